@@ -1,0 +1,22 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFileError = 1;
+inline constexpr int ExitUsage = 2;
+
+// Each subcommand gets the arguments after its name and returns the exit status.
+int runImportCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+
+// Runs the named subcommand; -1 when there is no such subcommand.
+int runCliCommand(const std::string &command, const std::vector<std::string> &args,
+        std::ostream &out, std::ostream &err);
+
+} // namespace veltrana

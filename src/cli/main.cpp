@@ -1,0 +1,43 @@
+// veltrana-cli: the Workspace and its commands without a window.
+
+#include "cli/cli_commands.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *Usage = R"(usage:
+  veltrana-cli import FILE [--side query|source] [--json]
+  veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
+  veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
+
+CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
+            [--all] [--additions TEXTFILE]
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::ios::sync_with_stdio(false);
+    if (argc < 2) {
+        std::cerr << Usage;
+        return veltrana::ExitUsage;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    int status = -1;
+    try {
+        status = veltrana::runCliCommand(command, args, std::cout, std::cerr);
+    } catch (const std::exception &error) {
+        std::cerr << "veltrana-cli: " << error.what() << '\n';
+        return veltrana::ExitFileError;
+    }
+    if (status < 0) {
+        std::cerr << Usage;
+        return veltrana::ExitUsage;
+    }
+    return status;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "workspace/table.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace veltrana {
+
+// Bounds on what a file may make us allocate. Counts and offsets read from a file are untrusted.
+struct ReadLimits
+{
+    static constexpr int SheetRows = 1'048'576;
+    static constexpr int SheetColumns = 16'384;
+    // Largest number of cells (rows x columns of the used range) one sheet may occupy.
+    std::uint64_t maxCellsPerSheet = 200'000'000;
+    // Largest number of bytes an archive member or stream may inflate to.
+    std::uint64_t maxInflatedBytes = 4ull << 30;
+    // Largest number of sheets or tables read from one file (the banks have ten slots).
+    int maxSheets = 10;
+};
+
+enum class ImportErrorKind {
+    Missing,            // the file does not exist or cannot be opened
+    UnknownKind,        // neither the extension nor the content is a kind we read
+    Damaged,            // the content is not what its kind requires
+    PasswordProtected,  // encrypted or password-protected
+    TooLarge,           // a limit of ReadLimits was hit
+};
+
+struct ImportError
+{
+    ImportErrorKind kind = ImportErrorKind::Damaged;
+    std::string path;     // as the user gave it
+    std::string detail;   // library message or position, for the message text
+};
+
+// One worksheet, database table or document body, read whole.
+struct ImportedSheet
+{
+    std::string name;
+    Table table { TableRole::Query };   // row 0 is the first used row of the sheet
+};
+
+struct ImportedBook
+{
+    std::vector<ImportedSheet> sheets;   // at most ReadLimits::maxSheets, in the file's order
+    // Names of the sheets or tables beyond the limit, which were not read.
+    std::vector<std::string> skippedSheets;
+};
+
+using ImportResult = std::variant<ImportedBook, ImportError>;
+
+enum class DocumentKind { Workbook, OldWorkbook, WordDocument, OldWordDocument, Database, Text, Unknown };
+
+} // namespace veltrana

@@ -1,0 +1,929 @@
+#include "workspace/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace veltrana {
+
+namespace {
+
+bool isTrimmedSpace(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimWhiteSpace(std::string_view text)
+{
+    while (!text.empty() && isTrimmedSpace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && isTrimmedSpace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+const Text &emptyText()
+{
+    static const Text empty;
+    return empty;
+}
+
+} // namespace
+
+DesignSettings DesignSettings::forRole(TableRole role, int slotNumber)
+{
+    DesignSettings settings;
+    switch (role) {
+    case TableRole::Query:
+        break;
+    case TableRole::Source:
+        settings.enterMovesDown = false;
+        break;
+    case TableRole::Result:
+        settings.columns = 8;
+        settings.gridLines = Colours::DarkGreen;
+        settings.wholeRowSelection = slotNumber != 1;
+        break;
+    case TableRole::FileList:
+        settings.rows = 1;
+        settings.columns = 2;
+        settings.fixedRows = 1;
+        settings.columnWidth = 60;
+        settings.editable = false;
+        settings.rangeSelection = false;
+        settings.enterMovesDown = false;
+        settings.gridLines = { 192, 192, 192 };
+        settings.cursorFrame = Colours::Black;
+        settings.selectedBackground = { 51, 153, 255 };
+        break;
+    }
+    return settings;
+}
+
+Table::Row::Row(const Row &other)
+    : cells(other.cells),
+      formats(other.formats ? std::make_unique<std::vector<CellFormat>>(*other.formats) : nullptr),
+      height(other.height)
+{
+}
+
+Table::Row &Table::Row::operator=(const Row &other)
+{
+    if (this != &other) {
+        cells = other.cells;
+        formats = other.formats ? std::make_unique<std::vector<CellFormat>>(*other.formats)
+                                : nullptr;
+        height = other.height;
+    }
+    return *this;
+}
+
+Table::Table(TableRole role, int slotNumber) : Table(DesignSettings::forRole(role, slotNumber)) { }
+
+Table::Table(const DesignSettings &settings) : m_settings(settings)
+{
+    m_editable = settings.editable;
+    m_defaultText = settings.text;
+    insertColumnsAt(0, std::max(0, settings.columns));
+    insertRowsAt(0, std::max(0, settings.rows));
+    m_fixedRows = std::min(settings.fixedRows, rowCount());
+    m_fixedColumns = std::min(settings.fixedColumns, m_columnCount);
+}
+
+Table::Table(const Table &other)
+    : m_settings(other.m_settings),
+      m_rows(other.m_rows),
+      m_columnCount(other.m_columnCount),
+      m_columnWidths(other.m_columnWidths),
+      m_columnKinds(other.m_columnKinds),
+      m_fixedRows(other.m_fixedRows),
+      m_fixedColumns(other.m_fixedColumns),
+      m_editable(other.m_editable),
+      m_defaultText(other.m_defaultText),
+      m_cursorRow(other.m_cursorRow),
+      m_cursorColumn(other.m_cursorColumn),
+      m_selection(other.m_selection)
+{
+}
+
+Table &Table::operator=(const Table &other)
+{
+    if (this != &other) {
+        TableObserver *observer = m_observer;
+        Table copy(other);
+        *this = std::move(copy);
+        m_observer = observer;
+        notifyReset();
+    }
+    return *this;
+}
+
+Table::Table(Table &&other) noexcept = default;
+
+Table &Table::operator=(Table &&other) noexcept
+{
+    if (this != &other) {
+        TableObserver *observer = m_observer;
+        m_settings = other.m_settings;
+        m_rows = std::move(other.m_rows);
+        m_columnCount = other.m_columnCount;
+        m_columnWidths = std::move(other.m_columnWidths);
+        m_columnKinds = std::move(other.m_columnKinds);
+        m_fixedRows = other.m_fixedRows;
+        m_fixedColumns = other.m_fixedColumns;
+        m_editable = other.m_editable;
+        m_defaultText = other.m_defaultText;
+        m_cursorRow = other.m_cursorRow;
+        m_cursorColumn = other.m_cursorColumn;
+        m_selection = other.m_selection;
+        m_observer = observer;
+        notifyReset();
+    }
+    return *this;
+}
+
+Table::~Table() = default;
+
+Table::Row Table::makeRow() const
+{
+    Row row;
+    row.cells.resize(static_cast<std::size_t>(m_columnCount));
+    row.height = m_settings.rowHeight;
+    return row;
+}
+
+void Table::insertRowsAt(int index, int count)
+{
+    if (count <= 0)
+        return;
+    std::vector<Row> fresh;
+    fresh.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        fresh.push_back(makeRow());
+    m_rows.insert(m_rows.begin() + index, std::make_move_iterator(fresh.begin()),
+            std::make_move_iterator(fresh.end()));
+    if (m_observer)
+        m_observer->rowsInserted(index, count);
+}
+
+void Table::insertColumnsAt(int index, int count)
+{
+    if (count <= 0)
+        return;
+    for (Row &row : m_rows) {
+        row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
+        if (row.formats)
+            row.formats->insert(row.formats->begin() + index, static_cast<std::size_t>(count),
+                    CellFormat());
+    }
+    m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
+            m_settings.columnWidth);
+    m_columnKinds.insert(m_columnKinds.begin() + index, static_cast<std::size_t>(count),
+            ColumnKind::Text);
+    m_columnCount += count;
+    if (m_observer)
+        m_observer->columnsInserted(index, count);
+}
+
+void Table::setRowCount(int count)
+{
+    if (count <= 0 || count == rowCount())
+        return;
+    if (count > rowCount()) {
+        insertRowsAt(rowCount(), count - rowCount());
+    } else {
+        deleteRows(count, rowCount() - count);
+    }
+}
+
+void Table::setColumnCount(int count)
+{
+    if (count <= 0 || count == m_columnCount)
+        return;
+    if (count > m_columnCount) {
+        insertColumnsAt(m_columnCount, count - m_columnCount);
+        return;
+    }
+    const int removed = m_columnCount - count;
+    for (Row &row : m_rows) {
+        row.cells.resize(static_cast<std::size_t>(count));
+        if (row.formats) {
+            row.formats->resize(static_cast<std::size_t>(count));
+            dropFormatIfDefault(row);
+        }
+    }
+    m_columnWidths.resize(static_cast<std::size_t>(count));
+    m_columnKinds.resize(static_cast<std::size_t>(count));
+    m_columnCount = count;
+    m_fixedColumns = std::min(m_fixedColumns, count);
+    if (m_cursorColumn >= count)
+        clearCursor();
+    if (m_selection.valid() && m_selection.lastColumn >= count) {
+        if (m_selection.firstColumn >= count)
+            m_selection = {};
+        else
+            m_selection.lastColumn = count - 1;
+    }
+    if (m_observer)
+        m_observer->columnsRemoved(count, removed);
+}
+
+void Table::reserveRows(int count)
+{
+    if (count > 0)
+        m_rows.reserve(static_cast<std::size_t>(count));
+}
+
+void Table::clearOwnColours(int row, int column)
+{
+    Row &r = m_rows[static_cast<std::size_t>(row)];
+    if (!r.formats)
+        return;
+    CellFormat &format = (*r.formats)[static_cast<std::size_t>(column)];
+    format.text.reset();
+    format.back.reset();
+    dropFormatIfDefault(r);
+}
+
+void Table::setFixedRowCount(int count)
+{
+    if (count < 0)
+        return;
+    if (count > rowCount())
+        insertRowsAt(rowCount(), count - rowCount());
+    const int low = std::min(count, m_fixedRows);
+    const int high = std::max(count, m_fixedRows);
+    for (int row = low; row < high; ++row)
+        for (int column = 0; column < m_columnCount; ++column)
+            clearOwnColours(row, column);
+    m_fixedRows = count;
+    if (m_cursorRow >= 0 && m_cursorRow < m_fixedRows)
+        clearCursor();
+    notifyReset();
+}
+
+void Table::setFixedColumnCount(int count)
+{
+    if (count < 0)
+        return;
+    if (count > m_columnCount)
+        insertColumnsAt(m_columnCount, count - m_columnCount);
+    const int low = std::min(count, m_fixedColumns);
+    const int high = std::max(count, m_fixedColumns);
+    for (int row = 0; row < rowCount(); ++row)
+        for (int column = low; column < high; ++column)
+            clearOwnColours(row, column);
+    m_fixedColumns = count;
+    if (m_cursorColumn >= 0 && m_cursorColumn < m_fixedColumns)
+        clearCursor();
+    notifyReset();
+}
+
+std::string_view Table::cellText(int row, int column) const
+{
+    return cell(row, column).view();
+}
+
+const Text &Table::cell(int row, int column) const
+{
+    if (!contains(row, column))
+        return emptyText();
+    return m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
+}
+
+double Table::leadingNumber(std::string_view text)
+{
+    // A sign, digits, at most one decimal point, an exponent: what strtod takes from the front,
+    // without hexadecimal, infinity or NaN forms.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    std::size_t end = 0;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+        ++end;
+    const std::size_t digitsStart = end;
+    bool digits = false;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+        digits = true;
+    }
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+            digits = true;
+        }
+    }
+    if (!digits || end == digitsStart)
+        return 0;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+'))
+            ++exponent;
+        if (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') {
+            end = exponent;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                ++end;
+        }
+    }
+    const std::string number(text.substr(0, end));
+    const double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+std::string Table::storedNumberText(std::string_view text, bool *refused) const
+{
+    const double value = leadingNumber(text);
+    // Halves round away from zero.
+    const double rounded = std::round(value);
+    *refused = value == 0 && !text.empty() && text != "0";
+    if (rounded == 0)
+        return {};
+    if (std::fabs(rounded) >= 9.2e18)
+        return std::to_string(static_cast<long double>(rounded));
+    return std::to_string(static_cast<long long>(rounded));
+}
+
+void Table::setCellText(int row, int column, std::string_view text)
+{
+    if (!contains(row, column))
+        return;
+    const bool fixed = row < m_fixedRows || column < m_fixedColumns;
+    const ColumnKind kind = m_columnKinds[static_cast<std::size_t>(column)];
+    if (!fixed && kind == ColumnKind::CheckBox)
+        return;
+    if (!fixed && kind == ColumnKind::Number) {
+        bool refused = false;
+        const std::string stored = storedNumberText(text, &refused);
+        if (refused)
+            return;
+        setCell(row, column, Text(stored));
+        return;
+    }
+    setCell(row, column, Text(text));
+}
+
+void Table::setCellText(int row, int column, long long number)
+{
+    setCellText(row, column, std::string_view(std::to_string(number)));
+}
+
+void Table::setCell(int row, int column, Text text)
+{
+    if (!contains(row, column))
+        return;
+    m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = std::move(text);
+    notifyCells({ row, column, row, column });
+}
+
+bool Table::cellChecked(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    return f && f->checked;
+}
+
+void Table::setCellChecked(int row, int column, bool checked)
+{
+    if (!contains(row, column))
+        return;
+    if (m_columnKinds[static_cast<std::size_t>(column)] != ColumnKind::CheckBox)
+        return;
+    formatForWrite(row, column).checked = checked;
+    dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    notifyCells({ row, column, row, column });
+}
+
+std::span<const Text> Table::rowTexts(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_rows[static_cast<std::size_t>(row)].cells;
+}
+
+int Table::appendRow(std::vector<Text> texts)
+{
+    Row row;
+    row.cells = std::move(texts);
+    row.cells.resize(static_cast<std::size_t>(m_columnCount));
+    row.height = m_settings.rowHeight;
+    m_rows.push_back(std::move(row));
+    const int index = rowCount() - 1;
+    if (m_observer)
+        m_observer->rowsInserted(index, 1);
+    return index;
+}
+
+void Table::copyRowTexts(const Table &source, int sourceRow, int targetRow)
+{
+    if (targetRow < 0 || targetRow >= rowCount() || sourceRow < 0 || sourceRow >= source.rowCount())
+        return;
+    const auto &from = source.m_rows[static_cast<std::size_t>(sourceRow)].cells;
+    auto &to = m_rows[static_cast<std::size_t>(targetRow)].cells;
+    const std::size_t count = std::min(from.size(), to.size());
+    std::copy_n(from.begin(), count, to.begin());
+    if (count > 0)
+        notifyCells({ targetRow, 0, targetRow, static_cast<int>(count) - 1 });
+}
+
+void Table::replaceCells(Table &&source)
+{
+    m_rows = std::move(source.m_rows);
+    m_columnCount = source.m_columnCount;
+    m_columnWidths.assign(static_cast<std::size_t>(m_columnCount), m_settings.columnWidth);
+    m_columnKinds.assign(static_cast<std::size_t>(m_columnCount), ColumnKind::Text);
+    for (Row &row : m_rows)
+        row.height = m_settings.rowHeight;
+    m_fixedRows = std::min(m_fixedRows, rowCount());
+    m_fixedColumns = std::min(m_fixedColumns, m_columnCount);
+    source.m_rows.clear();
+    source.m_columnCount = 0;
+    m_cursorRow = m_cursorColumn = -1;
+    m_selection = {};
+    notifyReset();
+}
+
+void Table::insertRow(std::optional<std::string_view> title, std::optional<int> beforeRow)
+{
+    if (m_columnCount == 0)
+        insertColumnsAt(0, 1);
+    if (rowCount() == 0 && m_fixedRows == 0 && m_fixedColumns == 0) {
+        insertRowsAt(0, 1);
+        m_fixedRows = 1;
+        m_fixedColumns = std::min(1, m_columnCount);
+        notifyReset();
+    }
+    // Inside the fixed rows or past the last row the new row is appended.
+    int index = rowCount();
+    if (beforeRow && *beforeRow >= m_fixedRows && *beforeRow < rowCount())
+        index = *beforeRow;
+    insertRowsAt(index, 1);
+    if (title)
+        setCell(index, 0, Text(*title));
+}
+
+void Table::insertColumn(std::optional<std::string_view> title, std::optional<int> beforeColumn)
+{
+    if (rowCount() == 0)
+        insertRowsAt(0, 1);
+    if (m_columnCount == 0 && m_fixedRows == 0 && m_fixedColumns == 0) {
+        insertColumnsAt(0, 1);
+        m_fixedRows = 1;
+        m_fixedColumns = 1;
+        notifyReset();
+    }
+    int index = m_columnCount;
+    if (beforeColumn && *beforeColumn >= m_fixedColumns && *beforeColumn < m_columnCount)
+        index = *beforeColumn;
+    insertColumnsAt(index, 1);
+    if (title) {
+        setCell(0, index, Text(*title));
+        // As wide as the title needs, measured like column fitting with a 7-pixel unit.
+        setColumnWidth(index, static_cast<int>(title->size()) * 7 + 10);
+    }
+}
+
+void Table::deleteRows(int first, int count)
+{
+    if (first < 0 || count <= 0 || first >= rowCount())
+        return;
+    count = std::min(count, rowCount() - first);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    const int fixedRemoved = std::max(0, std::min(m_fixedRows, first + count) - first);
+    m_fixedRows -= fixedRemoved;
+    if (m_cursorRow >= 0) {
+        if (m_cursorRow >= rowCount())
+            m_cursorRow = rowCount() - 1;
+        if (m_cursorRow < 0 || m_cursorRow < m_fixedRows)
+            clearCursor();
+    }
+    m_selection = {};
+    if (m_observer)
+        m_observer->rowsRemoved(first, count);
+}
+
+void Table::deleteRow(int row)
+{
+    deleteRows(row, 1);
+}
+
+void Table::deleteColumn(int column)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    for (Row &row : m_rows) {
+        row.cells.erase(row.cells.begin() + column);
+        if (row.formats) {
+            row.formats->erase(row.formats->begin() + column);
+            dropFormatIfDefault(row);
+        }
+    }
+    m_columnWidths.erase(m_columnWidths.begin() + column);
+    m_columnKinds.erase(m_columnKinds.begin() + column);
+    --m_columnCount;
+    if (column < m_fixedColumns)
+        --m_fixedColumns;
+    if (m_cursorColumn >= 0) {
+        if (m_cursorColumn >= m_columnCount)
+            m_cursorColumn = m_columnCount - 1;
+        if (m_cursorColumn < 0 || m_cursorColumn < m_fixedColumns)
+            clearCursor();
+    }
+    m_selection = {};
+    if (m_observer)
+        m_observer->columnsRemoved(column, 1);
+}
+
+void Table::resetTable()
+{
+    for (Row &row : m_rows) {
+        for (Text &text : row.cells)
+            text = Text();
+        row.formats.reset();
+        row.height = m_settings.rowHeight;
+    }
+    m_columnWidths.assign(static_cast<std::size_t>(m_columnCount), m_settings.columnWidth);
+    m_columnKinds.assign(static_cast<std::size_t>(m_columnCount), ColumnKind::Text);
+    m_fixedRows = std::min(m_settings.fixedRows, rowCount());
+    m_fixedColumns = std::min(m_settings.fixedColumns, m_columnCount);
+    m_editable = m_settings.editable;
+    m_defaultText = m_settings.text;
+    m_cursorRow = m_cursorColumn = -1;
+    m_selection = {};
+    notifyReset();
+}
+
+void Table::permuteRows(const std::vector<int> &order)
+{
+    const int first = m_fixedRows;
+    const std::size_t count = order.size();
+    if (count == 0 || first + static_cast<int>(count) != rowCount())
+        return;
+    std::vector<Row> moved;
+    moved.reserve(count);
+    for (int from : order)
+        moved.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
+    std::move(moved.begin(), moved.end(), m_rows.begin() + first);
+    notifyCells({ first, 0, rowCount() - 1, m_columnCount - 1 });
+}
+
+void Table::setCursor(int row, int column)
+{
+    if (!contains(row, column))
+        return;
+    m_cursorRow = row;
+    m_cursorColumn = column;
+    if (m_settings.wholeRowSelection)
+        m_selection = { row, m_fixedColumns, row, m_columnCount - 1 };
+}
+
+void Table::clearCursor()
+{
+    m_cursorRow = m_cursorColumn = -1;
+}
+
+CellRange Table::selectionRange() const
+{
+    if (!m_settings.rangeSelection) {
+        if (m_cursorRow < 0)
+            return {};
+        return { m_cursorRow, m_cursorColumn, m_cursorRow, m_cursorColumn };
+    }
+    if (!m_selection.valid())
+        return {};
+    return m_selection;
+}
+
+void Table::selectRange(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn)
+{
+    int r2 = std::min(lastRow.value_or(firstRow), rowCount() - 1);
+    int c2 = std::min(lastColumn.value_or(firstColumn), m_columnCount - 1);
+    if (firstRow < 0 || firstColumn < 0 || firstRow > r2 || firstColumn > c2) {
+        m_selection = {};
+        return;
+    }
+    m_selection = { firstRow, firstColumn, r2, c2 };
+}
+
+void Table::selectAll()
+{
+    if (rowCount() <= m_fixedRows || m_columnCount <= m_fixedColumns) {
+        m_selection = {};
+        return;
+    }
+    m_selection = { m_fixedRows, m_fixedColumns, rowCount() - 1, m_columnCount - 1 };
+}
+
+void Table::clearSelection()
+{
+    m_selection = {};
+}
+
+void Table::copySelection(Clipboard &clipboard) const
+{
+    const CellRange range = selectionRange();
+    if (!range.valid())
+        return;
+    std::string out;
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        if (row > range.firstRow)
+            out += '\n';
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            if (column > range.firstColumn)
+                out += '\t';
+            const std::string_view text = cellText(row, column);
+            if (text.empty())
+                out += ' ';
+            else
+                out += text;
+        }
+    }
+    clipboard.setText(out);
+}
+
+void Table::pasteAtCursor(const Clipboard &clipboard)
+{
+    if (!m_editable)
+        return;
+    const std::string text = clipboard.text();
+    if (text.empty())
+        return;
+    int startRow = m_cursorRow;
+    int startColumn = m_cursorColumn;
+    if (startRow < 0) {
+        startRow = m_fixedRows;
+        startColumn = m_fixedColumns;
+    }
+    if (!contains(startRow, startColumn) || isReadOnly(startRow, startColumn))
+        return;
+
+    std::string_view rest = text;
+    int rowIndex = startRow;
+    while (true) {
+        const std::size_t lineEnd = rest.find('\n');
+        const bool last = lineEnd == std::string_view::npos;
+        const std::string_view line = last ? rest : rest.substr(0, lineEnd);
+        if (last && line.empty())
+            break;
+        // Skip rows of zero height.
+        while (rowIndex < rowCount() && rowHeight(rowIndex) == 0)
+            ++rowIndex;
+        if (rowIndex >= rowCount())
+            break;
+        int columnIndex = startColumn;
+        std::size_t fieldStart = 0;
+        while (fieldStart <= line.size()) {
+            const std::size_t separator = line.find_first_of("\t,", fieldStart);
+            const std::size_t fieldEnd = separator == std::string_view::npos ? line.size()
+                                                                             : separator;
+            while (columnIndex < m_columnCount && columnWidth(columnIndex) == 0)
+                ++columnIndex;
+            if (columnIndex < m_columnCount)
+                setCellText(rowIndex, columnIndex,
+                        trimWhiteSpace(line.substr(fieldStart, fieldEnd - fieldStart)));
+            ++columnIndex;
+            if (separator == std::string_view::npos)
+                break;
+            fieldStart = separator + 1;
+            if (fieldStart == line.size())
+                break;   // a separator at the very end adds no field
+        }
+        ++rowIndex;
+        if (last)
+            break;
+        rest.remove_prefix(lineEnd + 1);
+    }
+}
+
+const Table::CellFormat *Table::format(int row, int column) const
+{
+    if (!contains(row, column))
+        return nullptr;
+    const Row &r = m_rows[static_cast<std::size_t>(row)];
+    if (!r.formats)
+        return nullptr;
+    return &(*r.formats)[static_cast<std::size_t>(column)];
+}
+
+Table::CellFormat &Table::formatForWrite(int row, int column)
+{
+    Row &r = m_rows[static_cast<std::size_t>(row)];
+    if (!r.formats)
+        r.formats = std::make_unique<std::vector<CellFormat>>(
+                static_cast<std::size_t>(m_columnCount));
+    return (*r.formats)[static_cast<std::size_t>(column)];
+}
+
+void Table::dropFormatIfDefault(Row &row)
+{
+    if (row.formats
+            && std::all_of(row.formats->begin(), row.formats->end(),
+                    [](const CellFormat &f) { return f.isDefault(); }))
+        row.formats.reset();
+}
+
+bool Table::rowHasFormat(int row) const
+{
+    return row >= 0 && row < rowCount() && m_rows[static_cast<std::size_t>(row)].formats;
+}
+
+std::optional<Rgb> Table::cellTextColour(int row, int column) const
+{
+    if (!contains(row, column))
+        return std::nullopt;
+    const CellFormat *f = format(row, column);
+    if (f && f->text)
+        return f->text;
+    return m_defaultText;
+}
+
+Rgb Table::cellBackColour(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    if (f && f->back)
+        return *f->back;
+    return m_settings.background;
+}
+
+std::optional<Rgb> Table::ownTextColour(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    return f ? f->text : std::nullopt;
+}
+
+std::optional<Rgb> Table::ownBackColour(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    return f ? f->back : std::nullopt;
+}
+
+std::optional<CellRange> Table::ruledRange(int firstRow, int firstColumn,
+        std::optional<int> lastRow, std::optional<int> lastColumn) const
+{
+    int r2 = std::min(lastRow.value_or(firstRow), rowCount() - 1);
+    int c2 = std::min(lastColumn.value_or(firstColumn), m_columnCount - 1);
+    if (firstRow < 0 || firstColumn < 0 || firstRow > r2 || firstColumn > c2)
+        return std::nullopt;
+    if (!contains(firstRow, firstColumn) || !contains(r2, c2))
+        return std::nullopt;
+    return CellRange { firstRow, firstColumn, r2, c2 };
+}
+
+template<typename Change>
+static void forEachCell(const CellRange &range, Change change)
+{
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            change(row, column);
+}
+
+void Table::setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, Rgb colour)
+{
+    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
+    if (!range)
+        return;
+    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).text = colour; });
+    notifyCells(*range);
+}
+
+void Table::setRangeBackColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, Rgb colour)
+{
+    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
+    if (!range)
+        return;
+    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).back = colour; });
+    notifyCells(*range);
+}
+
+Alignment Table::alignment(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    return f ? f->alignment : Alignment::Left;
+}
+
+void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, int alignment)
+{
+    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
+    if (!range)
+        return;
+    const Alignment value = alignment == 2 ? Alignment::Centre
+            : alignment == 3               ? Alignment::Right
+                                           : Alignment::Left;
+    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).alignment = value; });
+    for (int row = range->firstRow; row <= range->lastRow; ++row)
+        dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    notifyCells(*range);
+}
+
+bool Table::isReadOnly(int row, int column) const
+{
+    const CellFormat *f = format(row, column);
+    return f && f->readOnly;
+}
+
+void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, bool readOnly)
+{
+    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
+    if (!range)
+        return;
+    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).readOnly = readOnly; });
+    for (int row = range->firstRow; row <= range->lastRow; ++row)
+        dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    notifyCells(*range);
+}
+
+int Table::rowHeight(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    return m_rows[static_cast<std::size_t>(row)].height;
+}
+
+void Table::setRowHeight(int row, int pixels)
+{
+    if (row < 0 || row >= rowCount() || pixels < 0)
+        return;
+    m_rows[static_cast<std::size_t>(row)].height = pixels;
+    notifyReset();
+}
+
+int Table::columnWidth(int column) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return 0;
+    return m_columnWidths[static_cast<std::size_t>(column)];
+}
+
+void Table::setColumnWidth(int column, int pixels)
+{
+    if (column < 0 || column >= m_columnCount || pixels < 0)
+        return;
+    m_columnWidths[static_cast<std::size_t>(column)] = pixels;
+    if (m_observer)
+        m_observer->tableReset();
+}
+
+ColumnKind Table::columnKind(int column) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return ColumnKind::Text;
+    return m_columnKinds[static_cast<std::size_t>(column)];
+}
+
+void Table::setColumnKind(int column, int kind)
+{
+    if (column < 0 || column >= m_columnCount || kind < 1 || kind > 8)
+        return;
+    ColumnKind value = ColumnKind::Text;
+    if (kind == 2)
+        value = ColumnKind::Number;
+    else if (kind == 5)
+        value = ColumnKind::CheckBox;
+    m_columnKinds[static_cast<std::size_t>(column)] = value;
+    if (value == ColumnKind::Number) {
+        for (int row = m_fixedRows; row < rowCount(); ++row) {
+            bool refused = false;
+            const std::string stored = storedNumberText(cellText(row, column), &refused);
+            m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)]
+                    = Text(stored);
+        }
+    }
+    notifyReset();
+}
+
+std::size_t Table::memoryUsage() const
+{
+    std::size_t bytes = sizeof(Table) + m_rows.capacity() * sizeof(Row);
+    for (const Row &row : m_rows) {
+        bytes += row.cells.capacity() * sizeof(Text);
+        for (const Text &text : row.cells)
+            bytes += text.heapBytes();
+        if (row.formats)
+            bytes += row.formats->capacity() * sizeof(CellFormat);
+    }
+    return bytes;
+}
+
+void Table::notifyCells(const CellRange &range) const
+{
+    if (m_observer)
+        m_observer->cellsChanged(range);
+}
+
+void Table::notifyAllCells() const
+{
+    if (m_observer && rowCount() > 0 && m_columnCount > 0)
+        m_observer->cellsChanged({ 0, 0, rowCount() - 1, m_columnCount - 1 });
+}
+
+void Table::notifyReset() const
+{
+    if (m_observer)
+        m_observer->tableReset();
+}
+
+} // namespace veltrana

@@ -1,0 +1,290 @@
+#pragma once
+
+#include "workspace/text.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrana {
+
+struct Rgb
+{
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+namespace Colours {
+inline constexpr Rgb Black { 0, 0, 0 };
+inline constexpr Rgb White { 255, 255, 255 };
+inline constexpr Rgb Red { 255, 0, 0 };
+inline constexpr Rgb Blue { 0, 0, 255 };
+inline constexpr Rgb Magenta { 255, 0, 255 };
+inline constexpr Rgb Cyan { 0, 255, 255 };
+inline constexpr Rgb DarkGreen { 0, 128, 0 };
+} // namespace Colours
+
+enum class Alignment : std::uint8_t { Left = 1, Centre = 2, Right = 3 };
+
+// Column kinds keep their numbers: callers pass them as numbers and other numbers are refused.
+enum class ColumnKind : int { Text = 1, Number = 2, CheckBox = 5 };
+
+// Where a table sits decides the settings it is created with and returns to on reset.
+enum class TableRole { Query, Source, Result, FileList };
+
+struct DesignSettings
+{
+    int rows = 7;
+    int columns = 5;
+    int fixedRows = 0;
+    int fixedColumns = 0;
+    int rowHeight = 24;
+    int columnWidth = 200;
+    bool editable = true;
+    bool rangeSelection = true;
+    bool wholeRowSelection = false;
+    bool enterMovesDown = true;
+    Rgb gridLines { 0, 128, 128 };
+    Rgb text = Colours::Black;
+    Rgb background = Colours::White;
+    Rgb cursorFrame = Colours::Blue;
+    Rgb selectedBackground { 68, 162, 255 };
+
+    // slotNumber counts 1..10; it matters only for result tables (the first has no row selection).
+    static DesignSettings forRole(TableRole role, int slotNumber = 1);
+};
+
+struct CellRange
+{
+    int firstRow = -1;
+    int firstColumn = -1;
+    int lastRow = -1;
+    int lastColumn = -1;
+    bool valid() const { return firstRow >= 0 && firstColumn >= 0; }
+    friend bool operator==(const CellRange &, const CellRange &) = default;
+};
+
+// The text clipboard of the desktop, or a stand-in.
+class Clipboard
+{
+public:
+    virtual ~Clipboard() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(std::string_view text) = 0;
+};
+
+class MemoryClipboard : public Clipboard
+{
+public:
+    std::string text() const override { return m_text; }
+    void setText(std::string_view text) override { m_text = std::string(text); }
+
+private:
+    std::string m_text;
+};
+
+// Told what changed, so that a view can follow a table cheaply.
+class TableObserver
+{
+public:
+    virtual ~TableObserver() = default;
+    // Texts or formats of the cells in the rectangle changed.
+    virtual void cellsChanged(const CellRange &range) = 0;
+    virtual void rowsInserted(int first, int count) = 0;
+    virtual void rowsRemoved(int first, int count) = 0;
+    virtual void columnsInserted(int first, int count) = 0;
+    virtual void columnsRemoved(int first, int count) = 0;
+    // Anything may have changed: sizes, fixed counts, widths, kinds, every cell.
+    virtual void tableReset() = 0;
+};
+
+// A rectangular grid of text cells with its own view state, as shown by one grid on screen.
+//
+// Rows are stored one vector of texts each. Formats (colours, alignment, read-only marks) exist
+// only for rows that have any, and travel with their row when rows move, so a sorted or copied
+// row keeps its colours.
+class Table
+{
+public:
+    explicit Table(TableRole role = TableRole::Query, int slotNumber = 1);
+    explicit Table(const DesignSettings &settings);
+    Table(const Table &other);
+    Table &operator=(const Table &other);
+    Table(Table &&other) noexcept;
+    Table &operator=(Table &&other) noexcept;
+    ~Table();
+
+    const DesignSettings &settings() const { return m_settings; }
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int columnCount() const { return m_columnCount; }
+    void setRowCount(int count);
+    void setColumnCount(int count);
+    // Resizes without the bookkeeping of a user edit (no cursor checks beyond bounds): for readers
+    // and the engine filling a fresh table.
+    void reserveRows(int count);
+
+    int fixedRowCount() const { return m_fixedRows; }
+    int fixedColumnCount() const { return m_fixedColumns; }
+    void setFixedRowCount(int count);
+    void setFixedColumnCount(int count);
+
+    bool editable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+
+    // Texts. Reading outside the table gives the empty text.
+    std::string_view cellText(int row, int column) const;
+    const Text &cell(int row, int column) const;
+    // Follows the rules of number and check-box columns; ignored outside the table.
+    void setCellText(int row, int column, std::string_view text);
+    void setCellText(int row, int column, long long number);
+    // Stores the text as it is, shared with its other holders, without the column-kind rules.
+    void setCell(int row, int column, Text text);
+    bool cellChecked(int row, int column) const;
+    void setCellChecked(int row, int column, bool checked);
+
+    // Whole rows: fast paths for readers and the engine.
+    std::span<const Text> rowTexts(int row) const;
+    // Appends a row of texts (cut or padded to the column count) and returns its index.
+    int appendRow(std::vector<Text> texts);
+    // Copies the texts (shared, not duplicated) of a row of another table into a row of this one,
+    // column for column, as far as both have columns.
+    void copyRowTexts(const Table &source, int sourceRow, int targetRow);
+    // Takes over the rows and column count of another table (its texts and formats), keeping this
+    // table's own settings; the cursor and selection are cleared. For filling a bank from a reader.
+    void replaceCells(Table &&source);
+
+    void insertRow(std::optional<std::string_view> title = std::nullopt,
+            std::optional<int> beforeRow = std::nullopt);
+    void insertColumn(std::optional<std::string_view> title = std::nullopt,
+            std::optional<int> beforeColumn = std::nullopt);
+    void deleteRow(int row);
+    void deleteColumn(int column);
+    // Removes rows [first, first + count) in one step.
+    void deleteRows(int first, int count);
+    void resetTable();
+
+    // Moves the data rows so that new position p holds the row that was at order[p]; formats move
+    // with them. order must be a permutation of fixedRowCount()..rowCount()-1.
+    void permuteRows(const std::vector<int> &order);
+
+    int cursorRow() const { return m_cursorRow; }
+    int cursorColumn() const { return m_cursorColumn; }
+    void setCursor(int row, int column);
+    void clearCursor();
+
+    CellRange selectionRange() const;
+    void selectRange(int firstRow, int firstColumn, std::optional<int> lastRow = std::nullopt,
+            std::optional<int> lastColumn = std::nullopt);
+    void selectAll();
+    void clearSelection();
+
+    void copySelection(Clipboard &clipboard) const;
+    void pasteAtCursor(const Clipboard &clipboard);
+
+    // Colours: a cell without a colour of its own shows the table's default (text) or the
+    // design's background. cellTextColour is empty outside the table.
+    std::optional<Rgb> cellTextColour(int row, int column) const;
+    Rgb cellBackColour(int row, int column) const;
+    // The cell's own colours, if it has them.
+    std::optional<Rgb> ownTextColour(int row, int column) const;
+    std::optional<Rgb> ownBackColour(int row, int column) const;
+    Rgb defaultTextColour() const { return m_defaultText; }
+    void setDefaultTextColour(Rgb colour) { m_defaultText = colour; notifyAllCells(); }
+    void setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Rgb colour);
+    void setRangeBackColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Rgb colour);
+    Alignment alignment(int row, int column) const;
+    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, int alignment);
+    bool isReadOnly(int row, int column) const;
+    void setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, bool readOnly);
+    // True when some cell of the row has a colour, alignment or read-only mark of its own.
+    bool rowHasFormat(int row) const;
+
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int pixels);
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int pixels);
+    ColumnKind columnKind(int column) const;
+    void setColumnKind(int column, int kind);
+
+    // The observer is told of every later change; one at a time, not owned.
+    void setObserver(TableObserver *observer) { m_observer = observer; }
+    TableObserver *observer() const { return m_observer; }
+
+    // Approximate memory held by the table's cells and rows, in bytes.
+    std::size_t memoryUsage() const;
+
+    // The leading decimal number of a text (0 when it starts with none), as number columns read it.
+    static double leadingNumber(std::string_view text);
+
+private:
+    struct CellFormat
+    {
+        std::optional<Rgb> text;
+        std::optional<Rgb> back;
+        Alignment alignment = Alignment::Left;
+        bool readOnly = false;
+        bool checked = false;
+        bool isDefault() const
+        {
+            return !text && !back && alignment == Alignment::Left && !readOnly && !checked;
+        }
+    };
+    struct Row
+    {
+        std::vector<Text> cells;
+        std::unique_ptr<std::vector<CellFormat>> formats;   // column count long when present
+        int height = 0;
+        Row() = default;
+        Row(const Row &other);
+        Row &operator=(const Row &other);
+        Row(Row &&) noexcept = default;
+        Row &operator=(Row &&) noexcept = default;
+    };
+
+    bool contains(int row, int column) const
+    {
+        return row >= 0 && column >= 0 && row < rowCount() && column < m_columnCount;
+    }
+    // Applies the range rule; an empty optional when nothing may happen.
+    std::optional<CellRange> ruledRange(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn) const;
+    const CellFormat *format(int row, int column) const;
+    CellFormat &formatForWrite(int row, int column);
+    void dropFormatIfDefault(Row &row);
+    Row makeRow() const;
+    void insertRowsAt(int index, int count);
+    void insertColumnsAt(int index, int count);
+    void clearOwnColours(int row, int column);
+    std::string storedNumberText(std::string_view text, bool *refused) const;
+
+    void notifyCells(const CellRange &range) const;
+    void notifyAllCells() const;
+    void notifyReset() const;
+
+    DesignSettings m_settings;
+    std::vector<Row> m_rows;
+    int m_columnCount = 0;
+    std::vector<int> m_columnWidths;
+    std::vector<ColumnKind> m_columnKinds;
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    bool m_editable = true;
+    Rgb m_defaultText = Colours::Black;
+    int m_cursorRow = -1;
+    int m_cursorColumn = -1;
+    CellRange m_selection;
+    TableObserver *m_observer = nullptr;
+};
+
+} // namespace veltrana

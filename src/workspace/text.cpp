@@ -1,0 +1,46 @@
+#include "workspace/text.h"
+
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace veltrana {
+
+static_assert(sizeof(std::uintptr_t) == 8, "inline texts assume 64-bit handles");
+
+Text::Text(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (text.size() <= InlineCapacity) {
+        std::uintptr_t bits = (static_cast<std::uintptr_t>(text.size()) << 1) | 1u;
+        std::memcpy(reinterpret_cast<char *>(&bits) + 1, text.data(), text.size());
+        m_bits = bits;
+        return;
+    }
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("cell text too long");
+    void *memory = std::malloc(sizeof(Block) + text.size());
+    if (!memory)
+        throw std::bad_alloc();
+    Block *block = new (memory) Block;
+    block->references.store(1, std::memory_order_relaxed);
+    block->size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(block->chars(), text.data(), text.size());
+    m_bits = reinterpret_cast<std::uintptr_t>(block);
+}
+
+std::size_t Text::heapBytes() const noexcept
+{
+    if (m_bits == 0 || isInline())
+        return 0;
+    return sizeof(Block) + reinterpret_cast<const Block *>(m_bits)->size;
+}
+
+void Text::freeBlock(Block *block) noexcept
+{
+    block->~Block();
+    std::free(block);
+}
+
+} // namespace veltrana

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veltrana {
+
+// Removes every ASCII space and every full-width space (U+3000); tabs, line breaks and all other
+// characters stay. Every comparison of keys is made between such forms.
+std::string stripSpaces(std::string_view text);
+// True when stripSpaces(text) would be empty.
+bool isBlankAfterStripping(std::string_view text);
+
+// Length of a text in the legacy Chinese code page: one for an ASCII character, two for any other.
+std::size_t legacyByteLength(std::string_view utf8);
+
+// Orders two UTF-8 texts as their GB18030 byte strings compare (unsigned bytes, a prefix before
+// the longer text), so Chinese names sort in the order of the legacy Chinese code page.
+int compareGb18030(std::string_view a, std::string_view b);
+
+// The GB18030 bytes of a UTF-8 text; invalid UTF-8 bytes are kept as they are.
+std::string toGb18030(std::string_view utf8);
+
+// Replaces the full-width forms of ASCII characters (U+FF01..U+FF5E) and the full-width space
+// by their ASCII counterparts.
+std::string narrowFullWidth(std::string_view utf8);
+
+// The leading decimal number of a text after narrowing full-width forms, 0 when none.
+double leadingNumberOfText(std::string_view utf8);
+
+} // namespace veltrana

@@ -1,0 +1,162 @@
+#include "workspace/workspace.h"
+
+#include "workspace/text_rules.h"
+#include "workspace/ui_port.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::array<std::string_view, SlotsPerBank> DefaultCaptions {
+    "表一", "表二", "表三", "表四", "表五", "表六", "表七", "表八", "表九", "表十"
+};
+
+TableRole roleOf(BankId id)
+{
+    switch (id) {
+    case BankId::Query:
+        return TableRole::Query;
+    case BankId::Source:
+        return TableRole::Source;
+    case BankId::Result:
+        break;
+    }
+    return TableRole::Result;
+}
+
+template<std::size_t... Index>
+std::array<Table, SlotsPerBank> makeTables(TableRole role, std::index_sequence<Index...>)
+{
+    return { Table(role, static_cast<int>(Index) + 1)... };
+}
+
+constexpr int ClearedRows = 7;
+constexpr int ClearedColumns = 5;
+
+} // namespace
+
+std::string_view defaultCaption(int slotIndex)
+{
+    return DefaultCaptions.at(static_cast<std::size_t>(slotIndex));
+}
+
+Bank::Bank(BankId bankId)
+    : id(bankId), tables(makeTables(roleOf(bankId), std::make_index_sequence<SlotsPerBank>()))
+{
+    for (int index = 0; index < SlotsPerBank; ++index)
+        captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+}
+
+Workspace::Workspace() : m_banks { Bank(BankId::Query), Bank(BankId::Source), Bank(BankId::Result) }
+{
+}
+
+void Workspace::notifyChanged() const
+{
+    if (m_observer)
+        m_observer->workspaceChanged();
+}
+
+void Workspace::clearQueryBank(UiPort &ui)
+{
+    Bank &query = queryBank();
+    for (int index = 0; index < SlotsPerBank; ++index) {
+        ui.pump({ "清除", index, SlotsPerBank });
+        Table &table = query.table(index);
+        table.resetTable();
+        query.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+        query.boxes[static_cast<std::size_t>(index)] = { false, false };
+        scratch.clear();
+        scratch2.clear();
+        table.resetTable();
+        table.setRowCount(ClearedRows);
+        table.setColumnCount(ClearedColumns);
+    }
+    condition.additions.checked = false;
+    querySlotLimit = 0;
+    query.holdsDocument = false;
+    query.fileNameLabel.clear();
+    notifyChanged();
+}
+
+void Workspace::clearSourceBank(UiPort &ui)
+{
+    Bank &source = sourceBank();
+    for (int index = 0; index < SlotsPerBank; ++index) {
+        ui.pump({ "清除", index, SlotsPerBank });
+        Table &table = source.table(index);
+        table.resetTable();
+        source.boxes[static_cast<std::size_t>(index)] = { false, false };
+        source.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+        scratch.clear();
+        scratch2.clear();
+        table.setRowCount(ClearedRows);
+        table.setColumnCount(ClearedColumns);
+    }
+    source.holdsDocument = false;
+    source.fileNameLabel.clear();
+    notifyChanged();
+}
+
+void Workspace::clearResultBank(UiPort &ui)
+{
+    Bank &result = resultBank();
+    for (int index = 0; index < SlotsPerBank; ++index) {
+        ui.pump({ "清除", index, SlotsPerBank });
+        Table &table = result.table(index);
+        table.resetTable();
+        result.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+        statusLine.text = std::string(ClearedStatus);
+        scratch.clear();
+        scratch2.clear();
+        table.setFixedRowCount(0);
+        table.setRowCount(1);
+        table.setColumnCount(1);
+        table.setRangeTextColour(0, 0, 0, 0, Colours::Black);
+        table.setRangeBackColour(0, 0, 0, 0, Colours::White);
+        table.setRowCount(ClearedRows);
+        table.setColumnCount(ClearedColumns);
+    }
+    notifyChanged();
+}
+
+void Workspace::contentWatcher(int slotIndex)
+{
+    if (slotIndex < 0 || slotIndex >= SlotsPerBank)
+        return;
+    const Table &table = queryTable(slotIndex);
+    const int rows = std::min(table.rowCount(), 3);
+    bool empty = true;
+    for (int row = 0; row < rows && empty; ++row)
+        for (int column = 0; column < table.columnCount() && empty; ++column)
+            empty = table.cellText(row, column).empty();
+    ParticipationBox &box = queryBank().boxes[static_cast<std::size_t>(slotIndex)];
+    box = { !empty, !empty };
+    queryFitItemEnabled = !empty;
+    notifyChanged();
+}
+
+void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui)
+{
+    // The width of one byte of text is 85 % of the width of "A"; every pass measures with the same
+    // font here, so one pass gives what the last of the repeated passes would.
+    const int unit = static_cast<int>(std::floor(0.85 * measurer.textWidth("A")));
+    const int rows = std::min(table.rowCount(), 10);
+    for (int column = 0; column < table.columnCount(); ++column) {
+        if (ui)
+            ui->pump({ "调整列宽", column, table.columnCount() });
+        int width = 10;
+        for (int row = 0; row < rows; ++row) {
+            const auto bytes = static_cast<long long>(legacyByteLength(table.cellText(row, column)));
+            const long long w = static_cast<long long>(unit) * bytes + 10;
+            if (w > width)
+                width = static_cast<int>(std::min<long long>(w + 5, 1'000'000));
+        }
+        table.setColumnWidth(column, width);
+    }
+}
+
+} // namespace veltrana

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "workspace/table.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace veltrana {
+
+inline constexpr int SlotsPerBank = 10;
+inline constexpr int HeaderRow = 0;
+
+enum class BankId { Query, Source, Result };
+
+// The default tab captions "表一" .. "表十"; index 0..9.
+std::string_view defaultCaption(int slotIndex);
+
+// A check box that takes a slot into the next extraction run.
+struct ParticipationBox
+{
+    bool checked = false;
+    bool enabled = false;
+};
+
+// A label or edit box state as the window shows it.
+struct LabelState
+{
+    std::string text;
+    Rgb colour = Colours::Black;
+    bool enabled = true;
+};
+
+struct CheckBoxState
+{
+    std::string caption;
+    bool checked = false;
+    bool enabled = true;
+};
+
+struct EditBoxState
+{
+    std::string text;
+    bool enabled = true;
+    bool readOnly = false;
+};
+
+// Ten tables shown on the ten pages of one tab control.
+struct Bank
+{
+    explicit Bank(BankId id);
+    BankId id;
+    std::array<Table, SlotsPerBank> tables;
+    std::array<std::string, SlotsPerBank> captions;
+    std::array<ParticipationBox, SlotsPerBank> boxes;   // unused for the result bank
+    int currentPage = 0;                                // the selected tab, 0..9
+    bool holdsDocument = false;
+    std::string fileNameLabel;   // `导入的需文件名` / `导入的被文件名`
+
+    Table &currentTable() { return tables[static_cast<std::size_t>(currentPage)]; }
+    Table &table(int slotIndex) { return tables[static_cast<std::size_t>(slotIndex)]; }
+    const Table &table(int slotIndex) const { return tables[static_cast<std::size_t>(slotIndex)]; }
+};
+
+// The condition controls of the main window.
+struct ConditionControls
+{
+    EditBoxState keyHeader1;   // `编辑框_比对列1`
+    EditBoxState keyHeader2 { {}, false, false };   // `编辑框_比对列2`, disabled at start-up
+    LabelState operator1 { "等同", Colours::Black, true };     // `透明标签12`
+    LabelState operator2 { "等同", Colours::Black, true };     // `透明标签13`
+    LabelState conjunction { "and", Colours::DarkGreen, true };   // `透明标签11`
+    CheckBoxState allEqual { "所有等同", false, true };         // `选择框所有`
+    CheckBoxState additions { "含增添", false, true };          // `选择框增添`
+    Rgb label1Colour = Colours::Black;   // `透明标签1`: the cue colour
+    Rgb label4Colour = Colours::Black;   // `透明标签4`
+    Rgb label5Colour = Colours::Black;   // `透明标签5`
+    bool extractButtonEnabled = true;    // `按钮_比对提取`
+    bool deepButtonEnabled = true;       // `按钮_深入提取`
+};
+
+// Someone (the window) who wants to hear that non-table state changed.
+class WorkspaceObserver
+{
+public:
+    virtual ~WorkspaceObserver() = default;
+    virtual void workspaceChanged() = 0;
+};
+
+// Measures how wide a text is drawn, in pixels.
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer() = default;
+    virtual int textWidth(std::string_view text) const = 0;
+};
+
+// Without a window: every character of "A" is 8 pixels wide.
+class FixedTextMeasurer : public TextMeasurer
+{
+public:
+    explicit FixedTextMeasurer(int letterWidth = 8) : m_letterWidth(letterWidth) { }
+    int textWidth(std::string_view text) const override
+    {
+        return static_cast<int>(text.size()) * m_letterWidth;
+    }
+
+private:
+    int m_letterWidth;
+};
+
+class UiPort;
+
+// Everything the main window shows: three banks of ten tables, the two batch file lists, the
+// participation boxes, labels, condition controls and flags. Commands work on it; the window
+// shows it.
+class Workspace
+{
+public:
+    static constexpr std::string_view StartStatus = "文档提取结果";
+    static constexpr std::string_view ClearedStatus = "文档比对提取结果";
+
+    Workspace();
+
+    Bank &bank(BankId id) { return m_banks[static_cast<std::size_t>(id)]; }
+    const Bank &bank(BankId id) const { return m_banks[static_cast<std::size_t>(id)]; }
+    Bank &queryBank() { return bank(BankId::Query); }
+    Bank &sourceBank() { return bank(BankId::Source); }
+    Bank &resultBank() { return bank(BankId::Result); }
+    Table &queryTable(int slotIndex) { return queryBank().table(slotIndex); }
+    Table &sourceTable(int slotIndex) { return sourceBank().table(slotIndex); }
+    Table &resultTable(int slotIndex) { return resultBank().table(slotIndex); }
+    Table &currentTable(BankId id) { return bank(id).currentTable(); }
+
+    Table queryFileList { TableRole::FileList };    // `高级表格多文档需提取`
+    Table sourceFileList { TableRole::FileList };   // `高级表格多文档被提取`
+
+    // Labels and scratch texts.
+    LabelState statusLine { std::string(StartStatus), Colours::Black, true };   // `透明标签3`
+    std::string label16;          // `透明标签16`
+    std::string scratch;          // `编辑框_暂存`
+    std::string scratch2;         // `编辑框_暂存2`
+    std::string additionsList;    // `编辑框辖区内容`: values separated by CR LF
+    std::string proposedExportName;
+    std::string conditionText;
+    std::string macroNames;       // the MacroStrip's edit box
+    bool macroOption = false;     // `选择框_宏`
+
+    ConditionControls condition;
+
+    // Flags and run state.
+    bool busy = false;              // an extraction run is in progress
+    bool batch = false;             // batch mode drives the run
+    bool abort = false;             // a key header was missing: the slot loop ends
+    bool importInProgress = false;
+    bool exportInProgress = false;
+    int querySlotLimit = 0;
+    int sourceSlotLimit = 0;
+
+    // Menu items whose state changes: "调整列宽" of the query and source menus.
+    bool queryFitItemEnabled = false;
+    bool sourceFitItemEnabled = true;
+
+    // Shared by all result tables: the last sorted column and direction.
+    int lastSortColumn = 0;
+    bool lastSortDescending = false;
+
+    // A long command (import, extraction, export, batch) is under way: commands that would change
+    // the banks must be refused.
+    bool longCommandRunning() const { return busy || importInProgress || exportInProgress || batchRunning; }
+    bool batchRunning = false;
+
+    // The clear commands. The port lets the window breathe between slots.
+    void clearQueryBank(UiPort &ui);
+    void clearSourceBank(UiPort &ui);
+    void clearResultBank(UiPort &ui);
+
+    // Runs after an in-place edit of query table slotIndex has ended.
+    void contentWatcher(int slotIndex);
+
+    void setObserver(WorkspaceObserver *observer) { m_observer = observer; }
+    // Tells the window that labels, boxes or flags changed.
+    void notifyChanged() const;
+
+private:
+    std::array<Bank, 3> m_banks;
+    WorkspaceObserver *m_observer = nullptr;
+};
+
+// Sets the column widths of a table from the texts of its first ten rows.
+void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui = nullptr);
+
+} // namespace veltrana

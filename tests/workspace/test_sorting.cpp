@@ -1,0 +1,113 @@
+#include "support/table_builder.h"
+#include "workspace/sorting.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrana;
+using veltrana::testing::columnOf;
+using veltrana::testing::fillTable;
+
+namespace {
+
+// A filled result table: a fixed header row, then the rows.
+void fillResult(Workspace &ws, int slot, std::vector<std::vector<std::string>> rows)
+{
+    rows.insert(rows.begin(), std::vector<std::string>(rows.front().size(), "h"));
+    fillTable(ws.resultTable(slot), rows);
+    ws.resultTable(slot).setFixedRowCount(1);
+}
+
+std::vector<std::string> dataColumn(const Table &table, int column)
+{
+    auto texts = columnOf(table, column);
+    texts.erase(texts.begin());
+    return texts;
+}
+
+} // namespace
+
+TEST(Sorting, LastColumnSortsAsNumbersOthersAsText)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "10", "10" }, { "9", "9" }, { "2", "2" } });
+    resultHeaderDoubleClicked(ws, 0, 1);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "10", "9", "2" }));
+    resultHeaderDoubleClicked(ws, 0, 1);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "2", "9", "10" }));
+    resultHeaderDoubleClicked(ws, 0, 0);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 0), (std::vector<std::string> { "9", "2", "10" }));
+    resultHeaderDoubleClicked(ws, 0, 0);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 0), (std::vector<std::string> { "10", "2", "9" }));
+}
+
+TEST(Sorting, DirectionIsSharedAcrossResultTables)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "a", "b", "c", "1", "x" }, { "a", "b", "c", "2", "x" } });
+    fillResult(ws, 3, { { "a", "b", "c", "1", "x" }, { "a", "b", "c", "2", "x" } });
+    resultHeaderDoubleClicked(ws, 0, 3);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 3), (std::vector<std::string> { "2", "1" }));
+    resultHeaderDoubleClicked(ws, 3, 3);
+    EXPECT_EQ(dataColumn(ws.resultTable(3), 3), (std::vector<std::string> { "1", "2" }));
+}
+
+TEST(Sorting, FirstDoubleClickSortsDescendingEvenOnColumnZero)
+{
+    Workspace ws;
+    fillResult(ws, 1, { { "A1", "" }, { "A3", "" }, { "A2", "" } });
+    resultHeaderDoubleClicked(ws, 1, 0);
+    EXPECT_EQ(dataColumn(ws.resultTable(1), 0), (std::vector<std::string> { "A3", "A2", "A1" }));
+}
+
+TEST(Sorting, EqualKeysKeepTheirOrderInBothDirections)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "b", "1" }, { "a", "2" }, { "b", "3" }, { "a", "4" }, { "", "5" } });
+    sortResultTable(ws.resultTable(0), 0, SortDirection::Descending, false);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "1", "3", "2", "4", "5" }));
+    sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "5", "2", "4", "1", "3" }));
+}
+
+TEST(Sorting, ChineseTextSortsInLegacyCodePageOrder)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "赵六", "" }, { "阿三", "" }, { "张三", "" }, { "Zoe", "" } });
+    sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 0),
+            (std::vector<std::string> { "Zoe", "阿三", "张三", "赵六" }));
+}
+
+TEST(Sorting, EmptyAndZeroAreEqualAsNumbersAndFullWidthDigitsCount)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "x", "" }, { "y", "0" }, { "z", "１２" }, { "w", "3" } });
+    sortResultTable(ws.resultTable(0), 1, SortDirection::Descending, true);
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 0), (std::vector<std::string> { "z", "w", "x", "y" }));
+}
+
+TEST(Sorting, RowsMoveWithTheirColours)
+{
+    Workspace ws;
+    fillResult(ws, 0, { { "b", "1" }, { "a", "2" } });
+    ws.resultTable(0).setRangeTextColour(1, 0, 1, 1, Colours::Red);   // row "b" is red
+    sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
+    EXPECT_EQ(ws.resultTable(0).cellText(2, 0), "b");
+    EXPECT_EQ(ws.resultTable(0).cellTextColour(2, 0), Colours::Red);
+    EXPECT_EQ(ws.resultTable(0).cellTextColour(1, 0), Colours::Black);
+}
+
+TEST(Sorting, HeaderOnlyAndUnfixedTablesAreLeftAlone)
+{
+    Workspace ws;
+    fillTable(ws.resultTable(0), { { "h" } });
+    ws.resultTable(0).setFixedRowCount(1);
+    resultHeaderDoubleClicked(ws, 0, 0);
+    EXPECT_EQ(ws.resultTable(0).rowCount(), 1);
+    // Without a fixed row there is no header to double-click: the shared state stays.
+    fillTable(ws.resultTable(1), { { "b" }, { "a" } });
+    const int before = ws.lastSortColumn;
+    resultHeaderDoubleClicked(ws, 1, 0);
+    EXPECT_EQ(columnOf(ws.resultTable(1), 0), (std::vector<std::string> { "b", "a" }));
+    EXPECT_EQ(ws.lastSortColumn, before);
+}

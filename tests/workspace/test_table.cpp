@@ -1,0 +1,273 @@
+#include "support/table_builder.h"
+#include "workspace/table.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrana;
+using veltrana::testing::columnOf;
+using veltrana::testing::rowsOf;
+using veltrana::testing::tableFromRows;
+
+TEST(Table, DesignSettingsGiveEachRoleItsShape)
+{
+    EXPECT_EQ(Table(TableRole::Query).rowCount(), 7);
+    EXPECT_EQ(Table(TableRole::Query).columnCount(), 5);
+    EXPECT_EQ(Table(TableRole::Result).columnCount(), 8);
+    const Table list(TableRole::FileList);
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.columnCount(), 2);
+    EXPECT_EQ(list.fixedRowCount(), 1);
+    EXPECT_EQ(list.columnWidth(0), 60);
+    EXPECT_FALSE(list.editable());
+    EXPECT_FALSE(DesignSettings::forRole(TableRole::Result, 1).wholeRowSelection);
+    EXPECT_TRUE(DesignSettings::forRole(TableRole::Result, 2).wholeRowSelection);
+}
+
+TEST(Table, CountsIgnoreNonPositiveAndLowerFixedCounts)
+{
+    Table table;
+    table.setRowCount(0);
+    EXPECT_EQ(table.rowCount(), 7);
+    table.setFixedRowCount(3);
+    table.setCursor(5, 2);
+    table.setRowCount(2);
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.fixedRowCount(), 2);
+    EXPECT_EQ(table.cursorRow(), -1);
+    for (int i = 0; i < 2; ++i)
+        table.deleteRow(0);
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.cellText(0, 0), "");
+}
+
+TEST(Table, NumberColumnsStoreRoundedNumbersAndRefuseText)
+{
+    Table table = tableFromRows({ { "序号" }, { "7.5" }, { "abc" }, { "0" } });
+    table.setFixedRowCount(1);
+    table.setColumnKind(0, 2);
+    EXPECT_EQ(columnOf(table, 0), (std::vector<std::string> { "序号", "8", "", "" }));
+    struct Case
+    {
+        std::string text;
+        std::string stored;
+    };
+    for (const Case &c : { Case { "abc", "8" }, Case { "0", "" }, Case { "12.6", "13" },
+                 Case { "-2.5", "-3" }, Case { "0.2", "" }, Case { "42kg", "42" } }) {
+        SCOPED_TRACE(c.text);
+        table.setCellText(1, 0, "8");
+        table.setCellText(1, 0, c.text);
+        EXPECT_EQ(table.cellText(1, 0), c.stored);
+    }
+    table.setCellText(0, 0, "标题");   // fixed cells keep any text
+    EXPECT_EQ(table.cellText(0, 0), "标题");
+}
+
+TEST(Table, CheckBoxColumnsRefuseText)
+{
+    Table table;
+    table.setColumnKind(1, 5);
+    table.setCellText(2, 1, "x");
+    table.setCellChecked(2, 1, true);
+    EXPECT_EQ(table.cellText(2, 1), "");
+    EXPECT_TRUE(table.cellChecked(2, 1));
+    EXPECT_FALSE(table.cellChecked(3, 1));
+}
+
+TEST(Table, InsertRowIntoBareTableMakesFixedHeader)
+{
+    Table table;
+    table.deleteRows(0, table.rowCount());
+    table.insertRow();
+    EXPECT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.fixedRowCount(), 1);
+    EXPECT_EQ(table.fixedColumnCount(), 1);
+}
+
+TEST(Table, InsertAndDeleteKeepCursorIndex)
+{
+    Table table = tableFromRows({ { "a" }, { "b" }, { "c" } });
+    table.setCursor(1, 0);
+    table.insertRow("新", 1);
+    EXPECT_EQ(columnOf(table, 0), (std::vector<std::string> { "a", "新", "b", "c" }));
+    EXPECT_EQ(table.cursorRow(), 1);
+    table.insertRow("尾");
+    EXPECT_EQ(table.cellText(4, 0), "尾");
+
+    table.setCursor(4, 0);
+    table.deleteRow(4);   // the cursor was in the last row: one up
+    EXPECT_EQ(table.cursorRow(), 3);
+    table.deleteRow(0);
+    EXPECT_EQ(table.cursorRow(), 2);
+    table.deleteRow(99);   // outside: nothing
+    EXPECT_EQ(table.rowCount(), 3);
+
+    table.setFixedRowCount(1);
+    table.setCursor(1, 0);
+    table.deleteRow(1);
+    table.deleteRow(1);
+    // The cursor index now points at the fixed row: no current cell.
+    EXPECT_EQ(table.cursorRow(), -1);
+}
+
+TEST(Table, InsertColumnPutsTitleInRowZero)
+{
+    Table table = tableFromRows({ { "a", "b" }, { "1", "2" } });
+    table.setCursor(1, 1);
+    table.insertColumn("中", 1);
+    EXPECT_EQ(rowsOf(table), (std::vector<std::vector<std::string>> { { "a", "中", "b" }, { "1", "", "2" } }));
+    EXPECT_EQ(table.cursorColumn(), 1);
+    table.setCursor(0, 2);
+    table.deleteColumn(2);
+    EXPECT_EQ(table.cursorColumn(), 1);
+}
+
+TEST(Table, ResetKeepsCountsAndForgetsEverythingElse)
+{
+    Table table(TableRole::Query);
+    table.setRowCount(20);
+    table.setColumnCount(9);
+    table.setCellText(3, 3, "x");
+    table.setRangeTextColour(0, 0, 5, 5, Colours::Red);
+    table.setRangeReadOnly(1, 1, 2, 2, true);
+    table.setColumnWidth(4, 33);
+    table.setColumnKind(2, 2);
+    table.setFixedRowCount(2);
+    table.setCursor(5, 5);
+    table.resetTable();
+    EXPECT_EQ(table.rowCount(), 20);
+    EXPECT_EQ(table.columnCount(), 9);
+    EXPECT_EQ(table.cellText(3, 3), "");
+    EXPECT_EQ(table.cellTextColour(1, 1), Colours::Black);
+    EXPECT_FALSE(table.isReadOnly(1, 1));
+    EXPECT_EQ(table.columnWidth(4), 200);
+    EXPECT_EQ(table.columnKind(2), ColumnKind::Text);
+    EXPECT_EQ(table.fixedRowCount(), 0);
+    EXPECT_EQ(table.cursorRow(), -1);
+    EXPECT_FALSE(table.rowHasFormat(1));
+}
+
+TEST(Table, RangeRuleClampsAndRefuses)
+{
+    Table table;   // 7 x 5
+    table.setRangeBackColour(5, 3, 100, 100, Colours::Cyan);
+    EXPECT_EQ(table.cellBackColour(6, 4), Colours::Cyan);
+    EXPECT_EQ(table.cellBackColour(4, 4), Colours::White);
+    table.setRangeTextColour(3, 3, 2, 2, Colours::Red);   // reversed corners: nothing
+    EXPECT_EQ(table.cellTextColour(3, 3), Colours::Black);
+    table.setRangeTextColour(9, 0, std::nullopt, std::nullopt, Colours::Red);   // outside: nothing
+    EXPECT_EQ(table.cellTextColour(9, 0), std::nullopt);
+    table.setDefaultTextColour(Colours::Blue);
+    table.setRangeTextColour(0, 0, std::nullopt, std::nullopt, Colours::Red);
+    EXPECT_EQ(table.cellTextColour(0, 0), Colours::Red);
+    EXPECT_EQ(table.cellTextColour(0, 1), Colours::Blue);
+}
+
+TEST(Table, FixingRowsDropsTheirColours)
+{
+    Table table;
+    table.setRangeTextColour(0, 0, 1, 1, Colours::Red);
+    table.setFixedRowCount(1);
+    EXPECT_EQ(table.ownTextColour(0, 0), std::nullopt);
+    EXPECT_EQ(table.ownTextColour(1, 1), Colours::Red);
+}
+
+TEST(Table, CopySelectionWritesTabsLinesAndSpacesForEmptyCells)
+{
+    Table table = tableFromRows({ { "x", "y" }, { "", "z" } });
+    MemoryClipboard clipboard;
+    table.selectRange(0, 0, 1, 1);
+    table.copySelection(clipboard);
+    EXPECT_EQ(clipboard.text(), "x\ty\n \tz");
+    clipboard.setText("old");
+    table.clearSelection();
+    table.copySelection(clipboard);
+    EXPECT_EQ(clipboard.text(), "old");
+}
+
+TEST(Table, PasteSplitsAtTabsAndCommasWithinTheTable)
+{
+    struct Case
+    {
+        const char *name;
+        std::string clipboard;
+        std::vector<std::vector<std::string>> expected;
+    };
+    const Case cases[] = {
+        { "CommasAndTab", "a,,b\tc", { { "a", "", "b", "c" }, { "", "", "", "" } } },
+        { "TrailingCommaAddsNoField", "p,q,\r\n", { { "p", "q", "", "" }, { "", "", "", "" } } },
+        { "FieldsTrimmed", " a \t b\r\nc", { { "a", "b", "", "" }, { "c", "", "", "" } } },
+        { "TooWideIsCut", "1,2,3,4,5,6", { { "1", "2", "3", "4" }, { "", "", "", "" } } },
+        { "EmptyLineWritesEmptyText", "\nz", { { "", "", "", "" }, { "z", "", "", "" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table = tableFromRows({ { "", "", "", "" }, { "", "", "", "" } });
+        table.setCellText(0, 0, "old");
+        MemoryClipboard clipboard;
+        clipboard.setText(c.clipboard);
+        table.setCursor(0, 0);
+        table.pasteAtCursor(clipboard);
+        EXPECT_EQ(rowsOf(table), c.expected);
+    }
+}
+
+TEST(Table, PasteIntoLastRowWritesOnlyFirstLineAndRespectsReadOnly)
+{
+    Table table = tableFromRows({ { "" }, { "" } });
+    MemoryClipboard clipboard;
+    clipboard.setText("1\n2\n3");
+    table.setCursor(1, 0);
+    table.pasteAtCursor(clipboard);
+    EXPECT_EQ(columnOf(table, 0), (std::vector<std::string> { "", "1" }));
+
+    table.setRangeReadOnly(1, 0, std::nullopt, std::nullopt, true);
+    clipboard.setText("x");
+    table.pasteAtCursor(clipboard);
+    EXPECT_EQ(table.cellText(1, 0), "1");
+}
+
+TEST(Table, ObserverHearsStructuralChanges)
+{
+    struct Recorder : TableObserver
+    {
+        std::vector<std::string> events;
+        void cellsChanged(const CellRange &r) override
+        {
+            events.push_back("cells " + std::to_string(r.firstRow) + "," + std::to_string(r.firstColumn));
+        }
+        void rowsInserted(int first, int count) override
+        {
+            events.push_back("rows+ " + std::to_string(first) + "," + std::to_string(count));
+        }
+        void rowsRemoved(int first, int count) override
+        {
+            events.push_back("rows- " + std::to_string(first) + "," + std::to_string(count));
+        }
+        void columnsInserted(int first, int count) override
+        {
+            events.push_back("cols+ " + std::to_string(first) + "," + std::to_string(count));
+        }
+        void columnsRemoved(int first, int count) override
+        {
+            events.push_back("cols- " + std::to_string(first) + "," + std::to_string(count));
+        }
+        void tableReset() override { events.push_back("reset"); }
+    } recorder;
+    Table table;
+    table.setObserver(&recorder);
+    table.setCellText(1, 2, "x");
+    table.insertRow(std::nullopt, 3);
+    table.deleteColumn(4);
+    table.setRowCount(3);
+    table.resetTable();
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "cells 1,2", "rows+ 3,1", "cols- 4,1",
+                                       "rows- 3,5", "reset" }));
+}
+
+TEST(Table, SharesTextsWhenRowsAreCopied)
+{
+    const Table source = tableFromRows({ { "一个很长的单元格文字", "b" } });
+    Table target = tableFromRows({ { "", "" } });
+    target.copyRowTexts(source, 0, 0);
+    EXPECT_EQ(target.cellText(0, 0).data(), source.cellText(0, 0).data());
+}

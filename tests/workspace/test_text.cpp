@@ -1,0 +1,83 @@
+#include "workspace/text.h"
+#include "workspace/text_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace veltrana;
+
+TEST(Text, KeepsShortAndLongTextsAndSharesLongOnes)
+{
+    for (std::string value : { std::string(), std::string("a"), std::string("1234567"),
+                 std::string("12345678"), std::string("张三丰"), std::string(1000, 'x'),
+                 std::string("a\0b", 3) }) {
+        SCOPED_TRACE(value);
+        const Text text(value);
+        EXPECT_EQ(text.view(), value);
+        const Text copy = text;
+        EXPECT_EQ(copy.view(), value);
+        if (!value.empty()) {
+            EXPECT_EQ(copy.view().data() == text.view().data(), value.size() > Text::InlineCapacity);
+        }
+    }
+}
+
+TEST(Text, SurvivesCopiesMovesAndSelfAssignment)
+{
+    Text a(std::string(50, 'q'));
+    Text b = a;
+    Text c = std::move(a);
+    b = b;
+    c = Text("short");
+    EXPECT_EQ(b.view(), std::string(50, 'q'));
+    EXPECT_EQ(c.view(), "short");
+    EXPECT_TRUE(a.empty());   // NOLINT: moved-from texts are empty
+}
+
+struct StripCase
+{
+    const char *name;
+    std::string input;
+    std::string expected;
+};
+
+class StripSpacesTest : public ::testing::TestWithParam<StripCase> { };
+
+TEST_P(StripSpacesTest, RemovesOnlyAsciiAndIdeographicSpaces)
+{
+    EXPECT_EQ(stripSpaces(GetParam().input), GetParam().expected);
+    EXPECT_EQ(isBlankAfterStripping(GetParam().input), GetParam().expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, StripSpacesTest,
+        ::testing::Values(StripCase { "AsciiSpace", "a b", "ab" },
+                StripCase { "IdeographicSpace", "甲\u3000乙", "甲乙" },
+                StripCase { "TabAndLineBreakStay", "a\tb\r\n", "a\tb\r\n" },
+                StripCase { "OnlySpaces", " \u3000 ", "" },
+                StripCase { "NoBreakSpaceStays", "a\u00a0b", "a\u00a0b" },
+                StripCase { "Empty", "", "" }),
+        [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(TextRules, ComparesInLegacyChineseOrder)
+{
+    // In the legacy code page 阿 (B0A2) < 张 (D5C5) < 赵 (D5D4), while their Unicode order is
+    // 张 (5F20) < 赵 (8D75) < 阿 (963F).
+    EXPECT_LT(compareGb18030("阿", "张"), 0);
+    EXPECT_LT(compareGb18030("张", "赵"), 0);
+    EXPECT_LT(compareGb18030("Z", "阿"), 0);
+    EXPECT_LT(compareGb18030("", "a"), 0);
+    EXPECT_LT(compareGb18030("张", "张三"), 0);
+    EXPECT_EQ(compareGb18030("张三", "张三"), 0);
+    EXPECT_GT(compareGb18030("b", "a张"), 0);
+    EXPECT_EQ(toGb18030("阿"), "\xB0\xA2");
+    EXPECT_EQ(toGb18030("a张"), "a\xD5\xC5");
+}
+
+TEST(TextRules, CountsLegacyBytesAndReadsFullWidthNumbers)
+{
+    EXPECT_EQ(legacyByteLength("ab张三"), 6u);
+    EXPECT_EQ(leadingNumberOfText("１２３abc"), 123);
+    EXPECT_EQ(leadingNumberOfText("－５"), -5);
+    EXPECT_EQ(leadingNumberOfText("x1"), 0);
+    EXPECT_EQ(leadingNumberOfText(""), 0);
+    EXPECT_EQ(leadingNumberOfText("12.5kg"), 12.5);
+}
