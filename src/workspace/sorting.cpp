@@ -3,6 +3,7 @@
 #include "workspace/text_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -45,10 +46,38 @@ void sortResultTable(Table &table, int column, SortDirection direction, bool num
             return descending ? ka > kb : ka < kb;
         });
     } else {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = compareGb18030(table.cellText(a, column), table.cellText(b, column));
-            return descending ? c > 0 : c < 0;
-        });
+        // The first eight bytes of each key's legacy form decide most comparisons; only keys
+        // that share them and run longer are compared in full.
+        struct Key
+        {
+            std::uint64_t prefix;
+            std::uint32_t length;
+            int row;
+        };
+        std::vector<Key> keys;
+        keys.reserve(order.size());
+        std::string legacy;
+        for (int row : order) {
+            const std::string_view text = table.cellText(row, column);
+            legacy = toGb18030(text);
+            std::uint64_t prefix = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                prefix = (prefix << 8) | (i < legacy.size() ? static_cast<unsigned char>(legacy[i]) : 0u);
+            keys.push_back({ prefix, static_cast<std::uint32_t>(std::min<std::size_t>(legacy.size(), UINT32_MAX)), row });
+        }
+        const auto less = [&](const Key &a, const Key &b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            if (a.length <= 8 && b.length <= 8)
+                return a.length < b.length;
+            return compareGb18030(table.cellText(a.row, column), table.cellText(b.row, column)) < 0;
+        };
+        if (descending)
+            std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) { return less(b, a); });
+        else
+            std::stable_sort(keys.begin(), keys.end(), less);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            order[i] = keys[i].row;
     }
     table.permuteRows(order);
 }

@@ -72,10 +72,13 @@ TEST(Sorting, EqualKeysKeepTheirOrderInBothDirections)
 TEST(Sorting, ChineseTextSortsInLegacyCodePageOrder)
 {
     Workspace ws;
-    fillResult(ws, 0, { { "赵六", "" }, { "阿三", "" }, { "张三", "" }, { "Zoe", "" } });
+    fillResult(ws, 0, { { "赵六", "" }, { "阿三", "" }, { "张三", "" }, { "Zoe", "" },
+                               { "北京市朝阳区乙", "" }, { "北京市朝阳区甲", "" }, { "北京市朝阳", "" } });
     sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
+    // 北 (B1B1) < 张 (D5C5); 甲 (BCD7) < 乙 (D2D2) though U+7532 > U+4E59.
     EXPECT_EQ(dataColumn(ws.resultTable(0), 0),
-            (std::vector<std::string> { "Zoe", "阿三", "张三", "赵六" }));
+            (std::vector<std::string> { "Zoe", "阿三", "北京市朝阳", "北京市朝阳区甲",
+                    "北京市朝阳区乙", "张三", "赵六" }));
 }
 
 TEST(Sorting, EmptyAndZeroAreEqualAsNumbersAndFullWidthDigitsCount)
