@@ -1,0 +1,346 @@
+#include "import/import_driver.h"
+
+#include "import/macro_runner.h"
+#include "import/office/read_document.h"
+#include "import/row_tags.h"
+#include "workspace/text_rules.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view QueryFilter =
+        "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+        "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+        "*.mdb (Access2003文档)|*.mdb";
+constexpr std::string_view SourceFilter =
+        "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+        "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+        "*.mdb (Access2003文档)|*.mdb";
+
+enum class Family { Workbook, Database, WordDocument, NotImported };
+
+Family familyOf(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Workbook:
+    case DocumentKind::OldWorkbook:
+        return Family::Workbook;
+    case DocumentKind::Database:
+        return Family::Database;
+    case DocumentKind::WordDocument:
+    case DocumentKind::OldWordDocument:
+        return Family::WordDocument;
+    case DocumentKind::Text:   // plain text goes to the additions list, not into the banks
+    case DocumentKind::Unknown:
+        break;
+    }
+    return Family::NotImported;
+}
+
+// The part of the path after its last '/'.
+std::string fileNameOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Everything an import changes on one side of the window.
+class SideView
+{
+public:
+    SideView(Workspace &workspace, ImportSide side)
+        : m_workspace(workspace), m_side(side), m_bank(workspace.bank(bankOf(side)))
+    {
+    }
+
+    bool isSource() const { return m_side == ImportSide::Source; }
+    Bank &bank() { return m_bank; }
+    Table &table(int slotIndex) { return m_bank.table(slotIndex); }
+    ParticipationBox &box(int slotIndex) { return m_bank.boxes[static_cast<std::size_t>(slotIndex)]; }
+    std::string &caption(int slotIndex) { return m_bank.captions[static_cast<std::size_t>(slotIndex)]; }
+    void setFitItemEnabled(bool enabled)
+    {
+        (isSource() ? m_workspace.sourceFitItemEnabled : m_workspace.queryFitItemEnabled) = enabled;
+    }
+    void clearBank(UiPort &ui)
+    {
+        if (isSource())
+            m_workspace.clearSourceBank(ui);
+        else
+            m_workspace.clearQueryBank(ui);
+    }
+
+private:
+    Workspace &m_workspace;
+    ImportSide m_side;
+    Bank &m_bank;
+};
+
+// What a table read with content gets on either side, or the disabled state without content.
+void settleTable(SideView &view, int slotIndex, const TextMeasurer &measurer, UiPort &ui)
+{
+    Table &table = view.table(slotIndex);
+    if (hasContent(table)) {
+        if (view.isSource()) {
+            addRowTagColumn(table, slotIndex);
+            fitColumnWidths(table, measurer, &ui);
+        }
+        view.setFitItemEnabled(true);
+    } else {
+        view.setFitItemEnabled(false);
+        view.box(slotIndex) = { false, false };
+    }
+}
+
+bool holdsCells(const Table &table)
+{
+    return table.rowCount() > 0 && table.columnCount() > 0;
+}
+
+void importWorkbook(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+{
+    const int count = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
+    for (int slot = 0; slot < count; ++slot) {
+        ImportedSheet &sheet = book.sheets[static_cast<std::size_t>(slot)];
+        ui.pump({ sheet.name, slot, count });
+        Table &table = view.table(slot);
+        view.box(slot) = { true, true };
+        table.resetTable();
+        view.caption(slot) = sheet.name;
+        if (holdsCells(sheet.table)) {
+            table.replaceCells(std::move(sheet.table));
+        } else {
+            // A blank sheet's used range is its first cell.
+            table.setRowCount(1);
+            table.setColumnCount(1);
+        }
+        if (!view.isSource())
+            fitColumnWidths(table, measurer, &ui);
+        settleTable(view, slot, measurer, ui);
+    }
+}
+
+void importDatabase(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+{
+    const int count = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
+    for (int slot = 0; slot < count; ++slot) {
+        ImportedSheet &sheet = book.sheets[static_cast<std::size_t>(slot)];
+        ui.pump({ sheet.name, slot, count });
+        Table &table = view.table(slot);
+        view.caption(slot) = sheet.name;
+        view.box(slot) = { true, true };
+        if (view.isSource())
+            table.resetTable();
+        if (holdsCells(sheet.table))
+            table.replaceCells(std::move(sheet.table));
+        if (view.isSource()) {
+            settleTable(view, slot, measurer, ui);
+        } else {
+            // The query side keeps its box checked and its menu item as they were.
+            fitColumnWidths(table, measurer, &ui);
+        }
+    }
+}
+
+// Drops the columns at the right that hold nothing but spaces in any row.
+void dropEmptyColumnsAtRight(Table &table)
+{
+    while (table.columnCount() > 0) {
+        const int last = table.columnCount() - 1;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            if (!isBlankAfterStripping(table.cellText(row, last)))
+                return;
+        }
+        table.deleteColumn(last);
+    }
+}
+
+void importWordDocument(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+{
+    constexpr int Slot = 0;
+    Table &table = view.table(Slot);
+    // The table is not reset first: it takes the document's rows and columns.
+    if (!book.sheets.empty() && holdsCells(book.sheets.front().table))
+        table.replaceCells(std::move(book.sheets.front().table));
+    dropEmptyColumnsAtRight(table);
+    if (view.isSource()) {
+        view.box(Slot) = { true, true };
+        settleTable(view, Slot, measurer, ui);
+    } else if (table.columnCount() > 0) {
+        view.box(Slot) = { true, true };
+        view.setFitItemEnabled(true);
+    }
+}
+
+void recomputeExportName(Workspace &workspace, const std::string &path)
+{
+    workspace.proposedExportName = proposedExportName(path, workspace.queryBank().fileNameLabel,
+            workspace.sourceBank().fileNameLabel);
+    workspace.notifyChanged();
+}
+
+bool refusesImport(const Workspace &workspace, const ImportOptions &options)
+{
+    return workspace.importInProgress || workspace.exportInProgress || workspace.busy
+            || (workspace.batchRunning && !options.partOfBatch);
+}
+
+} // namespace
+
+BankId bankOf(ImportSide side)
+{
+    return side == ImportSide::Source ? BankId::Source : BankId::Query;
+}
+
+std::string_view importFilter(ImportSide side)
+{
+    return side == ImportSide::Source ? SourceFilter : QueryFilter;
+}
+
+std::string_view importErrorReason(ImportErrorKind kind)
+{
+    switch (kind) {
+    case ImportErrorKind::Missing:
+        return "文件不存在或无法打开";
+    case ImportErrorKind::UnknownKind:
+        return "不是能导入的文档类型（能导入 Excel 工作簿、Word 文档和 Access 数据库）";
+    case ImportErrorKind::Damaged:
+        return "文件已损坏，或内容与文档类型不符";
+    case ImportErrorKind::PasswordProtected:
+        return "文件已加密或设有密码";
+    case ImportErrorKind::TooLarge:
+        return "文件太大，超出了能读取的范围";
+    }
+    return "文件无法读取";
+}
+
+std::string importErrorMessage(const ImportError &error)
+{
+    std::string text = "无法导入“" + error.path + "”：" + std::string(importErrorReason(error.kind));
+    if (!error.detail.empty())
+        text += "（" + error.detail + "）";
+    return text + "。原有的表格内容没有改变。";
+}
+
+std::string skippedSheetsMessage(std::string_view fileName, bool database, int readCount,
+        const std::vector<std::string> &skipped)
+{
+    const std::string_view unit = database ? "数据表" : "工作表";
+    std::string text = "“" + std::string(fileName) + "”共有 "
+            + std::to_string(readCount + static_cast<int>(skipped.size())) + " 个"
+            + std::string(unit) + "，只导入了前 " + std::to_string(readCount) + " 个。未导入的"
+            + std::string(unit) + "：";
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        if (i > 0)
+            text += "、";
+        text += skipped[i];
+    }
+    return text;
+}
+
+ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
+        const std::filesystem::path &path, const ImportOptions &options)
+{
+    const std::string pathText = path.string();
+    if (refusesImport(workspace, options)) {
+        ui.message(ImportMessageTitle, BusyMessage, Buttons::Ok);
+        recomputeExportName(workspace, pathText);
+        return ImportOutcome::Refused;
+    }
+
+    const FixedTextMeasurer fixedMeasurer;
+    const TextMeasurer &measurer = options.measurer ? *options.measurer : fixedMeasurer;
+
+    // Read the whole file first; the bank changes only when that succeeded.
+    workspace.importInProgress = true;
+    workspace.notifyChanged();
+    ui.pump({ fileNameOf(pathText), 0, 0 });
+    const DocumentKind kind = documentKindFromExtension(path);
+    const Family family = familyOf(kind);
+    ImportResult read = ImportError { ImportErrorKind::UnknownKind, pathText, {} };
+    if (family != Family::NotImported) {
+        PreparedWorkbook workbook(path);
+        if (family == Family::Workbook && workspace.macroOption && !workspace.macroNames.empty()) {
+            SystemProgramLauncher systemLauncher;
+            MacroRunner runner(options.launcher ? *options.launcher : systemLauncher);
+            workbook = runner.prepare(path, workspace.macroNames, ui);
+        }
+        read = readDocument(workbook.path(), options.limits);
+    }
+    if (auto *error = std::get_if<ImportError>(&read)) {
+        error->path = pathText;   // not the copy the macros ran on
+        workspace.importInProgress = false;
+        ui.message(ImportMessageTitle, importErrorMessage(*error), Buttons::Ok);
+        recomputeExportName(workspace, pathText);
+        return ImportOutcome::Unreadable;
+    }
+    ImportedBook &book = std::get<ImportedBook>(read);
+
+    SideView view(workspace, side);
+    for (ParticipationBox &box : view.bank().boxes)
+        box = { false, false };
+    workspace.condition.deepButtonEnabled = false;
+    if (view.bank().holdsDocument)
+        view.clearBank(ui);
+    view.bank().holdsDocument = true;
+
+    switch (family) {
+    case Family::Workbook:
+        importWorkbook(view, book, measurer, ui);
+        workspace.condition.deepButtonEnabled = true;
+        break;
+    case Family::Database:
+        importDatabase(view, book, measurer, ui);
+        break;
+    case Family::WordDocument:
+        importWordDocument(view, book, measurer, ui);
+        break;
+    case Family::NotImported:
+        break;
+    }
+
+    // Closing steps.
+    const std::string fileName = fileNameOf(pathText);
+    view.bank().fileNameLabel = fileName;
+    if (side == ImportSide::Query)
+        workspace.condition.deepButtonEnabled = true;
+    workspace.importInProgress = false;
+    recomputeExportName(workspace, pathText);
+
+    const int readCount = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
+    std::vector<std::string> skipped;
+    for (std::size_t index = static_cast<std::size_t>(readCount); index < book.sheets.size(); ++index)
+        skipped.push_back(book.sheets[index].name);
+    skipped.insert(skipped.end(), book.skippedSheets.begin(), book.skippedSheets.end());
+    const bool quiet = options.partOfBatch || workspace.batchRunning;
+    if (!skipped.empty() && !quiet && family != Family::WordDocument) {
+        ui.message(ImportMessageTitle,
+                skippedSheetsMessage(fileName, family == Family::Database, readCount, skipped),
+                Buttons::Ok);
+    }
+    return ImportOutcome::Imported;
+}
+
+void importCommand(Workspace &workspace, UiPort &ui, ImportSide side, const ImportOptions &options)
+{
+    FileDialogRequest request;
+    request.title = "导入";
+    request.filter = std::string(importFilter(side));
+    const auto chosen = ui.chooseOpenFile(request);
+    if (chosen && !workspace.importInProgress)
+        importDocument(workspace, ui, side, *chosen, options);
+}
+
+void dropFile(Workspace &workspace, UiPort &ui, ImportSide side, const std::filesystem::path &path,
+        const ImportOptions &options)
+{
+    if (!workspace.importInProgress)
+        importDocument(workspace, ui, side, path, options);
+}
+
+} // namespace veltrana

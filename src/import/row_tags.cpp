@@ -1,0 +1,88 @@
+#include "import/row_tags.h"
+
+#include <algorithm>
+
+namespace veltrana {
+
+namespace {
+
+constexpr int MaxLetterColumns = 26 * 27;   // "ZZ"
+
+// The text before the last full stop; empty when there is none.
+std::string_view baseName(std::string_view fileName)
+{
+    const auto dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : fileName.substr(0, dot);
+}
+
+} // namespace
+
+char slotLetter(int slotIndex)
+{
+    return static_cast<char>('A' + std::clamp(slotIndex, 0, 25));
+}
+
+std::string rowTag(int slotIndex, int row)
+{
+    return slotLetter(slotIndex) + std::to_string(row);
+}
+
+std::string columnLetters(int n)
+{
+    if (n < 1 || n > MaxLetterColumns)
+        return {};
+    if (n <= 26)
+        return std::string(1, static_cast<char>('A' + n - 1));
+    const int whole = n / 26;
+    const int rest = n % 26;
+    if (rest == 0)
+        return { static_cast<char>('A' + whole - 2), 'Z' };
+    return { static_cast<char>('A' + whole - 1), static_cast<char>('A' + rest - 1) };
+}
+
+bool hasContent(const Table &table)
+{
+    const int rows = std::min(table.rowCount(), 3);
+    for (int row = 0; row < rows; ++row) {
+        for (const Text &cell : table.rowTexts(row)) {
+            if (!cell.empty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void addRowTagColumn(Table &table, int slotIndex)
+{
+    table.insertColumn(RowTagTitle, 0);
+    const int rows = table.rowCount();
+    for (int row = 1; row < rows; ++row)
+        table.setCell(row, 0, Text(rowTag(slotIndex, row)));
+    const int lastRow = rows - 1;
+    table.setRangeTextColour(0, 0, lastRow, 0, Colours::Magenta);
+    table.setRangeAlignment(0, 0, lastRow, 0, static_cast<int>(Alignment::Centre));
+    table.setRangeReadOnly(0, 0, lastRow, 0, true);
+}
+
+std::string proposedExportName(std::string_view lastPath, std::string_view queryLabel,
+        std::string_view sourceLabel)
+{
+    const auto slash = lastPath.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
+                                                                    : lastPath.substr(0, slash + 1);
+    // The extension is taken from the file name only: a dot in a folder name is not one.
+    const std::string_view fileName = lastPath.substr(folder.size());
+    const auto dot = fileName.rfind('.');
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view()
+                                                                     : fileName.substr(dot);
+    std::string name;
+    name.reserve(lastPath.size() + queryLabel.size() + sourceLabel.size() + 3);
+    name.append(folder);
+    name.append(baseName(queryLabel));
+    name.append("◇");
+    name.append(baseName(sourceLabel));
+    name.append(extension);
+    return name;
+}
+
+} // namespace veltrana
