@@ -1,0 +1,433 @@
+#include "import/office/doc_reader.h"
+
+#include "import/office/doc_text.h"
+#include "import/office/ole2_storage.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace veltrana {
+
+using namespace office;
+
+namespace {
+
+constexpr std::uint16_t WordIdent = 0xA5EC;
+constexpr std::uint16_t FirstWord97Version = 0x00C1;
+constexpr std::size_t FkpSize = 512;
+
+// Paragraph properties that decide where a paragraph belongs in a table.
+struct ParagraphMarks
+{
+    bool inTable = false;
+    bool rowEnd = false;          // the mark ending a table row
+    bool innerCellEnd = false;    // a cell of a nested table ends here
+    bool innerRowEnd = false;     // a row of a nested table ends here
+};
+
+struct ParagraphRun
+{
+    std::uint32_t fcStart = 0;
+    std::uint32_t fcEnd = 0;
+    ParagraphMarks marks;
+};
+
+struct Piece
+{
+    std::uint32_t cpStart = 0;
+    std::uint32_t cpEnd = 0;
+    std::uint32_t fc = 0;         // byte offset in the WordDocument stream
+    bool compressed = false;      // 8-bit Windows-1252 characters
+};
+
+// Reads the sprms of a paragraph's property list.
+ParagraphMarks readSprms(const std::uint8_t *data, std::size_t size)
+{
+    ParagraphMarks marks;
+    std::size_t position = 2;   // istd
+    while (position + 2 <= size) {
+        const std::uint16_t sprm = readU16(data + position);
+        position += 2;
+        std::size_t operand = 0;
+        switch (sprm >> 13) {
+        case 0: case 1: operand = 1; break;
+        case 2: case 4: case 5: operand = 2; break;
+        case 3: operand = 4; break;
+        case 7: operand = 3; break;
+        default:
+            if (sprm == 0xD608) {   // table definition: a 16-bit count, one more than the rest
+                if (position + 2 > size)
+                    return marks;
+                operand = 2 + std::size_t(std::max(1, int(readU16(data + position)))) - 1;
+            } else {
+                if (position >= size || (sprm == 0xC615 && data[position] == 255))
+                    return marks;
+                operand = 1 + std::size_t(data[position]);
+            }
+        }
+        if (position + operand > size)
+            return marks;
+        const std::uint8_t value = data[position];
+        switch (sprm) {
+        case 0x2416: marks.inTable = value != 0; break;
+        case 0x2417: marks.rowEnd = value != 0; break;
+        case 0x244B: marks.innerCellEnd = value != 0; break;
+        case 0x244C: marks.innerRowEnd = value != 0; break;
+        default: break;
+        }
+        position += operand;
+    }
+    return marks;
+}
+
+// The paragraph runs of the PAPX pages named by the bin table.
+std::vector<ParagraphRun> readParagraphRuns(std::span<const std::uint8_t> document,
+        std::span<const std::uint8_t> table, std::uint32_t fcPlc, std::uint32_t lcbPlc)
+{
+    std::vector<ParagraphRun> runs;
+    if (lcbPlc < 12 || fcPlc > table.size() || table.size() - fcPlc < lcbPlc)
+        return runs;
+    const std::size_t count = (lcbPlc - 4) / 8;
+    const std::uint8_t *plc = table.data() + fcPlc;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t page = readU32(plc + 4 * (count + 1) + 4 * i) & 0x3FFFFF;
+        const std::uint64_t offset = std::uint64_t(page) * FkpSize;
+        if (offset + FkpSize > document.size())
+            continue;
+        const std::uint8_t *fkp = document.data() + offset;
+        const std::size_t crun = fkp[FkpSize - 1];
+        if (4 * (crun + 1) + 13 * crun > FkpSize - 1)
+            continue;
+        for (std::size_t run = 0; run < crun; ++run) {
+            ParagraphRun paragraph;
+            paragraph.fcStart = readU32(fkp + 4 * run);
+            paragraph.fcEnd = readU32(fkp + 4 * (run + 1));
+            const std::size_t bOffset = std::size_t(fkp[4 * (crun + 1) + 13 * run]) * 2;
+            if (bOffset != 0 && bOffset < FkpSize - 1) {
+                std::size_t start, length;
+                if (fkp[bOffset] == 0) {
+                    start = bOffset + 2;
+                    length = std::size_t(fkp[bOffset + 1]) * 2;
+                } else {
+                    start = bOffset + 1;
+                    length = std::size_t(fkp[bOffset]) * 2 - 1;
+                }
+                if (start <= FkpSize - 1)
+                    paragraph.marks = readSprms(fkp + start, std::min(length, FkpSize - 1 - start));
+            }
+            runs.push_back(paragraph);
+        }
+    }
+    std::sort(runs.begin(), runs.end(),
+            [](const ParagraphRun &a, const ParagraphRun &b) { return a.fcStart < b.fcStart; });
+    return runs;
+}
+
+// Turns the character stream into rows.
+class TextBuilder
+{
+public:
+    explicit TextBuilder(std::vector<ParagraphRun> runs) : m_runs(std::move(runs)) { }
+
+    void character(char32_t c, std::uint32_t fc)
+    {
+        // Fields: the code from 0x13 to 0x14 is hidden, the result up to 0x15 kept.
+        if (c == 0x13) {
+            m_fields.push_back(false);
+            return;
+        }
+        if (c == 0x14) {
+            if (!m_fields.empty())
+                m_fields.back() = true;
+            return;
+        }
+        if (c == 0x15) {
+            if (!m_fields.empty())
+                m_fields.pop_back();
+            return;
+        }
+        const bool hidden = std::find(m_fields.begin(), m_fields.end(), false) != m_fields.end();
+        if (c == 0x0D) {
+            endParagraph(marksAt(fc));
+            return;
+        }
+        if (c == 0x07) {
+            cellMark(fc);
+            return;
+        }
+        if (hidden)
+            return;
+        m_afterCellEnd = false;
+        switch (c) {
+        case 0x09: m_paragraph += '\t'; break;
+        case 0x0B: case 0x0C: m_paragraph += '\n'; break;
+        case 0x1E: m_paragraph += '-'; break;
+        default:
+            if (c >= 0x20)
+                appendUtf8(m_paragraph, c);
+        }
+    }
+
+    std::vector<std::vector<Text>> finish()
+    {
+        if (!m_paragraph.empty())
+            endParagraph({});
+        if (!m_cells.empty())
+            endRow();
+        while (!m_rows.empty() && std::all_of(m_rows.back().begin(), m_rows.back().end(),
+                       [](const Text &cell) { return cell.empty(); }))
+            m_rows.pop_back();
+        return std::move(m_rows);
+    }
+
+private:
+    std::optional<ParagraphMarks> marksAt(std::uint32_t fc) const
+    {
+        auto after = std::upper_bound(m_runs.begin(), m_runs.end(), fc,
+                [](std::uint32_t value, const ParagraphRun &run) { return value < run.fcStart; });
+        if (after == m_runs.begin())
+            return std::nullopt;
+        const ParagraphRun &run = *(after - 1);
+        if (fc >= run.fcEnd)
+            return std::nullopt;
+        return run.marks;
+    }
+
+    void appendParagraphToCell(char separator)
+    {
+        if (m_cellHasParagraph && !m_cell.empty() && m_cell.back() != '\t' && m_cell.back() != '\n')
+            m_cell += separator;
+        else if (m_cellHasParagraph && separator == '\n' && !m_cell.empty() && m_cell.back() == '\t')
+            m_cell.back() = '\n';
+        m_cell += m_paragraph;
+        m_cellHasParagraph = true;
+        m_paragraph.clear();
+    }
+
+    void endParagraph(std::optional<ParagraphMarks> marks)
+    {
+        m_afterCellEnd = false;
+        if (marks && (marks->inTable || marks->innerCellEnd || marks->innerRowEnd)) {
+            if (marks->innerRowEnd) {
+                // End of a nested row: the next nested row starts on a new line of the cell.
+                if (!m_cell.empty() && m_cell.back() == '\t')
+                    m_cell.back() = '\n';
+                else
+                    m_cell += '\n';
+                m_paragraph.clear();
+                return;
+            }
+            if (marks->innerCellEnd) {
+                if (m_cellHasParagraph && !m_cell.empty() && m_cell.back() != '\n'
+                        && m_cell.back() != '\t')
+                    m_cell += '\n';
+                m_cell += m_paragraph;
+                m_cell += '\t';
+                m_cellHasParagraph = true;
+                m_paragraph.clear();
+                return;
+            }
+            appendParagraphToCell('\n');
+            return;
+        }
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = m_paragraph.find('\n', start);
+            m_rows.push_back(splitPastedLine(std::string_view(m_paragraph).substr(start,
+                    end == std::string::npos ? std::string::npos : end - start)));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        m_paragraph.clear();
+    }
+
+    void cellMark(std::uint32_t fc)
+    {
+        const std::optional<ParagraphMarks> marks = marksAt(fc);
+        const bool rowEnd = marks ? marks->rowEnd
+                                  : (m_afterCellEnd && m_paragraph.empty() && !m_cellHasParagraph);
+        if (rowEnd) {
+            endRow();
+            m_afterCellEnd = false;
+            return;
+        }
+        appendParagraphToCell('\n');
+        m_cells.push_back(std::string(trimAscii(m_cell)));
+        m_cell.clear();
+        m_cellHasParagraph = false;
+        m_afterCellEnd = true;
+    }
+
+    void endRow()
+    {
+        std::vector<Text> row;
+        row.reserve(m_cells.size());
+        for (const std::string &cell : m_cells)
+            row.emplace_back(cell);
+        m_rows.push_back(std::move(row));
+        m_cells.clear();
+        m_paragraph.clear();
+        m_cell.clear();
+        m_cellHasParagraph = false;
+    }
+
+    std::vector<ParagraphRun> m_runs;
+    std::vector<bool> m_fields;   // per open field: true once its result began
+    std::string m_paragraph;
+    std::string m_cell;
+    bool m_cellHasParagraph = false;
+    bool m_afterCellEnd = false;
+    std::vector<std::string> m_cells;
+    std::vector<std::vector<Text>> m_rows;
+};
+
+} // namespace
+
+ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+        const ReadLimits &limits)
+{
+    if (bytes.empty())
+        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
+    std::string detail;
+    const auto storage = Ole2Storage::open(bytes, detail);
+    if (!storage)
+        return makeError(ImportErrorKind::Damaged, path, detail);
+    if (storage->hasStream("EncryptedPackage"))
+        return makeError(ImportErrorKind::PasswordProtected, path, "the document is encrypted");
+    std::vector<std::uint8_t> document;
+    switch (storage->readStream("WordDocument", limits.maxInflatedBytes, document)) {
+    case Ole2Storage::StreamStatus::Ok: break;
+    case Ole2Storage::StreamStatus::Missing:
+        return makeError(ImportErrorKind::Damaged, path, "no WordDocument stream");
+    case Ole2Storage::StreamStatus::TooLarge:
+        return makeError(ImportErrorKind::TooLarge, path, "WordDocument stream too large");
+    case Ole2Storage::StreamStatus::ReadError:
+        return makeError(ImportErrorKind::Damaged, path, "cannot read the WordDocument stream");
+    }
+
+    // File information block.
+    if (document.size() < 0x22 || readU16(document.data()) != WordIdent)
+        return makeError(ImportErrorKind::Damaged, path, "no Word file information block");
+    const std::uint16_t version = readU16(document.data() + 2);
+    const std::uint16_t flags = readU16(document.data() + 0x0A);
+    if (flags & 0x0100)
+        return makeError(ImportErrorKind::PasswordProtected, path, "the document is encrypted");
+    if (version < FirstWord97Version)
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "Word 6.0/95 and older documents are not read; save as Word 97-2003 or .docx");
+    std::size_t position = 0x20;
+    const std::uint16_t wordCount = readU16(document.data() + position);
+    position += 2 + std::size_t(wordCount) * 2;
+    if (position + 2 > document.size())
+        return makeError(ImportErrorKind::Damaged, path, "short file information block");
+    const std::uint16_t longCount = readU16(document.data() + position);
+    const std::size_t longs = position + 2;
+    position = longs + std::size_t(longCount) * 4;
+    if (longCount < 4 || position + 2 > document.size())
+        return makeError(ImportErrorKind::Damaged, path, "short file information block");
+    const std::uint32_t textLength = readU32(document.data() + longs + 3 * 4);   // ccpText
+    const std::uint16_t pairCount = readU16(document.data() + position);
+    const std::size_t pairs = position + 2;
+    if (pairCount < 34 || pairs + std::size_t(pairCount) * 8 > document.size())
+        return makeError(ImportErrorKind::Damaged, path, "short file information block");
+    auto pair = [&](int index) {
+        return std::make_pair(readU32(document.data() + pairs + 8 * std::size_t(index)),
+                readU32(document.data() + pairs + 8 * std::size_t(index) + 4));
+    };
+    const auto [fcClx, lcbClx] = pair(33);
+    const auto [fcPapx, lcbPapx] = pair(13);
+
+    std::vector<std::uint8_t> table;
+    const char *tableName = (flags & 0x0200) ? "1Table" : "0Table";
+    switch (storage->readStream(tableName, limits.maxInflatedBytes, table)) {
+    case Ole2Storage::StreamStatus::Ok: break;
+    case Ole2Storage::StreamStatus::TooLarge:
+        return makeError(ImportErrorKind::TooLarge, path, "table stream too large");
+    default:
+        return makeError(ImportErrorKind::Damaged, path, std::string("no ") + tableName + " stream");
+    }
+    if (lcbClx == 0 || fcClx > table.size() || table.size() - fcClx < lcbClx)
+        return makeError(ImportErrorKind::Damaged, path, "no piece table");
+
+    // The piece table: skip property lists (0x01), then the piece descriptors (0x02).
+    const std::uint8_t *clx = table.data() + fcClx;
+    std::size_t offset = 0;
+    while (offset < lcbClx && clx[offset] == 0x01) {
+        if (offset + 3 > lcbClx)
+            return makeError(ImportErrorKind::Damaged, path, "bad piece table");
+        offset += 3 + std::size_t(readU16(clx + offset + 1));
+    }
+    if (offset + 5 > lcbClx || clx[offset] != 0x02)
+        return makeError(ImportErrorKind::Damaged, path, "bad piece table");
+    const std::uint32_t plcSize = readU32(clx + offset + 1);
+    offset += 5;
+    if (plcSize < 16 || plcSize > lcbClx - offset || (plcSize - 4) % 12 != 0)
+        return makeError(ImportErrorKind::Damaged, path, "bad piece table");
+    const std::size_t pieceCount = (plcSize - 4) / 12;
+    const std::uint8_t *plc = clx + offset;
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < pieceCount; ++i) {
+        Piece piece;
+        piece.cpStart = readU32(plc + 4 * i);
+        piece.cpEnd = readU32(plc + 4 * (i + 1));
+        const std::uint32_t fc = readU32(plc + 4 * (pieceCount + 1) + 8 * i + 2);
+        piece.compressed = (fc & 0x40000000u) != 0;
+        piece.fc = piece.compressed ? (fc & ~0x40000000u) / 2 : fc;
+        if (piece.cpEnd > piece.cpStart)
+            pieces.push_back(piece);
+    }
+
+    TextBuilder builder(readParagraphRuns(document, table, fcPapx, lcbPapx));
+    std::uint64_t produced = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.cpStart >= textLength)
+            break;
+        const std::uint32_t end = std::min(piece.cpEnd, textLength);
+        const std::uint64_t count = end - piece.cpStart;
+        const std::uint64_t width = piece.compressed ? 1 : 2;
+        if (piece.fc > document.size() || (document.size() - piece.fc) / width < count)
+            return makeError(ImportErrorKind::Damaged, path, "a text piece lies outside the document");
+        produced += count * width;
+        if (produced > limits.maxInflatedBytes)
+            return makeError(ImportErrorKind::TooLarge, path, "text too long");
+        const std::uint8_t *text = document.data() + piece.fc;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint32_t fc = std::uint32_t(piece.fc + i * width);
+            if (piece.compressed) {
+                builder.character(cp1252CodePoint(text[i]), fc);
+            } else {
+                char32_t c = readU16(text + 2 * i);
+                if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
+                    const char32_t low = readU16(text + 2 * (i + 1));
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                        ++i;
+                    }
+                }
+                builder.character(c, fc);
+            }
+        }
+    }
+
+    ImportedBook book;
+    ImportedSheet sheet;
+    sheet.name = path.stem().string();
+    sheet.table = tableFromRows(builder.finish());
+    book.sheets.push_back(std::move(sheet));
+    return book;
+}
+
+ImportResult readDoc(const std::filesystem::path &path, const ReadLimits &limits)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string detail;
+    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
+    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
+    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
+    case FileReadStatus::Ok: break;
+    }
+    return readDocData(bytes, path, limits);
+}
+
+} // namespace veltrana

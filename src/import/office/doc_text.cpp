@@ -1,0 +1,182 @@
+#include "import/office/doc_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace veltrana::office {
+
+std::string_view trimAscii(std::string_view text)
+{
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isSpace(text[first]))
+        ++first;
+    while (last > first && isSpace(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+void appendUtf8(std::string &out, char32_t codePoint)
+{
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = 0xFFFD;
+    if (codePoint < 0x80) {
+        out.push_back(char(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(char(0xC0 | (codePoint >> 6)));
+        out.push_back(char(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(char(0xE0 | (codePoint >> 12)));
+        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (codePoint >> 18)));
+        out.push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+std::string utf16LeToUtf8(const std::uint8_t *data, std::size_t unitCount)
+{
+    std::string out;
+    out.reserve(unitCount);
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        char32_t unit = readU16(data + 2 * i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < unitCount) {
+            const char32_t low = readU16(data + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        appendUtf8(out, unit);
+    }
+    return out;
+}
+
+char32_t cp1252CodePoint(std::uint8_t byte)
+{
+    static constexpr char16_t High[32] = { 0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
+        0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018,
+        0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153,
+        0xFFFD, 0x017E, 0x0178 };
+    return byte >= 0x80 && byte < 0xA0 ? char32_t(High[byte - 0x80]) : char32_t(byte);
+}
+
+void appendCp1252(std::string &out, std::uint8_t byte)
+{
+    appendUtf8(out, cp1252CodePoint(byte));
+}
+
+std::vector<Text> splitPastedLine(std::string_view line)
+{
+    std::vector<Text> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t' || line[i] == ',') {
+            fields.emplace_back(trimAscii(line.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return fields;
+}
+
+Table tableFromRows(std::vector<std::vector<Text>> &&rows)
+{
+    std::size_t columns = 0;
+    for (const auto &row : rows)
+        columns = std::max(columns, row.size());
+    Table table { TableRole::Query };
+    DesignSettings empty = table.settings();
+    empty.rows = 0;
+    empty.columns = 0;
+    empty.fixedRows = 0;
+    empty.fixedColumns = 0;
+    Table filled(empty);
+    filled.setColumnCount(int(columns));
+    for (auto &row : rows)
+        filled.appendRow(std::move(row));
+    rows.clear();
+    table.replaceCells(std::move(filled));
+    return table;
+}
+
+std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
+        const std::string &sheetName, const std::filesystem::path &path, const ReadLimits &limits,
+        Table &table)
+{
+    if (texts.empty()) {
+        table = tableFromRows({});
+        return std::nullopt;
+    }
+    std::uint32_t firstRow = UINT32_MAX, firstColumn = UINT32_MAX, lastRow = 0, lastColumn = 0;
+    for (const PlacedText &cell : texts) {
+        firstRow = std::min(firstRow, cell.row);
+        firstColumn = std::min(firstColumn, cell.column);
+        lastRow = std::max(lastRow, cell.row);
+        lastColumn = std::max(lastColumn, cell.column);
+    }
+    const std::uint64_t rows = lastRow - firstRow + 1ull;
+    const std::uint64_t columns = lastColumn - firstColumn + 1ull;
+    if (rows > std::uint64_t(ReadLimits::SheetRows) || columns > std::uint64_t(ReadLimits::SheetColumns))
+        return makeError(ImportErrorKind::Damaged, path,
+                "sheet \"" + sheetName + "\" has cells beyond the bounds of a sheet");
+    if (rows * columns > limits.maxCellsPerSheet)
+        return makeError(ImportErrorKind::TooLarge, path,
+                "sheet \"" + sheetName + "\" spans " + std::to_string(rows) + " rows x "
+                        + std::to_string(columns) + " columns");
+    std::vector<std::vector<Text>> grid(rows, std::vector<Text>(columns));
+    for (PlacedText &cell : texts)
+        grid[cell.row - firstRow][cell.column - firstColumn] = std::move(cell.text);
+    texts.clear();
+    table = tableFromRows(std::move(grid));
+    return std::nullopt;
+}
+
+FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t maxBytes,
+        std::vector<std::uint8_t> &bytes, std::string &detail)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        detail = error ? error.message() : "not a regular file";
+        if (!std::filesystem::exists(path, error))
+            detail = "no such file";
+        return FileReadStatus::Missing;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        detail = std::strerror(errno);
+        return FileReadStatus::Missing;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        detail = "cannot read the file";
+        return FileReadStatus::Missing;
+    }
+    if (std::uint64_t(size) > maxBytes) {
+        detail = "file of " + std::to_string(size) + " bytes";
+        return FileReadStatus::TooLarge;
+    }
+    in.seekg(0);
+    bytes.resize(std::size_t(size));
+    if (size > 0 && !in.read(reinterpret_cast<char *>(bytes.data()), size)) {
+        detail = "read error";
+        return FileReadStatus::Missing;
+    }
+    return FileReadStatus::Ok;
+}
+
+ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail)
+{
+    return ImportError { kind, path.string(), std::move(detail) };
+}
+
+} // namespace veltrana::office

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "import/office/document_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text and file helpers shared by the binary and XML document readers.
+namespace veltrana::office {
+
+// Removes ASCII white space (space, TAB, CR, LF, VT, FF) at both ends.
+std::string_view trimAscii(std::string_view text);
+
+void appendUtf8(std::string &out, char32_t codePoint);
+// UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
+std::string utf16LeToUtf8(const std::uint8_t *data, std::size_t unitCount);
+// A Windows-1252 byte as a code point, and appended as UTF-8.
+char32_t cp1252CodePoint(std::uint8_t byte);
+void appendCp1252(std::string &out, std::uint8_t byte);
+
+// Splits a line at TAB and ASCII comma and trims every field; empty fields stay.
+std::vector<Text> splitPastedLine(std::string_view line);
+
+// Fills a fresh table from rows of texts; the column count is that of the longest row.
+Table tableFromRows(std::vector<std::vector<Text>> &&rows);
+
+// A cell text at its place on a sheet.
+struct PlacedText
+{
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+    Text text;
+};
+// Fills table with the block from the top-left to the bottom-right placed text (later texts at
+// one place win). A block beyond the sheet's bounds or the cell limit gives an error instead.
+std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
+        const std::string &sheetName, const std::filesystem::path &path, const ReadLimits &limits,
+        Table &table);
+
+// Reads a whole file, refusing files larger than maxBytes.
+enum class FileReadStatus { Ok, Missing, TooLarge };
+FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t maxBytes,
+        std::vector<std::uint8_t> &bytes, std::string &detail);
+
+ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail);
+
+inline std::uint16_t readU16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint32_t readU32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+            | (std::uint32_t(p[3]) << 24);
+}
+
+} // namespace veltrana::office

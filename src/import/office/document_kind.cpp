@@ -1,0 +1,96 @@
+#include "import/office/document_kind.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace veltrana {
+
+DocumentKind documentKindFromExtension(const std::filesystem::path &path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    });
+    if (extension == ".xlsx" || extension == ".xlsm")
+        return DocumentKind::Workbook;
+    if (extension == ".xls")
+        return DocumentKind::OldWorkbook;
+    if (extension == ".docx")
+        return DocumentKind::WordDocument;
+    if (extension == ".doc")
+        return DocumentKind::OldWordDocument;
+    if (extension == ".mdb" || extension == ".accdb")
+        return DocumentKind::Database;
+    if (extension == ".csv" || extension == ".txt")
+        return DocumentKind::Text;
+    return DocumentKind::Unknown;
+}
+
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The head as lower-case ASCII, without a byte order mark and leading white space.
+std::string lowerHead(std::span<const std::uint8_t> head)
+{
+    std::size_t start = 0;
+    if (startsWith(head, "\xEF\xBB\xBF"))
+        start = 3;
+    std::string text;
+    for (std::size_t i = start; i < head.size() && text.size() < 2048; ++i) {
+        const unsigned char c = head[i];
+        if (text.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+            continue;
+        text += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    }
+    return text;
+}
+
+} // namespace
+
+ContentSignature contentSignature(std::span<const std::uint8_t> head)
+{
+    if (head.empty())
+        return ContentSignature::Empty;
+    if (startsWith(head, "PK\x03\x04") || startsWith(head, std::string_view("PK\x05\x06", 4)))
+        return ContentSignature::Zip;
+    if (startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return ContentSignature::CompoundFile;
+    if (head.size() >= 19 && head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0
+            && (std::memcmp(head.data() + 4, "Standard Jet DB", 15) == 0
+                    || std::memcmp(head.data() + 4, "Standard ACE DB", 15) == 0))
+        return ContentSignature::AccessDatabase;
+    const std::string text = lowerHead(head);
+    if (text.starts_with("<?xml") || text.starts_with("<workbook")) {
+        if (text.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string::npos
+                || text.find("<?mso-application progid=\"excel.sheet\"?>") != std::string::npos)
+            return ContentSignature::SpreadsheetXml;
+        if (text.find("<html") != std::string::npos)
+            return ContentSignature::Html;
+        return ContentSignature::Other;
+    }
+    if (text.starts_with("<!doctype html") || text.starts_with("<html") || text.starts_with("<table")
+            || text.starts_with("<meta") || text.starts_with("<head"))
+        return ContentSignature::Html;
+    return ContentSignature::Other;
+}
+
+std::string_view documentKindName(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Workbook: return "Excel workbook (.xlsx)";
+    case DocumentKind::OldWorkbook: return "Excel 97-2003 workbook (.xls)";
+    case DocumentKind::WordDocument: return "Word document (.docx)";
+    case DocumentKind::OldWordDocument: return "Word 97-2003 document (.doc)";
+    case DocumentKind::Database: return "Access database (.mdb, .accdb)";
+    case DocumentKind::Text: return "text table (.csv, .txt)";
+    case DocumentKind::Unknown: break;
+    }
+    return "unknown";
+}
+
+} // namespace veltrana

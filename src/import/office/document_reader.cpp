@@ -1,0 +1,119 @@
+#include "import/office/read_document.h"
+
+#include "import/office/doc_reader.h"
+#include "import/office/doc_text.h"
+#include "import/office/docx_reader.h"
+#include "import/office/mdb_reader.h"
+#include "import/office/ole2_storage.h"
+#include "import/office/xls_markup_reader.h"
+#include "import/office/xls_reader.h"
+#include "import/office/xlsx_reader.h"
+#include "import/office/text_file_reader.h"
+
+#include <fstream>
+
+namespace veltrana {
+
+using namespace office;
+
+namespace {
+
+constexpr std::size_t HeadSize = 4096;
+
+ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind kind,
+        const ReadLimits &limits)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string detail;
+    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
+    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
+    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
+    case FileReadStatus::Ok: break;
+    }
+    const auto storage = Ole2Storage::open(bytes, detail);
+    if (!storage)
+        return makeError(ImportErrorKind::Damaged, path, detail);
+    if (storage->hasStream("EncryptedPackage") || storage->hasStream("EncryptionInfo"))
+        return makeError(ImportErrorKind::PasswordProtected, path, "the file is encrypted");
+    const bool workbook = storage->hasStream("Workbook") || storage->hasStream("Book");
+    const bool document = storage->hasStream("WordDocument");
+    if (workbook && (!document || kind != DocumentKind::OldWordDocument))
+        return readXlsData(bytes, path, limits);
+    if (document)
+        return readDocData(bytes, path, limits);
+    return makeError(ImportErrorKind::UnknownKind, path,
+            "a compound document that holds neither a workbook nor a Word document");
+}
+
+} // namespace
+
+ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return makeError(ImportErrorKind::Missing, path, "no such file");
+    if (std::filesystem::is_directory(path, error))
+        return makeError(ImportErrorKind::Missing, path, "a folder, not a file");
+
+    const DocumentKind kind = documentKindFromExtension(path);
+    if (kind == DocumentKind::Unknown)
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "only .xls, .xlsx, .xlsm, .doc, .docx, .mdb, .accdb, .csv and .txt files are read");
+
+    std::vector<std::uint8_t> head(HeadSize);
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return makeError(ImportErrorKind::Missing, path, "cannot open the file");
+        in.read(reinterpret_cast<char *>(head.data()), std::streamsize(head.size()));
+        head.resize(std::size_t(in.gcount()));
+    }
+
+    switch (contentSignature(head)) {
+    case ContentSignature::Empty:
+        if (kind == DocumentKind::Text)
+            return readTextTable(path, limits);
+        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
+    case ContentSignature::Zip:
+        switch (kind) {
+        case DocumentKind::WordDocument:
+        case DocumentKind::OldWordDocument:
+            return readDocx(path, limits);
+        case DocumentKind::Workbook:
+        case DocumentKind::OldWorkbook:
+            return readXlsx(path, limits);
+        default:
+            return makeError(ImportErrorKind::UnknownKind, path,
+                    "a zip archive, not a " + std::string(documentKindName(kind)));
+        }
+    case ContentSignature::CompoundFile:
+        if (kind == DocumentKind::Database || kind == DocumentKind::Text)
+            return makeError(ImportErrorKind::UnknownKind, path,
+                    "an Office 97-2003 file, not a " + std::string(documentKindName(kind)));
+        return readCompoundFile(path, kind, limits);
+    case ContentSignature::AccessDatabase:
+        return readMdb(path, limits);
+    case ContentSignature::Html:
+    case ContentSignature::SpreadsheetXml:
+        if (kind == DocumentKind::OldWorkbook || kind == DocumentKind::Workbook)
+            return readMarkupTable(path, limits);
+        if (kind == DocumentKind::Text)
+            return readTextTable(path, limits);
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "a web page, not a " + std::string(documentKindName(kind)));
+    case ContentSignature::Other:
+        break;
+    }
+    switch (kind) {
+    case DocumentKind::Workbook: return readXlsx(path, limits);
+    case DocumentKind::OldWorkbook: return readXls(path, limits);
+    case DocumentKind::WordDocument: return readDocx(path, limits);
+    case DocumentKind::OldWordDocument: return readDoc(path, limits);
+    case DocumentKind::Database: return readMdb(path, limits);
+    case DocumentKind::Text: return readTextTable(path, limits);
+    case DocumentKind::Unknown: break;
+    }
+    return makeError(ImportErrorKind::UnknownKind, path, "unknown file kind");
+}
+
+} // namespace veltrana

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "import/office/document_kind.h"
+#include "import/office/document_reader.h"
+
+#include <filesystem>
+
+namespace veltrana {
+
+// Reads any document the import knows: the kind comes from the extension (ignoring case) and,
+// where the content says otherwise, from the content: a .xls that is really a zip package is read
+// as a workbook, an encrypted package gives PasswordProtected, a web page or XML spreadsheet saved
+// as .xls is read as its table. A missing file gives Missing, an unknown extension UnknownKind.
+ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits = {});
+
+} // namespace veltrana
