@@ -9,7 +9,7 @@ packages=(
     libxlsxwriter-dev libfreexl-dev mdbtools libmdb3 mdbtools-dev
     libzip-dev zlib1g-dev libdeflate-dev libexpat1-dev libgsf-1-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk xvfb xauth
+    fonts-noto-cjk xvfb xauth unzip
 )
 if [ "${1:-}" = "--bench" ]; then
     packages+=(python3-pandas python3-openpyxl python3-psutil time)

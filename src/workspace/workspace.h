@@ -157,6 +157,8 @@ public:
     bool exportInProgress = false;
     int querySlotLimit = 0;
     int sourceSlotLimit = 0;
+    // The folder the batch run writes its workbooks to; empty for the dated default folder.
+    std::string resultFolder;
 
     // Menu items whose state changes: "调整列宽" of the query and source menus.
     bool queryFitItemEnabled = false;
@@ -166,10 +168,14 @@ public:
     int lastSortColumn = 0;
     bool lastSortDescending = false;
 
+    bool batchRunning = false;
+
     // A long command (import, extraction, export, batch) is under way: commands that would change
     // the banks must be refused.
-    bool longCommandRunning() const { return busy || importInProgress || exportInProgress || batchRunning; }
-    bool batchRunning = false;
+    bool longCommandRunning() const
+    {
+        return busy || importInProgress || exportInProgress || batchRunning;
+    }
 
     // The clear commands. The port lets the window breathe between slots.
     void clearQueryBank(UiPort &ui);

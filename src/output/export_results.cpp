@@ -1,0 +1,191 @@
+#include "output/export_results.h"
+
+#include "output/workbook_writer.h"
+#include "workspace/text_rules.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view WriteFailed = "导出失败，文件没有写成：\r\n";
+constexpr std::string_view ExportBusy = "正在导入或导出，请稍候继续……";
+
+bool hasDataOutsideColumnZero(const Table &table)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto texts = table.rowTexts(row);
+        for (std::size_t column = 1; column < texts.size(); ++column)
+            if (!texts[column].empty())
+                return true;
+    }
+    return false;
+}
+
+// The file name part of ProposedExportName: after its last folder separator.
+std::string fileNamePart(std::string_view proposed)
+{
+    const std::size_t slash = proposed.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? proposed : proposed.substr(slash + 1));
+}
+
+// A path not yet written by this batch run: "name.xlsx", then "name(2).xlsx", ...
+std::filesystem::path untakenPath(const std::filesystem::path &path,
+        const std::set<std::filesystem::path> *taken)
+{
+    if (!taken || !taken->count(path))
+        return path;
+    for (int number = 2;; ++number) {
+        std::filesystem::path candidate = path.parent_path()
+                / (path.stem().string() + "(" + std::to_string(number) + ")" + path.extension().string());
+        if (!taken->count(candidate))
+            return candidate;
+    }
+}
+
+std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const ExportOptions &options,
+        UiPort &ui)
+{
+    if (isBlankAfterStripping(workspace.resultFolder)) {
+        const std::filesystem::path parent = options.defaultFolderParent.empty()
+                ? documentsFolder()
+                : options.defaultFolderParent;
+        workspace.resultFolder = (parent / datedFolderName(options.today)).string();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(workspace.resultFolder, error);
+    if (error && !std::filesystem::is_directory(workspace.resultFolder)) {
+        ui.message(ExportTexts::Title,
+                std::string(WriteFailed) + workspace.resultFolder + "\r\n" + error.message(),
+                Buttons::Ok);
+        return std::nullopt;
+    }
+    const std::filesystem::path target = withWorkbookExtension(
+            std::filesystem::path(workspace.resultFolder) / fileNamePart(workspace.proposedExportName));
+    return untakenPath(target, options.takenPaths);
+}
+
+} // namespace
+
+std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText)
+{
+    const std::string replacement = std::string(ExportTexts::Marker) + std::string(conditionText)
+            + std::string(ExportTexts::Marker);
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t found = proposedExportName.find(ExportTexts::Marker, start);
+        if (found == std::string_view::npos)
+            break;
+        out.append(proposedExportName.substr(start, found - start));
+        out += replacement;
+        start = found + ExportTexts::Marker.size();
+    }
+    out.append(proposedExportName.substr(start));
+    return out;
+}
+
+std::string datedFolderName(std::chrono::year_month_day day)
+{
+    return std::to_string(static_cast<int>(day.year())) + std::to_string(static_cast<unsigned>(day.month()))
+            + std::to_string(static_cast<unsigned>(day.day())) + std::string(ExportTexts::DefaultFolderWord);
+}
+
+std::filesystem::path documentsFolder()
+{
+    const char *home = std::getenv("HOME");
+    const std::filesystem::path base = home && *home ? home : ".";
+    std::error_code error;
+    for (const char *name : { "Documents", "文档" })
+        if (std::filesystem::is_directory(base / name, error))
+            return base / name;
+    return base;
+}
+
+std::filesystem::path withWorkbookExtension(std::filesystem::path path)
+{
+    std::string extension = path.extension().string();
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".xlsx")
+        path.replace_extension(".xlsx");
+    return path;
+}
+
+ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOptions &options)
+{
+    if (workspace.importInProgress || workspace.exportInProgress) {
+        ui.message(ExportTexts::Title, ExportBusy, Buttons::Ok);
+        return {};
+    }
+
+    std::filesystem::path target;
+    if (workspace.batch) {
+        const auto chosen = batchTarget(workspace, options, ui);
+        if (!chosen)
+            return {};
+        target = *chosen;
+    } else {
+        FileDialogRequest request;
+        request.filter = std::string(ExportTexts::SaveFilter);
+        request.proposedPath = withWorkbookExtension(
+                proposedSaveName(workspace.proposedExportName, workspace.conditionText));
+        const auto chosen = ui.chooseSavePath(request);
+        if (!chosen)
+            return {};
+        target = withWorkbookExtension(*chosen);
+    }
+
+    Bank &results = workspace.resultBank();
+    bool anyData = false;
+    for (int slotIndex = 0; slotIndex < SlotsPerBank && !anyData; ++slotIndex)
+        anyData = hasDataOutsideColumnZero(results.table(slotIndex));
+    if (!anyData) {
+        if (!workspace.batch)
+            ui.message(ExportTexts::Title, ExportTexts::NoData, Buttons::Ok);
+        return {};
+    }
+
+    workspace.exportInProgress = true;
+    const int sheetCount = std::clamp(workspace.querySlotLimit, 1, SlotsPerBank);
+    std::vector<SheetBlock> sheets;
+    for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex) {
+        Table &table = results.table(slotIndex);
+        SheetBlock block;
+        block.name = results.captions[static_cast<std::size_t>(slotIndex)];
+        if (table.rowCount() > 1) {
+            table.setFixedRowCount(0);
+            block.table = &table;
+            block.firstColumn = 1;
+            block.lastColumn = table.columnCount() - 2;
+            block.fontColour = table.defaultTextColour();
+        }
+        sheets.push_back(block);
+    }
+    long long totalRows = 0;
+    for (const SheetBlock &block : sheets)
+        totalRows += block.table ? block.table->rowCount() : 0;
+    const auto failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
+        return ui.pump({ "导出到 " + target.string(), rowsWritten, totalRows });
+    });
+    for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex)
+        results.table(slotIndex).setFixedRowCount(1);
+    workspace.exportInProgress = false;
+
+    if (failure) {
+        ui.message(ExportTexts::Title,
+                std::string(WriteFailed) + target.string() + "\r\n" + failure->detail, Buttons::Ok);
+        workspace.notifyChanged();
+        return {};
+    }
+    if (options.takenPaths)
+        options.takenPaths->insert(target);
+    workspace.statusLine.colour = Colours::Magenta;
+    workspace.statusLine.text = "导出到  " + target.string() + "   成功";
+    workspace.notifyChanged();
+    return { target };
+}
+
+} // namespace veltrana

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "workspace/ui_port.h"
+#include "workspace/workspace.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace veltrana {
+
+namespace ExportTexts {
+inline constexpr std::string_view Title = "温馨提示！";
+inline constexpr std::string_view NoData = "没有可导出数据，程序已返回！";
+inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx";
+inline constexpr std::string_view DefaultFolderWord = "比对结果";
+inline constexpr std::string_view Marker = "◇";
+} // namespace ExportTexts
+
+struct ExportOptions
+{
+    // Today, for the dated default folder of batch runs.
+    std::chrono::year_month_day today = std::chrono::year_month_day(
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    // The folder the dated default folder is made in; the user's documents folder when empty.
+    std::filesystem::path defaultFolderParent;
+    // Paths already written by this batch run: a new workbook never takes one of them.
+    std::set<std::filesystem::path> *takenPaths = nullptr;
+};
+
+// How an export ended.
+struct ExportOutcome
+{
+    // The workbook this export has just written; empty when it wrote nothing.
+    std::optional<std::filesystem::path> written;
+};
+
+// "导出": writes the result bank into a new workbook, one worksheet per query slot of the last
+// run. Interactively the person confirms the proposed name; in a batch run the workbook goes into
+// the result folder without a dialog.
+ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOptions &options = {});
+
+// The name the save dialog proposes: every "◇" of the proposed export name surrounded by the
+// condition text.
+std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText);
+
+// "<year><month><day>比对结果" without leading zeros, e.g. 2013年1月3日 gives 201313比对结果.
+std::string datedFolderName(std::chrono::year_month_day day);
+
+// The user's documents folder, or the home folder when there is none.
+std::filesystem::path documentsFolder();
+
+// The same path with the extension ".xlsx": the workbook we write is always a real .xlsx.
+std::filesystem::path withWorkbookExtension(std::filesystem::path path);
+
+} // namespace veltrana

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "workspace/table.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// One worksheet to write: a block of a table, every cell as text in the given font colour.
+struct SheetBlock
+{
+    std::string name;
+    const Table *table = nullptr;   // null: an empty sheet
+    int firstColumn = 0;
+    int lastColumn = -1;            // inclusive; below firstColumn: no columns
+    Rgb fontColour = Colours::Black;
+};
+
+struct WorkbookWriteError
+{
+    std::string detail;
+};
+
+// Writes a new .xlsx workbook with libxlsxwriter in its constant-memory mode. The file appears
+// only when it was written whole: it is written beside the target under a temporary name and
+// renamed at the end. A block of more rows than a sheet holds continues on further sheets named
+// "<name>(2)", "<name>(3)", ...
+// The progress callback gets the rows written so far and returns false to stop.
+std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
+        const std::vector<SheetBlock> &sheets,
+        const std::function<bool(long long rowsWritten)> &progress = {});
+
+// A valid, unique worksheet name made from a caption: no []:*?/\ characters, at most 31
+// characters, not already in use (compared without case).
+std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken);
+
+} // namespace veltrana
