@@ -80,6 +80,16 @@ struct ConditionControls
     bool deepButtonEnabled = true;       // `按钮_深入提取`
 };
 
+// The batch panel's switch and buttons.
+struct BatchControls
+{
+    bool modeChecked = false;                   // `选择框开启多文档`
+    bool panelVisible = false;                  // `分组框5` shown instead of the result tabs
+    std::string panelButtonCaption = "添加比对文档";   // `按钮设置多文档`
+    bool panelButtonEnabled = false;
+    bool autoCompareEnabled = false;            // `按钮自动比对`
+};
+
 // Someone (the window) who wants to hear that non-table state changed.
 class WorkspaceObserver
 {
@@ -148,6 +158,7 @@ public:
     bool macroOption = false;     // `选择框_宏`
 
     ConditionControls condition;
+    BatchControls batchControls;
 
     // Flags and run state.
     bool busy = false;              // an extraction run is in progress

@@ -1,0 +1,113 @@
+#include "batch/auto_compare.h"
+
+#include "batch/batch_lists.h"
+#include "extraction/extraction_run.h"
+#include "workspace/text_rules.h"
+
+#include <set>
+
+namespace veltrana {
+
+namespace {
+
+std::string trimmedSpaces(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string pairProgress(std::size_t number, std::size_t total, const std::filesystem::path &query,
+        const std::filesystem::path &source)
+{
+    return "第 " + std::to_string(number) + "/" + std::to_string(total) + " 对："
+            + query.filename().string() + " ◇ " + source.filename().string();
+}
+
+// Runs the extraction and export of one pair whose two files are in the banks.
+std::optional<std::filesystem::path> compareAndExport(Workspace &workspace, UiPort &ui,
+        const TextMeasurer &measurer, ExportOptions &exportOptions)
+{
+    // A run that refuses leaves the result bank as it was: start the pair from empty results so
+    // that the previous pair's results are never written under this pair's name.
+    workspace.clearResultBank(ui);
+    runExtraction(workspace, ui, measurer);
+    return exportResults(workspace, ui, exportOptions).written;
+}
+
+} // namespace
+
+BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptions &options)
+{
+    BatchReport report;
+    if (isBlankAfterStripping(workspace.condition.keyHeader1.text)) {
+        ui.message(BatchTexts::Title, BatchTexts::NoKeyHeader, Buttons::Ok);
+        return report;
+    }
+    if (workspace.queryFileList.rowCount() <= 1 || workspace.sourceFileList.rowCount() <= 1) {
+        ui.message(BatchTexts::Title, BatchTexts::NoFiles, Buttons::Ok);
+        return report;
+    }
+    if (workspace.longCommandRunning()) {
+        ui.message(BatchTexts::Title, BatchTexts::Busy, Buttons::Ok);
+        return report;
+    }
+
+    FileDialogRequest request;
+    request.title = std::string(BatchTexts::FolderPrompt);
+    const auto folder = ui.chooseFolder(request);
+    workspace.resultFolder = folder ? trimmedSpaces(folder->string()) : std::string();
+    workspace.batch = true;
+    workspace.batchRunning = true;
+    report.started = true;
+
+    const FixedTextMeasurer fixedMeasurer;
+    const TextMeasurer &measurer = options.measurer ? *options.measurer : fixedMeasurer;
+    ImportOptions importOptions = options.import;
+    importOptions.partOfBatch = true;
+    if (!importOptions.measurer)
+        importOptions.measurer = &measurer;
+    ExportOptions exportOptions = options.exportOptions;
+    std::set<std::filesystem::path> written;
+    if (!exportOptions.takenPaths)
+        exportOptions.takenPaths = &written;
+
+    const std::vector<std::filesystem::path> queries = checkedFiles(workspace.queryFileList);
+    const std::vector<std::filesystem::path> sources = checkedFiles(workspace.sourceFileList);
+    const std::size_t total = queries.size() * sources.size();
+    std::size_t number = 0;
+    for (const std::filesystem::path &query : queries) {
+        if (!ui.pump({ pairProgress(number + 1, total, query, sources.empty() ? query : sources.front()),
+                    static_cast<long long>(number), static_cast<long long>(total) })) {
+            report.stopped = true;
+            break;
+        }
+        // A query file that cannot be read would leave the previous query document in the bank:
+        // its pairs are skipped rather than compared against the wrong file.
+        const bool queryRead = importDocument(workspace, ui, ImportSide::Query, query, importOptions)
+                == ImportOutcome::Imported;
+        for (const std::filesystem::path &source : sources) {
+            ++number;
+            BatchPair pair { query, source, std::nullopt };
+            if (!ui.pump({ pairProgress(number, total, query, source),
+                        static_cast<long long>(number - 1), static_cast<long long>(total) })) {
+                report.stopped = true;
+                break;
+            }
+            if (queryRead
+                    && importDocument(workspace, ui, ImportSide::Source, source, importOptions)
+                            == ImportOutcome::Imported)
+                pair.written = compareAndExport(workspace, ui, measurer, exportOptions);
+            report.pairs.push_back(std::move(pair));
+        }
+        if (report.stopped)
+            break;
+    }
+    workspace.batchRunning = false;
+    workspace.notifyChanged();
+    return report;
+}
+
+} // namespace veltrana

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "import/import_driver.h"
+#include "output/export_results.h"
+#include "workspace/ui_port.h"
+#include "workspace/workspace.h"
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace veltrana {
+
+namespace BatchTexts {
+inline constexpr std::string_view Title = "温馨提示";
+inline constexpr std::string_view NoKeyHeader = "你还未填入比对列头条件！";
+inline constexpr std::string_view NoFiles = "你还未添加需提取或被提取的文件！";
+inline constexpr std::string_view FolderPrompt = "请选择比对结果保存的目录，如果未选择默认在文档目录下";
+inline constexpr std::string_view Busy = "正在导入或导出，请稍候继续……";
+} // namespace BatchTexts
+
+struct AutoCompareOptions
+{
+    const TextMeasurer *measurer = nullptr;   // a FixedTextMeasurer when null
+    ImportOptions import;
+    ExportOptions exportOptions;
+};
+
+// What one pair of files gave.
+struct BatchPair
+{
+    std::filesystem::path queryFile;
+    std::filesystem::path sourceFile;
+    std::optional<std::filesystem::path> written;   // empty: nothing was exported for the pair
+};
+
+struct BatchReport
+{
+    bool started = false;            // false when the run was refused before any file was read
+    bool stopped = false;            // the person stopped the run
+    std::vector<BatchPair> pairs;    // every pair visited, in order
+};
+
+// "自动比对": every checked query file against every checked source file, each pair imported,
+// compared and exported into the chosen folder without further dialogs.
+BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptions &options = {});
+
+} // namespace veltrana

@@ -1,0 +1,111 @@
+#include "batch/batch_lists.h"
+
+#include <algorithm>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view PanelShownCaption = "退出添加文档";
+constexpr std::string_view PanelHiddenCaption = "设置多文档";
+
+} // namespace
+
+void writeFileListHeader(Table &list)
+{
+    if (list.rowCount() < 1)
+        list.setRowCount(1);
+    list.setCellText(0, FileListCheckColumn, BatchListTexts::SelectedHeader);
+    list.setCellText(0, FileListPathColumn, BatchListTexts::FileHeader);
+    list.setRangeAlignment(0, FileListCheckColumn, std::nullopt, std::nullopt,
+            static_cast<int>(Alignment::Centre));
+}
+
+void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths)
+{
+    for (const std::filesystem::path &path : paths) {
+        const std::string text = path.string();
+        bool listed = false;
+        for (int row = 1; row < list.rowCount() && !listed; ++row)
+            listed = list.cellText(row, FileListPathColumn) == text;
+        if (listed)
+            continue;
+        list.insertRow();
+        list.setCellText(list.rowCount() - 1, FileListPathColumn, text);
+    }
+    list.setEditable(true);
+    list.setColumnKind(FileListCheckColumn, static_cast<int>(ColumnKind::CheckBox));
+    for (int row = 1; row < list.rowCount(); ++row)
+        list.setCellChecked(row, FileListCheckColumn, true);
+    list.setEditable(false);
+}
+
+void addFilesCommand(Table &list, UiPort &ui)
+{
+    FileDialogRequest request;
+    request.title = std::string(BatchListTexts::DialogTitle);
+    request.filter = std::string(BatchListTexts::DialogFilter);
+    addFilesToList(list, ui.chooseOpenFiles(request));
+}
+
+void deleteSelectedFiles(Table &list)
+{
+    const CellRange range = list.selectionRange();
+    if (!range.valid())
+        return;
+    for (int step = range.firstRow; step <= range.lastRow; ++step)
+        list.deleteRow(range.firstRow);
+}
+
+void clearFileList(Table &list)
+{
+    const int files = list.rowCount() - 1;
+    for (int step = 0; step < files; ++step)
+        list.deleteRow(list.rowCount() - 1);
+}
+
+std::vector<std::filesystem::path> checkedFiles(const Table &list)
+{
+    std::vector<std::filesystem::path> files;
+    for (int row = 1; row < list.rowCount(); ++row)
+        if (list.cellChecked(row, FileListCheckColumn))
+            files.emplace_back(std::string(list.cellText(row, FileListPathColumn)));
+    return files;
+}
+
+void switchBatchMode(Workspace &workspace, bool checked)
+{
+    BatchControls &controls = workspace.batchControls;
+    controls.modeChecked = checked;
+    if (checked) {
+        controls.panelButtonEnabled = true;
+        controls.autoCompareEnabled = true;
+        workspace.condition.extractButtonEnabled = false;
+        workspace.condition.deepButtonEnabled = false;
+    } else {
+        if (controls.panelButtonCaption == PanelShownCaption)
+            toggleFileListPanel(workspace);
+        controls.panelButtonEnabled = false;
+        controls.autoCompareEnabled = false;
+        workspace.condition.extractButtonEnabled = true;
+        workspace.condition.deepButtonEnabled = true;
+    }
+    workspace.notifyChanged();
+}
+
+void toggleFileListPanel(Workspace &workspace)
+{
+    BatchControls &controls = workspace.batchControls;
+    if (!controls.panelVisible) {
+        controls.panelButtonCaption = std::string(PanelShownCaption);
+        controls.panelVisible = true;
+        writeFileListHeader(workspace.queryFileList);
+        writeFileListHeader(workspace.sourceFileList);
+    } else {
+        controls.panelButtonCaption = std::string(PanelHiddenCaption);
+        controls.panelVisible = false;
+    }
+    workspace.notifyChanged();
+}
+
+} // namespace veltrana

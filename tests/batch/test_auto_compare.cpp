@@ -1,0 +1,120 @@
+#include "batch/auto_compare.h"
+#include "batch/batch_lists.h"
+#include "extraction/condition_controls.h"
+#include "import/office/xlsx_reader.h"
+#include "support/table_builder.h"
+#include "support/xlsx_fixture.h"
+#include "workspace/scripted_ui_port.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace veltrana;
+using veltrana::testing::FixtureSheet;
+using veltrana::testing::TemporaryFolder;
+using veltrana::testing::writeXlsxFixture;
+
+namespace {
+
+struct AutoCompareTest : ::testing::Test
+{
+    AutoCompareTest() : folder("batch") { }
+
+    std::filesystem::path workbook(const std::string &relative,
+            const std::vector<std::vector<std::string>> &rows)
+    {
+        const std::filesystem::path path = folder.path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(writeXlsxFixture(path, { FixtureSheet { "人员", rows } }));
+        return path;
+    }
+
+    TemporaryFolder folder;
+    Workspace ws;
+    ScriptedUiPort ui;
+};
+
+} // namespace
+
+TEST_F(AutoCompareTest, RefusesWithoutKeyHeaderOrFiles)
+{
+    autoCompare(ws, ui);
+    typeKeyHeader1(ws, "姓名");
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { "/q.xlsx" });
+    autoCompare(ws, ui);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].title, "温馨提示");
+    EXPECT_EQ(ui.messages[0].text, "你还未填入比对列头条件！");
+    EXPECT_EQ(ui.messages[1].text, "你还未添加需提取或被提取的文件！");
+    EXPECT_FALSE(ws.batch);
+}
+
+TEST_F(AutoCompareTest, ComparesEveryPairAndNeverMislabelsResults)
+{
+    const auto query1 = workbook("a/人员.xlsx", { { "姓名" }, { "张三" }, { "李四" } });
+    const auto query2 = workbook("b/人员.xlsx", { { "姓名" }, { "王五" } });
+    const auto source1 = workbook("s/名单.xlsx", { { "姓名", "电话" }, { "张三", "1" }, { "王五", "2" } });
+    const auto source2 = workbook("s/花名册.xlsx", { { "姓名", "电话" }, { "李四", "3" } });
+    const auto broken = folder.path() / "s" / "坏文件.xlsx";
+    std::ofstream(broken) << "not a workbook";
+
+    typeKeyHeader1(ws, "姓名");
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query1, query2 });
+    addFilesToList(ws.sourceFileList, { source1, broken, source2 });
+    const auto out = folder.path() / "out";
+    ui.folders.push_back(out);
+
+    const BatchReport report = autoCompare(ws, ui);
+
+    ASSERT_EQ(report.pairs.size(), 6u);
+    std::vector<std::string> names;
+    for (const BatchPair &pair : report.pairs)
+        names.push_back(pair.written ? pair.written->filename().string() : "-");
+    EXPECT_EQ(names, (std::vector<std::string> { "人员◇名单.xlsx", "-", "人员◇花名册.xlsx",
+                             "人员◇名单(2).xlsx", "-", "人员◇花名册(2).xlsx" }));
+    for (const BatchPair &pair : report.pairs) {
+        if (pair.written) {
+            EXPECT_EQ(pair.written->parent_path(), out);
+        }
+    }
+    EXPECT_TRUE(ws.batch);
+    EXPECT_FALSE(ws.batchRunning);
+
+    // The pair with the unreadable source exported nothing, and the next pair's workbook holds
+    // its own results: 王五 is found in 名单 only.
+    ImportResult second = readXlsx(out / "人员◇名单(2).xlsx");
+    ASSERT_TRUE(std::holds_alternative<ImportedBook>(second));
+    const Table &table = std::get<ImportedBook>(second).sheets.at(0).table;
+    EXPECT_EQ(table.cellText(0, 0), "姓名");
+    EXPECT_EQ(table.cellText(1, 0), "王五");
+    // One message for the broken file each time it was read.
+    int unreadable = 0;
+    for (const auto &message : ui.messages)
+        unreadable += message.text.find("坏文件.xlsx") != std::string::npos;
+    EXPECT_EQ(unreadable, 2);
+}
+
+TEST_F(AutoCompareTest, UnreadableQueryFileSkipsItsPairs)
+{
+    const auto broken = folder.path() / "坏.xlsx";
+    std::ofstream(broken) << "garbage";
+    const auto query = workbook("q/人员.xlsx", { { "姓名" }, { "张三" } });
+    const auto source = workbook("s/名单.xlsx", { { "姓名" }, { "张三" } });
+    typeKeyHeader1(ws, "姓名");
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query, broken });
+    addFilesToList(ws.sourceFileList, { source });
+    ui.folders.push_back(folder.path() / "out");
+    const BatchReport report = autoCompare(ws, ui);
+    ASSERT_EQ(report.pairs.size(), 2u);
+    EXPECT_TRUE(report.pairs[0].written);
+    // Without the check the second pair would compare the first query file again and write
+    // its results under the broken file's name.
+    EXPECT_FALSE(report.pairs[1].written);
+}
