@@ -199,7 +199,7 @@ private:
             m_cell += separator;
         else if (m_cellHasParagraph && separator == '\n' && !m_cell.empty() && m_cell.back() == '\t')
             m_cell.back() = '\n';
-        m_cell += m_paragraph;
+        m_cell += trimAscii(m_paragraph);
         m_cellHasParagraph = true;
         m_paragraph.clear();
     }
@@ -221,7 +221,7 @@ private:
                 if (m_cellHasParagraph && !m_cell.empty() && m_cell.back() != '\n'
                         && m_cell.back() != '\t')
                     m_cell += '\n';
-                m_cell += m_paragraph;
+                m_cell += trimAscii(m_paragraph);
                 m_cell += '\t';
                 m_cellHasParagraph = true;
                 m_paragraph.clear();

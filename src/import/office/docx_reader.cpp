@@ -157,7 +157,7 @@ private:
     {
         if (level.cellHasParagraph)
             level.cell += '\n';
-        level.cell += text;
+        level.cell += trimAscii(text);
         level.cellHasParagraph = true;
     }
 

@@ -1,0 +1,187 @@
+#include "test_doc_fixtures.h"
+
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-utils.h>
+#include <zip.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace veltrana::testing {
+
+ScratchFolder::ScratchFolder()
+{
+    std::random_device random;
+    m_path = std::filesystem::temp_directory_path()
+            / ("veltrana-doc-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(m_path);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path ScratchFolder::write(const std::string &name, const Bytes &bytes) const
+{
+    const auto path = file(name);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+std::filesystem::path ScratchFolder::write(const std::string &name, const std::string &text) const
+{
+    return write(name, Bytes(text.begin(), text.end()));
+}
+
+std::filesystem::path sample(const std::string &relative)
+{
+    return std::filesystem::path(VELTRANA_TEST_DATA_DIR) / relative;
+}
+
+Bytes readBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes compoundFile(const std::vector<std::pair<std::string, Bytes>> &streams)
+{
+    gsf_init();
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *outfile = gsf_outfile_msole_new(memory);
+    for (const auto &[name, bytes] : streams) {
+        GsfOutput *child = gsf_outfile_new_child(outfile, name.c_str(), FALSE);
+        gsf_output_write(child, bytes.size(), bytes.data());
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(outfile));
+    g_object_unref(outfile);
+    const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    Bytes result(data, data + gsf_output_size(memory));
+    g_object_unref(memory);
+    return result;
+}
+
+Bytes zipArchive(const std::vector<std::pair<std::string, std::string>> &members)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const auto &[name, text] : members) {
+        zip_source_t *source = zip_source_buffer(archive, text.data(), text.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    Bytes result;
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    result.resize(std::size_t(zip_source_tell(target)));
+    zip_source_seek(target, 0, SEEK_SET);
+    zip_source_read(target, result.data(), result.size());
+    zip_source_close(target);
+    zip_source_free(target);
+    return result;
+}
+
+Bytes docxPackage(const std::string &bodyXml)
+{
+    const std::string document =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+            "<w:body>" + bodyXml + "</w:body></w:document>";
+    return zipArchive({
+            { "[Content_Types].xml",
+                    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
+            { "word/document.xml", document },
+    });
+}
+
+void appendRecord(Bytes &stream, std::uint16_t id, const Bytes &payload)
+{
+    const Bytes header = u16(id) + u16(std::uint16_t(payload.size()));
+    stream.insert(stream.end(), header.begin(), header.end());
+    stream.insert(stream.end(), payload.begin(), payload.end());
+}
+
+Bytes u16(std::uint16_t value) { return { std::uint8_t(value), std::uint8_t(value >> 8) }; }
+Bytes u32(std::uint32_t value) { return u16(std::uint16_t(value)) + u16(std::uint16_t(value >> 16)); }
+Bytes f64(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return u32(std::uint32_t(bits)) + u32(std::uint32_t(bits >> 32));
+}
+Bytes operator+(Bytes a, const Bytes &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes biffString(const std::string &utf8, bool shortCount)
+{
+    // ASCII is stored compressed (one byte a character), anything else as UTF-16.
+    std::u16string units;
+    bool ascii = true;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const unsigned char c = utf8[i];
+        char32_t point = c;
+        std::size_t length = 1;
+        if (c >= 0xF0) { point = c & 0x07; length = 4; }
+        else if (c >= 0xE0) { point = c & 0x0F; length = 3; }
+        else if (c >= 0xC0) { point = c & 0x1F; length = 2; }
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        ascii = ascii && point < 0x80;
+        units += char16_t(point);
+    }
+    Bytes out = shortCount ? Bytes { std::uint8_t(units.size()) } : u16(std::uint16_t(units.size()));
+    out.push_back(ascii ? 0 : 1);
+    for (const char16_t unit : units) {
+        out.push_back(std::uint8_t(unit));
+        if (!ascii)
+            out.push_back(std::uint8_t(unit >> 8));
+    }
+    return out;
+}
+
+const ImportedBook &book(const ImportResult &result)
+{
+    if (const auto *failure = std::get_if<ImportError>(&result))
+        ADD_FAILURE() << "unexpected error: " << failure->detail;
+    static const ImportedBook empty;
+    const auto *value = std::get_if<ImportedBook>(&result);
+    return value ? *value : empty;
+}
+
+const ImportError &error(const ImportResult &result)
+{
+    static const ImportError none { ImportErrorKind::Damaged, "", "<no error>" };
+    const auto *value = std::get_if<ImportError>(&result);
+    if (!value)
+        ADD_FAILURE() << "expected an error";
+    return value ? *value : none;
+}
+
+std::vector<std::vector<std::string>> cells(const Table &table)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < table.columnCount(); ++column)
+            rows.back().emplace_back(table.cellText(row, column));
+    }
+    return rows;
+}
+
+} // namespace veltrana::testing

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "import/office/document_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrana::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A folder of its own for one test, removed afterwards.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    std::filesystem::path file(const std::string &name) const { return m_path / name; }
+    std::filesystem::path write(const std::string &name, const Bytes &bytes) const;
+    std::filesystem::path write(const std::string &name, const std::string &text) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::filesystem::path sample(const std::string &relative);
+Bytes readBytes(const std::filesystem::path &path);
+
+// A compound (OLE2) file holding the given root streams.
+Bytes compoundFile(const std::vector<std::pair<std::string, Bytes>> &streams);
+// A zip archive holding the given members, deflated.
+Bytes zipArchive(const std::vector<std::pair<std::string, std::string>> &members);
+// A .docx package whose document body is the given WordprocessingML.
+Bytes docxPackage(const std::string &bodyXml);
+
+// BIFF8 records for hand-made workbooks.
+void appendRecord(Bytes &stream, std::uint16_t id, const Bytes &payload);
+Bytes u16(std::uint16_t value);
+Bytes u32(std::uint32_t value);
+Bytes f64(double value);
+Bytes operator+(Bytes a, const Bytes &b);
+// An XLUnicodeString of UTF-8 text (basic plane only), with a 16- or 8-bit count.
+Bytes biffString(const std::string &utf8, bool shortCount = false);
+
+const ImportedBook &book(const ImportResult &result);
+const ImportError &error(const ImportResult &result);
+// The cells of a table as rows of strings.
+std::vector<std::vector<std::string>> cells(const Table &table);
+
+} // namespace veltrana::testing

@@ -1,0 +1,191 @@
+#include "import/office/doc_reader.h"
+#include "import/office/docx_reader.h"
+
+#include "test_doc_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+using namespace veltrana::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string paragraph(const std::string &runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string run(const std::string &text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+std::string cell(const std::string &content) { return "<w:tc>" + content + "</w:tc>"; }
+std::string row(const std::string &cellsXml) { return "<w:tr>" + cellsXml + "</w:tr>"; }
+std::string table(const std::string &rows) { return "<w:tbl>" + rows + "</w:tbl>"; }
+
+Rows readDocxBody(const std::string &body)
+{
+    ScratchFolder folder;
+    const auto path = folder.write("t.docx", docxPackage(body));
+    const ImportResult result = readDocx(path);
+    if (book(result).sheets.size() != 1)
+        return {};
+    return cells(book(result).sheets[0].table);
+}
+
+TEST(WordReader, SampleDocuments)
+{
+    struct Case
+    {
+        const char *file;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        { "doc/simple-table.doc",
+                { { "This is a Word document that was created using Word 97 – SR2.  It contains a paragraph",
+                          "a table consisting of 2 rows and 3 columns and a final paragraph.", "" },
+                        { "Cell 1,1", "Cell 1,2", "Cell 1,3" }, { "Cell 2,1", "Cell 2,2", "Cell 2,3" },
+                        { "This text is below the table.", "", "" } } },
+        // Merged cells and a cell of two paragraphs.
+        { "doc/table-merges.doc",
+                { { "A", "B", "", "" }, { "C", "D", "E", "F" }, { "", "G", "H", "I\nJ" },
+                        { "K", "", "", "" } } },
+        { "docx/tables.docx",
+                { { "Above", "" }, { "Top left", "Top right" }, { "Bottom left", "Bottom right" },
+                        { "Below", "" } } },
+        { "docx/utf8-bom.docx", { { "This XML has a byte order mark." } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = sample(c.file);
+        const ImportResult result = path.extension() == ".doc" ? readDoc(path) : readDocx(path);
+        ASSERT_EQ(book(result).sheets.size(), 1u);
+        EXPECT_EQ(book(result).sheets[0].name, path.stem().string());
+        EXPECT_EQ(cells(book(result).sheets[0].table), c.expected);
+    }
+}
+
+TEST(WordReader, ParagraphsAndNestedTablesOfTheSampleDocx)
+{
+    const ImportResult result = readDocx(sample("docx/paragraphs_and_tables.docx"));
+    const Table &body = book(result).sheets.at(0).table;
+    ASSERT_EQ(body.rowCount(), 8);
+    EXPECT_EQ(body.cellText(0, 0), "This is the paragraph before the table. It should appear first.");
+    EXPECT_EQ(body.cellText(2, 2), "Row 1, Column 3");   // cells are not cut at commas
+    EXPECT_EQ(body.cellText(4, 1), "INNER TABLE!\n\nInner 1,1\tInner 1,2\nInner 2,1\tInner 1,2");
+    EXPECT_EQ(body.cellText(7, 0), "This is the paragraph after the table. It should appear last.");
+
+    const ImportResult old = readDoc(sample("doc/raw_text.doc"));
+    const Table &text = book(old).sheets.at(0).table;
+    EXPECT_EQ(text.rowCount(), 10);
+    EXPECT_EQ(text.cellText(4, 0), "Semiotics church-key VHS");   // a paragraph cut at its commas
+    EXPECT_EQ(text.cellText(9, 0), "I bet you are still using Bootstrap too");
+}
+
+TEST(WordReader, DocxParagraphAndTableRules)
+{
+    struct Case
+    {
+        const char *what;
+        std::string body;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        { "paragraph cut at TAB and comma, fields trimmed, full-width comma kept",
+                paragraph(run(" 张三 , 李四") + "<w:r><w:tab/><w:t>王五，赵六 </w:t></w:r>"),
+                { { "张三", "李四", "王五，赵六" } } },
+        { "line break starts a row; empty paragraph is an empty row; trailing empty rows dropped",
+                paragraph(run("a") + "<w:r><w:br/></w:r>" + run("b,c")) + paragraph("") + paragraph(run("d"))
+                        + paragraph("") + paragraph(""),
+                { { "a", "" }, { "b", "c" }, { "", "" }, { "d", "" } } },
+        { "tab stops of paragraph properties are not text",
+                "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + run("x") + "</w:p>",
+                { { "x" } } },
+        { "table row cut only at cells; paragraphs of a cell joined; spanned cell is one",
+                table(row(cell(paragraph(run("1,2")) + paragraph(run(" second "))) +
+                          "<w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr>" + paragraph(run("wide")) + "</w:tc>")
+                        + row(cell(paragraph("")) + cell(paragraph(run("x"))) + cell(paragraph(run("y"))))),
+                { { "1,2\nsecond", "wide", "" }, { "", "x", "y" } } },
+        { "deleted text, field codes, text boxes and fallbacks are not body text",
+                paragraph(run("kept") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del>"
+                        + "<w:r><w:instrText>PAGE</w:instrText></w:r>"
+                        + "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><w:txbxContent>"
+                        + paragraph(run("box")) + "</w:txbxContent></w:drawing></mc:Choice><mc:Fallback>"
+                        + paragraph(run("old")) + "</mc:Fallback></mc:AlternateContent></w:r>"),
+                { { "kept" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readDocxBody(c.body), c.expected);
+    }
+}
+
+TEST(WordReader, DocxRefusesEntitiesAndOversizedParts)
+{
+    ScratchFolder folder;
+    const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaa\">"
+                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><d>&b;</d>";
+    const auto bomb = folder.write("bomb.docx", zipArchive({ { "word/document.xml", laughs } }));
+    EXPECT_EQ(error(readDocx(bomb)).kind, ImportErrorKind::Damaged);
+
+    const auto big = folder.write("big.docx", docxPackage(paragraph(run(std::string(100'000, 'x')))));
+    ReadLimits limits;
+    limits.maxInflatedBytes = 50'000;
+    EXPECT_EQ(error(readDocx(big, limits)).kind, ImportErrorKind::TooLarge);
+
+    const auto noBody = folder.write("nobody.docx", zipArchive({ { "other.xml", "<a/>" } }));
+    EXPECT_EQ(error(readDocx(noBody)).kind, ImportErrorKind::Damaged);
+    const auto badXml = folder.write("bad.docx", zipArchive({ { "word/document.xml", "<w:document><w:body>" } }));
+    EXPECT_EQ(error(readDocx(badXml)).kind, ImportErrorKind::Damaged);
+}
+
+// A minimal Word 97 WordDocument stream: FIB, then the text, with the piece table in 1Table.
+Bytes wordDocument(std::uint16_t flags, const std::u16string &text, Bytes &tableStream)
+{
+    Bytes fib = u16(0xA5EC) + u16(0x00C1) + u16(0) + u16(0) + u16(0) + u16(flags | 0x0200);
+    fib.resize(0x20, 0);
+    fib = fib + u16(0);                                 // no 16-bit words
+    fib = fib + u16(4) + u32(0) + u32(0) + u32(0) + u32(std::uint32_t(text.size()));   // ccpText
+    Bytes pairs(34 * 8, 0);
+    fib = fib + u16(34);
+    const std::size_t pairsAt = fib.size();
+    fib = fib + pairs;
+    const std::uint32_t textAt = std::uint32_t(fib.size());
+    for (const char16_t c : text)
+        fib = fib + u16(std::uint16_t(c));
+    // Piece table: one UTF-16 piece.
+    Bytes plc = u32(0) + u32(std::uint32_t(text.size())) + u16(0) + u32(textAt) + u16(0);
+    tableStream = Bytes { 0x02 } + u32(std::uint32_t(plc.size())) + plc;
+    const Bytes clx = u32(0) + u32(std::uint32_t(tableStream.size()));
+    std::copy(clx.begin(), clx.end(), fib.begin() + std::ptrdiff_t(pairsAt + 33 * 8));
+    return fib;
+}
+
+TEST(WordReader, DocTextFieldsAndEncryption)
+{
+    ScratchFolder folder;
+    Bytes tableStream;
+    const std::u16string text = u"标题,一\r"
+                                u"\x13 HYPERLINK \"x\" \x14链接\x15 文字\r"
+                                u"\x13 PAGE \x15\r";
+    const Bytes document = wordDocument(0, text, tableStream);
+    const auto path = folder.write("t.doc", compoundFile({ { "WordDocument", document }, { "1Table", tableStream } }));
+    EXPECT_EQ(cells(book(readDoc(path)).sheets.at(0).table), (Rows { { "标题", "一" }, { "链接 文字", "" } }));
+
+    const Bytes locked = wordDocument(0x0100, text, tableStream);
+    const auto lockedPath = folder.write("locked.doc",
+            compoundFile({ { "WordDocument", locked }, { "1Table", tableStream } }));
+    EXPECT_EQ(error(readDoc(lockedPath)).kind, ImportErrorKind::PasswordProtected);
+
+    const auto noTable = folder.write("notable.doc", compoundFile({ { "WordDocument", document } }));
+    EXPECT_EQ(error(readDoc(noTable)).kind, ImportErrorKind::Damaged);
+
+    const Bytes whole = readBytes(sample("doc/simple-table.doc"));
+    for (const std::size_t size : { std::size_t(0), std::size_t(600), whole.size() / 2 }) {
+        SCOPED_TRACE(size);
+        const auto cut = folder.write("cut.doc", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        EXPECT_EQ(error(readDoc(cut)).kind, ImportErrorKind::Damaged);
+    }
+    EXPECT_EQ(error(readDoc(folder.file("missing.doc"))).kind, ImportErrorKind::Missing);
+    EXPECT_EQ(error(readDocx(folder.file("missing.docx"))).kind, ImportErrorKind::Missing);
+}
+
+} // namespace
+} // namespace veltrana

@@ -1,0 +1,187 @@
+#include "import/office/xls_reader.h"
+
+#include "test_doc_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+using namespace veltrana::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Cell records of a hand-made sheet.
+Bytes number(std::uint16_t row, std::uint16_t column, double value, std::uint16_t xf = 0)
+{
+    Bytes record;
+    appendRecord(record, 0x0203, u16(row) + u16(column) + u16(xf) + f64(value));
+    return record;
+}
+Bytes label(std::uint16_t row, std::uint16_t column, const std::string &text)
+{
+    Bytes record;
+    appendRecord(record, 0x0204, u16(row) + u16(column) + u16(0) + biffString(text));
+    return record;
+}
+Bytes blank(std::uint16_t row, std::uint16_t column)
+{
+    Bytes record;
+    appendRecord(record, 0x0201, u16(row) + u16(column) + u16(0));
+    return record;
+}
+Bytes boolean(std::uint16_t row, std::uint16_t column, bool value)
+{
+    Bytes record;
+    appendRecord(record, 0x0205, u16(row) + u16(column) + u16(0) + Bytes { std::uint8_t(value), 0 });
+    return record;
+}
+
+// A BIFF8 workbook of one sheet per entry; XF 0 is General, XF 1 a date (format 14).
+Bytes workbook(const std::vector<std::pair<std::string, Bytes>> &sheets, const Bytes &globalsExtra = {})
+{
+    const Bytes bof = u16(0x0600) + u16(0x0005) + u16(0) + u16(0) + u32(0) + u32(0);
+    Bytes globals;
+    appendRecord(globals, 0x0809, bof);
+    globals = globals + globalsExtra;
+    appendRecord(globals, 0x00E0, u16(0) + u16(0) + Bytes(16, 0));
+    appendRecord(globals, 0x00E0, u16(0) + u16(14) + Bytes(16, 0));
+    std::size_t sheetTableSize = 0;
+    for (const auto &sheet : sheets)
+        sheetTableSize += 4 + 6 + biffString(sheet.first, true).size();
+    std::uint32_t offset = std::uint32_t(globals.size() + sheetTableSize + 4);
+    std::vector<Bytes> bodies;
+    for (const auto &[name, cellsOfSheet] : sheets) {
+        appendRecord(globals, 0x0085, u32(offset) + Bytes { 0, 0 } + biffString(name, true));
+        Bytes body;
+        appendRecord(body, 0x0809, u16(0x0600) + u16(0x0010) + Bytes(12, 0));
+        body = body + cellsOfSheet;
+        appendRecord(body, 0x000A, {});
+        offset += std::uint32_t(body.size());
+        bodies.push_back(body);
+    }
+    appendRecord(globals, 0x000A, {});
+    for (const Bytes &body : bodies)
+        globals = globals + body;
+    return compoundFile({ { "Workbook", globals } });
+}
+
+TEST(XlsReader, ReadsTheSampleWorkbooks)
+{
+    struct Case
+    {
+        const char *file;
+        std::vector<std::string> sheetNames;
+        int rows;
+        int columns;
+        std::vector<std::tuple<int, int, std::string>> someCells;
+    };
+    const std::vector<Case> cases = {
+        { "xls/chinese-provinces.xls", { "provinces" }, 4, 2,
+                { { 0, 0, "Provinces in China" }, { 1, 1, "安徽省" }, { 3, 1, "重庆市" } } },
+        // Numbers, formulas (stored results), dates by their cell format.
+        { "xls/Test_num_double_date_bool_string.xls", { "Sheet1", "Sheet2", "Sheet3" }, 30, 6,
+                { { 0, 0, "1" }, { 0, 1, "1.02" }, { 0, 2, "2009/5/11" }, { 2, 0, "3" },
+                        { 2, 1, "4.08" }, { 1, 2, "2009/5/18" }, { 0, 4, "next value is null" },
+                        { 0, 5, "2009/5/7" } } },
+        { "xls/Test_MergedCell.xls", { "Sheet1" }, 7, 3,
+                { { 0, 2, "Test Column 3" }, { 1, 0, "Merge Cell 1" }, { 1, 1, "" }, { 4, 1, "B5" } } },
+        // Shared strings continued across records.
+        { "xls/sst_continue.xls", { "Sheet1" }, 136, 1,
+                { { 0, 0, "This is a long string with a serial number at the end 0001" },
+                        { 133, 0, "This is a long string with a serial number at the end 0134" },
+                        { 134, 0, "This is a long string with a serial num" },
+                        { 135, 0, "New CONTINUE block" } } },
+        // The 1904 date system: serial 1 is 1904-01-02 (shown in the cells' own format).
+        { "xls/1904.xls", { "Sheet1" }, 5, 4, { { 0, 0, "1" }, { 0, 1, "1904-01-02" }, { 4, 1, "1934-06-03" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const ImportResult result = readXls(sample(c.file));
+        const ImportedBook &workbook = book(result);
+        ASSERT_EQ(workbook.sheets.size(), c.sheetNames.size());
+        for (std::size_t i = 0; i < c.sheetNames.size(); ++i)
+            EXPECT_EQ(workbook.sheets[i].name, c.sheetNames[i]);
+        const Table &table = workbook.sheets[0].table;
+        EXPECT_EQ(table.rowCount(), c.rows);
+        EXPECT_EQ(table.columnCount(), c.columns);
+        for (const auto &[row, column, text] : c.someCells)
+            EXPECT_EQ(table.cellText(row, column), text) << row << "," << column;
+    }
+}
+
+TEST(XlsReader, EmptySheetsGiveEmptyTablesAndTheLimitSkipsTheRest)
+{
+    ReadLimits limits;
+    limits.maxSheets = 1;
+    const ImportResult result = readXls(sample("xls/Test_num_double_date_bool_string.xls"), limits);
+    const ImportedBook &workbook = book(result);
+    ASSERT_EQ(workbook.sheets.size(), 1u);
+    EXPECT_EQ(workbook.skippedSheets, (std::vector<std::string> { "Sheet2", "Sheet3" }));
+
+    const ImportResult all = readXls(sample("xls/Test_num_double_date_bool_string.xls"));
+    ASSERT_EQ(book(all).sheets.size(), 3u);
+    EXPECT_EQ(book(all).sheets[1].table.rowCount(), 0);
+    EXPECT_EQ(book(all).sheets[1].table.columnCount(), 0);
+}
+
+TEST(XlsReader, UsedRangeStartsAtTheFirstValueAndIgnoresFormattingOnlyCells)
+{
+    ScratchFolder folder;
+    // Values in B3:C4; formatted blanks at A1 and Z900 do not stretch the block.
+    const Bytes cellsOfSheet = blank(0, 0) + label(2, 1, "  张三 ") + number(2, 2, 0.1 + 0.2)
+            + number(3, 1, 41039, 1) + boolean(3, 2, true) + blank(899, 25) + label(5, 5, "   ");
+    const auto path = folder.write("used.xls", workbook({ { "数据", cellsOfSheet } }));
+    const ImportResult result = readXls(path);
+    ASSERT_EQ(book(result).sheets.size(), 1u);
+    EXPECT_EQ(book(result).sheets[0].name, "数据");
+    EXPECT_EQ(cells(book(result).sheets[0].table),
+            (Rows { { "张三", "0.3" }, { "2012/5/10", "TRUE" } }));
+}
+
+TEST(XlsReader, DateSystemOf1904)
+{
+    ScratchFolder folder;
+    Bytes dateMode;
+    appendRecord(dateMode, 0x0022, u16(1));
+    const auto path = folder.write("1904.xls", workbook({ { "S", number(0, 0, 39577, 1) } }, dateMode));
+    EXPECT_EQ(cells(book(readXls(path)).sheets[0].table), (Rows { { "2012/5/10" } }));
+}
+
+TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
+{
+    ScratchFolder folder;
+    Bytes filePass;
+    appendRecord(filePass, 0x002F, u16(1) + Bytes(52, 0));
+    const auto encrypted = folder.write("locked.xls", workbook({ { "S", number(0, 0, 1) } }, filePass));
+    EXPECT_EQ(error(readXls(encrypted)).kind, ImportErrorKind::PasswordProtected);
+
+    Bytes biff5;
+    appendRecord(biff5, 0x0809, u16(0x0500) + u16(0x0005) + u32(0));
+    const auto old = folder.write("old.xls", compoundFile({ { "Book", biff5 } }));
+    EXPECT_EQ(error(readXls(old)).kind, ImportErrorKind::UnknownKind);
+
+    const auto noWorkbook = folder.write("none.xls", compoundFile({ { "Other", Bytes(600, 1) } }));
+    EXPECT_EQ(error(readXls(noWorkbook)).kind, ImportErrorKind::Damaged);
+
+    const Bytes whole = readBytes(sample("xls/Test_num_double_date_bool_string.xls"));
+    for (const std::size_t size : { std::size_t(0), std::size_t(100), std::size_t(512), whole.size() / 2 }) {
+        SCOPED_TRACE(size);
+        const auto cut = folder.write("cut.xls", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        EXPECT_EQ(error(readXls(cut)).kind, ImportErrorKind::Damaged);
+    }
+    EXPECT_EQ(error(readXls(folder.file("missing.xls"))).kind, ImportErrorKind::Missing);
+}
+
+TEST(XlsReader, CellLimitGivesTooLarge)
+{
+    ScratchFolder folder;
+    const auto path = folder.write("wide.xls", workbook({ { "S", number(0, 0, 1) + number(99, 99, 2) } }));
+    ReadLimits limits;
+    limits.maxCellsPerSheet = 10'000;
+    EXPECT_EQ(book(readXls(path, limits)).sheets[0].table.rowCount(), 100);
+    limits.maxCellsPerSheet = 9'999;
+    EXPECT_EQ(error(readXls(path, limits)).kind, ImportErrorKind::TooLarge);
+}
+
+} // namespace
+} // namespace veltrana
