@@ -1,0 +1,1071 @@
+#include "import/office/number_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace veltrana {
+
+enum class TokenKind {
+    Literal,
+    Digit,        // 0 # ?
+    Point,
+    Percent,
+    Exponent,     // E+ / E-
+    Slash,        // fraction bar
+    At,
+    General,
+    Year,
+    Month,
+    Minute,
+    Day,
+    Hour,
+    Second,
+    SubSecond,    // .0 .00 .000 after seconds
+    AmPm,
+    ElapsedHours,
+    ElapsedMinutes,
+    ElapsedSeconds,
+    Weekday,      // aaa / aaaa: Chinese day of the week
+};
+
+struct NumberFormat::Token
+{
+    TokenKind kind = TokenKind::Literal;
+    std::string text;   // literal text; AM/PM spelling
+    char digit = 0;     // '0', '#', '?' for Digit; sign for Exponent
+    int count = 0;      // letters of a date part, digits of SubSecond
+};
+
+struct NumberFormat::Section
+{
+    std::vector<Token> tokens;
+    bool isDate = false;
+    bool hasAmPm = false;
+    bool thousands = false;
+    int scaleThousands = 0;
+    int percents = 0;
+    bool hasCondition = false;
+    char conditionOp[3] = { 0, 0, 0 };
+    double conditionValue = 0;
+    bool hasAt = false;
+    bool hasDigits = false;
+    bool hasGeneral = false;
+};
+
+namespace {
+
+using Token = NumberFormat::Token;
+using Section = NumberFormat::Section;
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (lower(text[i]) != lower(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+void addLiteral(Section &section, std::string_view text)
+{
+    if (!section.tokens.empty() && section.tokens.back().kind == TokenKind::Literal) {
+        section.tokens.back().text.append(text);
+        return;
+    }
+    Token token;
+    token.text = std::string(text);
+    section.tokens.push_back(std::move(token));
+}
+
+void addToken(Section &section, TokenKind kind, int count = 0, char digit = 0)
+{
+    Token token;
+    token.kind = kind;
+    token.count = count;
+    token.digit = digit;
+    section.tokens.push_back(std::move(token));
+}
+
+// Length in bytes of the UTF-8 character starting at text[0].
+std::size_t characterLength(std::string_view text)
+{
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return std::min(length, text.size());
+}
+
+void parseBracket(std::string_view content, Section &section)
+{
+    const std::string_view lowered = content;
+    if (!content.empty() && (lower(content[0]) == 'h' || lower(content[0]) == 'm' || lower(content[0]) == 's')) {
+        const char letter = lower(content[0]);
+        bool same = std::all_of(content.begin(), content.end(), [&](char c) { return lower(c) == letter; });
+        if (same) {
+            const TokenKind kind = letter == 'h' ? TokenKind::ElapsedHours
+                    : letter == 'm'               ? TokenKind::ElapsedMinutes
+                                                  : TokenKind::ElapsedSeconds;
+            addToken(section, kind, static_cast<int>(content.size()));
+            section.isDate = true;
+            return;
+        }
+    }
+    if (!lowered.empty() && lowered[0] == '$') {
+        // [$¥-804]: a currency symbol (before the dash) and a locale.
+        const std::size_t dash = content.find('-');
+        addLiteral(section, content.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+        return;
+    }
+    if (!content.empty() && (content[0] == '<' || content[0] == '>' || content[0] == '=')) {
+        std::size_t at = 0;
+        while (at < content.size() && at < 2 && (content[at] == '<' || content[at] == '>' || content[at] == '='))
+            ++at;
+        double value = 0;
+        const auto result = std::from_chars(content.data() + at, content.data() + content.size(), value);
+        if (result.ec == std::errc()) {
+            section.hasCondition = true;
+            section.conditionOp[0] = content[0];
+            section.conditionOp[1] = at > 1 ? content[1] : 0;
+            section.conditionValue = value;
+        }
+    }
+    // Colours and other modifiers do not change the text.
+}
+
+Section parseSection(std::string_view code)
+{
+    Section section;
+    std::size_t at = 0;
+    bool afterPoint = false;
+    bool inExponent = false;
+    while (at < code.size()) {
+        const char c = code[at];
+        const char l = lower(c);
+        if (c == '"') {
+            const std::size_t end = code.find('"', at + 1);
+            const std::size_t stop = end == std::string_view::npos ? code.size() : end;
+            addLiteral(section, code.substr(at + 1, stop - at - 1));
+            at = stop + 1;
+            continue;
+        }
+        if (c == '\\') {
+            if (at + 1 < code.size()) {
+                const std::size_t length = characterLength(code.substr(at + 1));
+                addLiteral(section, code.substr(at + 1, length));
+                at += 1 + length;
+            } else {
+                ++at;
+            }
+            continue;
+        }
+        if (c == '_') {
+            addLiteral(section, " ");
+            at += at + 1 < code.size() ? 1 + characterLength(code.substr(at + 1)) : 1;
+            continue;
+        }
+        if (c == '*') {
+            at += at + 1 < code.size() ? 1 + characterLength(code.substr(at + 1)) : 1;
+            continue;
+        }
+        if (c == '[') {
+            const std::size_t end = code.find(']', at + 1);
+            const std::size_t stop = end == std::string_view::npos ? code.size() : end;
+            parseBracket(code.substr(at + 1, stop - at - 1), section);
+            at = stop + 1;
+            continue;
+        }
+        if (c == '0' || c == '#' || c == '?') {
+            addToken(section, TokenKind::Digit, 0, c);
+            section.hasDigits = true;
+            ++at;
+            continue;
+        }
+        if (c == '.') {
+            // After seconds, .0 .00 .000 are fractions of a second.
+            bool afterSeconds = false;
+            for (auto it = section.tokens.rbegin(); it != section.tokens.rend(); ++it) {
+                if (it->kind == TokenKind::Literal)
+                    continue;
+                afterSeconds = it->kind == TokenKind::Second || it->kind == TokenKind::ElapsedSeconds;
+                break;
+            }
+            if (afterSeconds && at + 1 < code.size() && code[at + 1] == '0') {
+                int zeros = 0;
+                ++at;
+                while (at < code.size() && code[at] == '0') {
+                    ++zeros;
+                    ++at;
+                }
+                addToken(section, TokenKind::SubSecond, std::min(zeros, 3));
+                continue;
+            }
+            if (!afterPoint && !inExponent) {
+                addToken(section, TokenKind::Point);
+                afterPoint = true;
+            } else {
+                addLiteral(section, ".");
+            }
+            ++at;
+            continue;
+        }
+        if (c == ',') {
+            // A separator between digit placeholders groups thousands; after the last one it scales.
+            const bool afterDigit = !section.tokens.empty() && section.tokens.back().kind == TokenKind::Digit;
+            const bool beforeDigit = at + 1 < code.size()
+                    && (code[at + 1] == '0' || code[at + 1] == '#' || code[at + 1] == '?');
+            if (afterDigit && beforeDigit && !afterPoint) {
+                section.thousands = true;
+            } else if (afterDigit) {
+                ++section.scaleThousands;
+            } else {
+                addLiteral(section, ",");
+            }
+            ++at;
+            continue;
+        }
+        if (c == '%') {
+            addToken(section, TokenKind::Percent);
+            ++section.percents;
+            ++at;
+            continue;
+        }
+        if ((c == 'E' || c == 'e') && at + 1 < code.size() && (code[at + 1] == '+' || code[at + 1] == '-')
+                && section.hasDigits) {
+            addToken(section, TokenKind::Exponent, 0, code[at + 1]);
+            inExponent = true;
+            at += 2;
+            continue;
+        }
+        if (c == '/' && section.hasDigits && !section.isDate) {
+            addToken(section, TokenKind::Slash);
+            ++at;
+            continue;
+        }
+        if (c == '@') {
+            addToken(section, TokenKind::At);
+            section.hasAt = true;
+            ++at;
+            continue;
+        }
+        if (startsWithNoCase(code.substr(at), "general")) {
+            addToken(section, TokenKind::General);
+            section.hasGeneral = true;
+            at += 7;
+            continue;
+        }
+        if (startsWithNoCase(code.substr(at), "am/pm") || startsWithNoCase(code.substr(at), "a/p")) {
+            const std::size_t length = startsWithNoCase(code.substr(at), "am/pm") ? 5 : 3;
+            Token token;
+            token.kind = TokenKind::AmPm;
+            token.text = std::string(code.substr(at, length));
+            section.tokens.push_back(std::move(token));
+            section.hasAmPm = true;
+            section.isDate = true;
+            at += length;
+            continue;
+        }
+        if (code.substr(at).starts_with("上午/下午")) {
+            Token token;
+            token.kind = TokenKind::AmPm;
+            token.text = "上午/下午";
+            section.tokens.push_back(std::move(token));
+            section.hasAmPm = true;
+            section.isDate = true;
+            at += std::strlen("上午/下午");
+            continue;
+        }
+        if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's' || l == 'e' || (l == 'a' && at + 2 < code.size() && lower(code[at + 1]) == 'a' && lower(code[at + 2]) == 'a')) {
+            std::size_t end = at;
+            while (end < code.size() && lower(code[end]) == l)
+                ++end;
+            const int count = static_cast<int>(end - at);
+            TokenKind kind = TokenKind::Year;
+            switch (l) {
+            case 'y':
+            case 'e':
+                kind = TokenKind::Year;
+                break;
+            case 'm':
+                kind = TokenKind::Month;
+                break;
+            case 'd':
+                kind = TokenKind::Day;
+                break;
+            case 'h':
+                kind = TokenKind::Hour;
+                break;
+            case 's':
+                kind = TokenKind::Second;
+                break;
+            default:
+                kind = TokenKind::Weekday;
+                break;
+            }
+            addToken(section, kind, l == 'e' ? 4 : count);
+            section.isDate = true;
+            at = end;
+            continue;
+        }
+        const std::size_t length = characterLength(code.substr(at));
+        addLiteral(section, code.substr(at, length));
+        at += length;
+    }
+    if (section.isDate) {
+        // m is minutes right after hours or right before seconds.
+        for (std::size_t i = 0; i < section.tokens.size(); ++i) {
+            if (section.tokens[i].kind != TokenKind::Month)
+                continue;
+            TokenKind before = TokenKind::Literal, after = TokenKind::Literal;
+            for (std::size_t j = i; j-- > 0;) {
+                if (section.tokens[j].kind != TokenKind::Literal) {
+                    before = section.tokens[j].kind;
+                    break;
+                }
+            }
+            for (std::size_t j = i + 1; j < section.tokens.size(); ++j) {
+                if (section.tokens[j].kind != TokenKind::Literal) {
+                    after = section.tokens[j].kind;
+                    break;
+                }
+            }
+            if (section.tokens[i].count <= 2
+                    && (before == TokenKind::Hour || before == TokenKind::ElapsedHours
+                            || after == TokenKind::Second || after == TokenKind::ElapsedSeconds)) {
+                section.tokens[i].kind = TokenKind::Minute;
+            }
+        }
+    }
+    return section;
+}
+
+bool conditionHolds(const Section &section, double value)
+{
+    const double limit = section.conditionValue;
+    const char a = section.conditionOp[0], b = section.conditionOp[1];
+    if (a == '<' && b == '=')
+        return value <= limit;
+    if (a == '>' && b == '=')
+        return value >= limit;
+    if (a == '<' && b == '>')
+        return value != limit;
+    if (a == '<')
+        return value < limit;
+    if (a == '>')
+        return value > limit;
+    return value == limit;
+}
+
+void appendInt(long long value, int minDigits, std::string &out)
+{
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof buffer, "%0*lld", minDigits, value);
+    out.append(buffer, static_cast<std::size_t>(std::max(0, length)));
+}
+
+constexpr const char *MonthNames[12] = { "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December" };
+constexpr const char *DayNames[7] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
+    "Friday", "Saturday" };
+constexpr const char *ChineseDays[7] = { "日", "一", "二", "三", "四", "五", "六" };
+
+// Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
+long long daysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+CivilDate civilFromDays(long long z)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long y = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return { static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d) };
+}
+
+constexpr long long MaxSerial = 2958465;   // 9999-12-31
+
+void appendDateSection(const Section &section, double value, bool date1904, std::string &out)
+{
+    int subDigits = 0;
+    for (const Token &token : section.tokens) {
+        if (token.kind == TokenKind::SubSecond)
+            subDigits = std::max(subDigits, token.count);
+    }
+    long long scale = 1;
+    for (int i = 0; i < subDigits; ++i)
+        scale *= 10;
+    // Round to the smallest unit shown, then split into day and time of day.
+    const double units = std::round(value * 86400.0 * static_cast<double>(scale));
+    const long long totalUnits = static_cast<long long>(units);
+    const long long unitsPerDay = 86400LL * scale;
+    long long serial = totalUnits / unitsPerDay;
+    long long dayUnits = totalUnits % unitsPerDay;
+    if (dayUnits < 0) {
+        dayUnits += unitsPerDay;
+        --serial;
+    }
+    CivilDate date;
+    serialToDate(serial, date1904, date);
+    const long long daySeconds = dayUnits / scale;
+    const long long fraction = dayUnits % scale;
+    const int hour = static_cast<int>(daySeconds / 3600);
+    const int minute = static_cast<int>(daySeconds / 60 % 60);
+    const int second = static_cast<int>(daySeconds % 60);
+    const long long totalSeconds = totalUnits / scale;
+    // Day of the week: serial 1 (1900-01-01) was a Sunday in the spreadsheet's reckoning.
+    int weekday = static_cast<int>(((serial + (date1904 ? 1462 : 0)) % 7 + 6) % 7);
+    if (!date1904 && serial < 60)
+        weekday = static_cast<int>((serial + 6) % 7);
+    for (const Token &token : section.tokens) {
+        switch (token.kind) {
+        case TokenKind::Literal:
+            out.append(token.text);
+            break;
+        case TokenKind::Year:
+            if (token.count <= 2)
+                appendInt(date.year % 100, 2, out);
+            else
+                appendInt(date.year, 4, out);
+            break;
+        case TokenKind::Month:
+            if (token.count <= 2) {
+                appendInt(date.month, token.count, out);
+            } else if (date.month >= 1 && date.month <= 12) {
+                const std::string_view name = MonthNames[date.month - 1];
+                out.append(token.count == 3 ? name.substr(0, 3) : token.count == 4 ? name : name.substr(0, 1));
+            }
+            break;
+        case TokenKind::Minute:
+            appendInt(minute, std::min(token.count, 2), out);
+            break;
+        case TokenKind::Day:
+            if (token.count <= 2) {
+                appendInt(date.day, token.count, out);
+            } else {
+                const std::string_view name = DayNames[weekday];
+                out.append(token.count == 3 ? name.substr(0, 3) : name);
+            }
+            break;
+        case TokenKind::Weekday:
+            if (token.count >= 4)
+                out.append("星期");
+            out.append(ChineseDays[weekday]);
+            break;
+        case TokenKind::Hour: {
+            int shown = hour;
+            if (section.hasAmPm) {
+                shown = hour % 12;
+                if (shown == 0)
+                    shown = 12;
+            }
+            appendInt(shown, std::min(token.count, 2), out);
+            break;
+        }
+        case TokenKind::Second:
+            appendInt(second, std::min(token.count, 2), out);
+            break;
+        case TokenKind::SubSecond: {
+            out.push_back('.');
+            long long shown = fraction;
+            for (int i = token.count; i < subDigits; ++i)
+                shown /= 10;
+            appendInt(shown, token.count, out);
+            break;
+        }
+        case TokenKind::AmPm:
+            if (token.text == "上午/下午")
+                out.append(hour < 12 ? "上午" : "下午");
+            else if (token.text.size() == 5)
+                out.append(hour < 12 ? "AM" : "PM");
+            else
+                out.append(hour < 12 ? "A" : "P");
+            break;
+        case TokenKind::ElapsedHours:
+            appendInt(totalSeconds / 3600, token.count, out);
+            break;
+        case TokenKind::ElapsedMinutes:
+            appendInt(totalSeconds / 60, token.count, out);
+            break;
+        case TokenKind::ElapsedSeconds:
+            appendInt(totalSeconds, token.count, out);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Fills the integer digits into the placeholders from the right; the leftmost takes the rest.
+void appendIntegerPart(const std::vector<const Token *> &tokens, std::string digits, bool thousands,
+        std::string &out)
+{
+    if (digits == "0")
+        digits.clear();   // a zero integer part shows only where a '0' placeholder asks for it
+    std::string reversed;
+    std::size_t taken = 0;
+    int placeholdersLeft = 0;
+    for (const Token *token : tokens) {
+        if (token->kind == TokenKind::Digit)
+            ++placeholdersLeft;
+    }
+    auto pushDigit = [&](char digit) {
+        if (thousands && taken > 0 && taken % 3 == 0)
+            reversed.push_back(',');
+        reversed.push_back(digit);
+        ++taken;
+    };
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        const Token &token = **it;
+        if (token.kind != TokenKind::Digit) {
+            reversed.append(token.text.rbegin(), token.text.rend());
+            continue;
+        }
+        --placeholdersLeft;
+        const std::size_t remaining = digits.size() - std::min(digits.size(), taken);
+        if (placeholdersLeft == 0) {
+            for (std::size_t i = remaining; i-- > 0;)
+                pushDigit(digits[i]);
+            if (remaining == 0) {
+                if (token.digit == '0')
+                    pushDigit('0');
+                else if (token.digit == '?')
+                    reversed.push_back(' ');
+            }
+        } else if (remaining > 0) {
+            pushDigit(digits[remaining - 1]);
+        } else if (token.digit == '0') {
+            pushDigit('0');
+        } else if (token.digit == '?') {
+            reversed.push_back(' ');
+        }
+    }
+    out.append(reversed.rbegin(), reversed.rend());
+}
+
+void appendFractionDigits(const std::vector<const Token *> &tokens, std::string_view digits, std::string &out)
+{
+    // Trailing zeros disappear under '#' and become spaces under '?'.
+    std::size_t significant = digits.size();
+    std::size_t placeholderIndex = 0;
+    std::vector<int> placeholderAt;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i]->kind == TokenKind::Digit)
+            placeholderAt.push_back(static_cast<int>(i));
+    }
+    while (significant > 0 && digits[significant - 1] == '0'
+            && tokens[static_cast<std::size_t>(placeholderAt[significant - 1])]->digit != '0')
+        --significant;
+    for (const Token *token : tokens) {
+        if (token->kind != TokenKind::Digit) {
+            out.append(token->text);
+            continue;
+        }
+        if (placeholderIndex < significant)
+            out.push_back(digits[placeholderIndex]);
+        else if (token->digit == '?')
+            out.push_back(' ');
+        ++placeholderIndex;
+    }
+}
+
+void appendNumberSection(const Section &section, double value, bool showMinus, std::string &out)
+{
+    double scaled = value;
+    for (int i = 0; i < section.percents; ++i)
+        scaled *= 100.0;
+    for (int i = 0; i < section.scaleThousands; ++i)
+        scaled /= 1000.0;
+    const bool negative = scaled < 0;
+    double magnitude = std::fabs(scaled);
+
+    // Split the tokens: integer part, fraction part, exponent digits, fraction-bar parts.
+    std::vector<const Token *> integerTokens, fractionTokens, exponentTokens;
+    const Token *exponent = nullptr;
+    bool seenPoint = false;
+    bool hasSlash = false;
+    for (const Token &token : section.tokens) {
+        if (token.kind == TokenKind::Slash)
+            hasSlash = true;
+    }
+    if (hasSlash) {
+        // Fractions: "# ?/?" style. Integer part, numerator and denominator from the digit groups.
+        int denominatorDigits = 0;
+        bool afterSlash = false;
+        bool fixedDenominator = false;
+        std::string denominatorText;
+        int groups = 0;
+        bool inGroup = false;
+        for (const Token &token : section.tokens) {
+            if (token.kind == TokenKind::Slash) {
+                afterSlash = true;
+                continue;
+            }
+            if (token.kind == TokenKind::Digit) {
+                if (!inGroup && !afterSlash)
+                    ++groups;
+                inGroup = true;
+                if (afterSlash)
+                    ++denominatorDigits;
+            } else {
+                inGroup = false;
+                if (afterSlash && token.kind == TokenKind::Literal && !token.text.empty()
+                        && token.text[0] >= '1' && token.text[0] <= '9' && denominatorDigits == 0) {
+                    fixedDenominator = true;
+                    denominatorText = token.text;
+                }
+            }
+        }
+        const bool wholePart = groups >= 2;
+        long long whole = wholePart ? static_cast<long long>(magnitude) : 0;
+        const double rest = magnitude - static_cast<double>(whole);
+        long long bestNumerator = 0, bestDenominator = 1;
+        if (fixedDenominator) {
+            bestDenominator = std::max(1LL, std::atoll(denominatorText.c_str()));
+            bestNumerator = std::llround(rest * static_cast<double>(bestDenominator));
+        } else {
+            long long limit = 1;
+            for (int i = 0; i < std::max(1, denominatorDigits); ++i)
+                limit *= 10;
+            --limit;
+            double bestError = 2.0;
+            for (long long d = 1; d <= limit; ++d) {
+                const long long n = std::llround(rest * static_cast<double>(d));
+                const double error = std::fabs(rest - static_cast<double>(n) / static_cast<double>(d));
+                if (error < bestError - 1e-12) {
+                    bestError = error;
+                    bestNumerator = n;
+                    bestDenominator = d;
+                }
+            }
+        }
+        if (wholePart && bestNumerator == bestDenominator) {
+            ++whole;
+            bestNumerator = 0;
+        }
+        if (negative && showMinus)
+            out.push_back('-');
+        if (wholePart) {
+            if (whole != 0)
+                out.append(std::to_string(whole));
+            if (bestNumerator != 0) {
+                if (whole != 0)
+                    out.push_back(' ');
+                out.append(std::to_string(bestNumerator)).push_back('/');
+                out.append(std::to_string(bestDenominator));
+            } else if (whole == 0) {
+                out.push_back('0');
+            }
+        } else {
+            out.append(std::to_string(bestNumerator)).push_back('/');
+            out.append(std::to_string(bestDenominator));
+        }
+        return;
+    }
+    for (const Token &token : section.tokens) {
+        if (token.kind == TokenKind::Exponent) {
+            exponent = &token;
+            continue;
+        }
+        if (token.kind == TokenKind::Point) {
+            seenPoint = true;
+            continue;
+        }
+        if (exponent) {
+            exponentTokens.push_back(&token);
+        } else if (seenPoint) {
+            fractionTokens.push_back(&token);
+        } else {
+            integerTokens.push_back(&token);
+        }
+    }
+    int fractionDigits = 0;
+    for (const Token *token : fractionTokens)
+        fractionDigits += token->kind == TokenKind::Digit;
+    int integerPlaceholders = 0;
+    for (const Token *token : integerTokens)
+        integerPlaceholders += token->kind == TokenKind::Digit;
+
+    int exponentValue = 0;
+    if (exponent && magnitude != 0) {
+        exponentValue = static_cast<int>(std::floor(std::log10(magnitude)));
+        const int step = integerPlaceholders > 1 ? integerPlaceholders : 1;
+        if (step > 1)
+            exponentValue = static_cast<int>(std::floor(static_cast<double>(exponentValue) / step)) * step;
+        magnitude /= std::pow(10.0, exponentValue);
+        // Rounding may carry into the next power of ten.
+        char probe[64];
+        std::snprintf(probe, sizeof probe, "%.*f", fractionDigits, magnitude);
+        if (std::atof(probe) >= std::pow(10.0, step)) {
+            magnitude /= std::pow(10.0, step);
+            exponentValue += step;
+        }
+    }
+    if (magnitude > 1e300 || !std::isfinite(magnitude)) {
+        appendGeneralNumber(value, out);
+        return;
+    }
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::min(fractionDigits, 30), magnitude);
+    const std::string_view printed = buffer;
+    const std::size_t point = printed.find('.');
+    std::string integerDigits(printed.substr(0, point));
+    const std::string_view fractionText = point == std::string_view::npos ? std::string_view() : printed.substr(point + 1);
+    const bool roundedToZero = std::all_of(printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
+    if (negative && showMinus && !roundedToZero)
+        out.push_back('-');
+    if (integerPlaceholders == 0) {
+        for (const Token *token : integerTokens)
+            out.append(token->text);
+    } else {
+        appendIntegerPart(integerTokens, integerDigits, section.thousands, out);
+    }
+    if (seenPoint)
+        out.push_back('.');
+    appendFractionDigits(fractionTokens, fractionText, out);
+    if (exponent) {
+        out.push_back('E');
+        if (exponentValue < 0)
+            out.push_back('-');
+        else if (exponent->digit == '+')
+            out.push_back('+');
+        int exponentDigits = 0;
+        for (const Token *token : exponentTokens)
+            exponentDigits += token->kind == TokenKind::Digit;
+        appendInt(std::abs(exponentValue), std::max(1, exponentDigits), out);
+        for (const Token *token : exponentTokens) {
+            if (token->kind == TokenKind::Literal)
+                out.append(token->text);
+        }
+    }
+}
+
+} // namespace
+
+bool serialToDate(long long serial, bool date1904, CivilDate &date)
+{
+    if (serial < 0 || serial > MaxSerial) {
+        date = {};
+        return false;
+    }
+    static const long long Epoch1900 = daysFromCivil(1899, 12, 31);
+    static const long long Epoch1904 = daysFromCivil(1904, 1, 1);
+    if (date1904) {
+        date = civilFromDays(Epoch1904 + serial);
+        return true;
+    }
+    if (serial == 0) {
+        date = { 1900, 1, 0 };
+    } else if (serial == 60) {
+        date = { 1900, 2, 29 };
+    } else if (serial < 60) {
+        date = civilFromDays(Epoch1900 + serial);
+    } else {
+        date = civilFromDays(Epoch1900 + serial - 1);
+    }
+    return true;
+}
+
+NumberFormat::NumberFormat() = default;
+
+bool NumberFormat::isBuiltInId(int id)
+{
+    return id >= 0 && id <= 163;
+}
+
+NumberFormat NumberFormat::builtIn(int id)
+{
+    // The display a Chinese (PRC) spreadsheet gives to the reserved ids.
+    switch (id) {
+    case 1: return fromCode("0");
+    case 2: return fromCode("0.00");
+    case 3: return fromCode("#,##0");
+    case 4: return fromCode("#,##0.00");
+    case 5: return fromCode("\"¥\"#,##0;\"¥\"\\-#,##0");
+    case 6: return fromCode("\"¥\"#,##0;[Red]\"¥\"\\-#,##0");
+    case 7: return fromCode("\"¥\"#,##0.00;\"¥\"\\-#,##0.00");
+    case 8: return fromCode("\"¥\"#,##0.00;[Red]\"¥\"\\-#,##0.00");
+    case 9: return fromCode("0%");
+    case 10: return fromCode("0.00%");
+    case 11: return fromCode("0.00E+00");
+    case 12: return fromCode("# ?/?");
+    case 13: return fromCode("# ?\?/?\?");
+    case 14: return fromCode("yyyy/m/d");
+    case 15: return fromCode("d-mmm-yy");
+    case 16: return fromCode("d-mmm");
+    case 17: return fromCode("mmm-yy");
+    case 18: return fromCode("h:mm AM/PM");
+    case 19: return fromCode("h:mm:ss AM/PM");
+    case 20: return fromCode("h:mm");
+    case 21: return fromCode("h:mm:ss");
+    case 22: return fromCode("yyyy/m/d h:mm");
+    case 27: case 36: case 50: case 52: case 57:
+        return fromCode("yyyy\"年\"m\"月\"");
+    case 28: case 29: case 51: case 53: case 54: case 58:
+        return fromCode("m\"月\"d\"日\"");
+    case 30: return fromCode("m-d-yy");
+    case 31: return fromCode("yyyy\"年\"m\"月\"d\"日\"");
+    case 32: return fromCode("h\"时\"mm\"分\"");
+    case 33: return fromCode("h\"时\"mm\"分\"ss\"秒\"");
+    case 34: case 55: return fromCode("上午/下午h\"时\"mm\"分\"");
+    case 35: case 56: return fromCode("上午/下午h\"时\"mm\"分\"ss\"秒\"");
+    case 37: return fromCode("#,##0 ;(#,##0)");
+    case 38: return fromCode("#,##0 ;[Red](#,##0)");
+    case 39: return fromCode("#,##0.00;(#,##0.00)");
+    case 40: return fromCode("#,##0.00;[Red](#,##0.00)");
+    case 41: return fromCode("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
+    case 42: return fromCode("_(\"¥\"* #,##0_);_(\"¥\"* \\(#,##0\\);_(\"¥\"* \"-\"_);_(@_)");
+    case 43: return fromCode("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"?\?_);_(@_)");
+    case 44: return fromCode("_(\"¥\"* #,##0.00_);_(\"¥\"* \\(#,##0.00\\);_(\"¥\"* \"-\"?\?_);_(@_)");
+    case 45: return fromCode("mm:ss");
+    case 46: return fromCode("[h]:mm:ss");
+    case 47: return fromCode("mm:ss.0");
+    case 48: return fromCode("##0.0E+0");
+    case 49: return fromCode("@");
+    default: return NumberFormat();
+    }
+}
+
+NumberFormat NumberFormat::fromCode(std::string_view code)
+{
+    NumberFormat format;
+    if (code.empty() || (startsWithNoCase(code, "general") && code.size() == 7))
+        return format;
+    // Split at semicolons outside quotes and brackets.
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    bool quoted = false, bracket = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == '\\' && !quoted) {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '[') {
+            bracket = true;
+        } else if (!quoted && c == ']') {
+            bracket = false;
+        } else if (!quoted && !bracket && c == ';') {
+            parts.push_back(code.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(code.substr(start));
+    if (parts.size() > 4)
+        parts.resize(4);
+    auto sections = std::make_shared<std::vector<Section>>();
+    for (std::string_view part : parts)
+        sections->push_back(parseSection(part));
+    format.m_sections = std::move(sections);
+    format.m_general = false;
+    return format;
+}
+
+const std::vector<NumberFormat::Section> &NumberFormat::sections() const
+{
+    static const std::vector<Section> none;
+    return m_sections ? *m_sections : none;
+}
+
+bool NumberFormat::isDate() const
+{
+    return !m_general && !sections().empty() && sections().front().isDate;
+}
+
+void NumberFormat::appendNumber(double value, bool date1904, std::string &out) const
+{
+    const std::vector<Section> &sectionList = sections();
+    if (m_general || sectionList.empty() || !std::isfinite(value)) {
+        appendGeneralNumber(value, out);
+        return;
+    }
+    // Pick the section: conditions when given, else positive; negative; zero.
+    const std::size_t count = sectionList.size();
+    const Section *section = &sectionList[0];
+    bool showMinus = true;
+    const bool textOnlyLast = count >= 2 && sectionList.back().hasAt && !sectionList.back().hasDigits;
+    const std::size_t numberSections = textOnlyLast ? count - 1 : count;
+    if (sectionList[0].hasCondition) {
+        if (conditionHolds(sectionList[0], value)) {
+            section = &sectionList[0];
+        } else if (numberSections >= 2 && sectionList[1].hasCondition) {
+            section = conditionHolds(sectionList[1], value) ? &sectionList[1]
+                    : numberSections >= 3                  ? &sectionList[2]
+                                                           : nullptr;
+        } else if (numberSections >= 2) {
+            section = &sectionList[1];
+        } else {
+            section = nullptr;
+        }
+        if (!section) {
+            appendGeneralNumber(value, out);
+            return;
+        }
+        showMinus = section == &sectionList[0] || section->tokens.empty();
+    } else if (value < 0 && numberSections >= 2) {
+        section = &sectionList[1];
+        showMinus = false;
+        value = -value;
+    } else if (value == 0 && numberSections >= 3) {
+        section = &sectionList[2];
+    }
+    if (section->hasGeneral && !section->isDate) {
+        for (const Token &token : section->tokens) {
+            if (token.kind == TokenKind::General)
+                appendGeneralNumber(showMinus ? value : std::fabs(value), out);
+            else if (token.kind == TokenKind::Literal)
+                out.append(token.text);
+        }
+        return;
+    }
+    if (section->isDate) {
+        if (value < 0 || value >= static_cast<double>(MaxSerial + 1)) {
+            appendGeneralNumber(value, out);
+            return;
+        }
+        appendDateSection(*section, value, date1904, out);
+        return;
+    }
+    if (!section->hasDigits) {
+        // A text-only or literal-only section: the number itself is not shown, except "@".
+        if (section->hasAt) {
+            appendGeneralNumber(value, out);
+            return;
+        }
+        for (const Token &token : section->tokens) {
+            if (token.kind == TokenKind::Literal)
+                out.append(token.text);
+            else if (token.kind == TokenKind::Percent)
+                out.push_back('%');
+        }
+        if (section->tokens.empty() && count == 1)
+            appendGeneralNumber(value, out);
+        return;
+    }
+    std::string number;
+    appendNumberSection(*section, value, showMinus, number);
+    // The percent sign is written after the number (formats put it there).
+    for (int i = 0; i < section->percents; ++i)
+        number.push_back('%');
+    out.append(number);
+}
+
+void NumberFormat::appendText(std::string_view text, std::string &out) const
+{
+    const std::vector<Section> &sectionList = sections();
+    const Section *section = nullptr;
+    if (!m_general) {
+        if (sectionList.size() >= 4)
+            section = &sectionList[3];
+        else if (!sectionList.empty() && sectionList.back().hasAt)
+            section = &sectionList.back();
+    }
+    if (!section) {
+        out.append(text);
+        return;
+    }
+    for (const Token &token : section->tokens) {
+        if (token.kind == TokenKind::At)
+            out.append(text);
+        else if (token.kind == TokenKind::Literal)
+            out.append(token.text);
+    }
+}
+
+void appendGeneralNumber(double value, std::string &out)
+{
+    if (!std::isfinite(value)) {
+        out.append("#NUM!");
+        return;
+    }
+    if (value == 0) {
+        out.push_back('0');
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    char buffer[64];
+    // The decimal exponent after rounding to eleven significant digits.
+    std::snprintf(buffer, sizeof buffer, "%.10e", magnitude);
+    const char *e = std::strchr(buffer, 'e');
+    const int exponent = e ? std::atoi(e + 1) : 0;
+    if (exponent >= 11 || exponent < -9) {
+        std::snprintf(buffer, sizeof buffer, "%.5E", magnitude);
+        std::string_view text = buffer;
+        const std::size_t ePos = text.find('E');
+        std::string_view mantissa = text.substr(0, ePos);
+        while (mantissa.ends_with('0'))
+            mantissa.remove_suffix(1);
+        if (mantissa.ends_with('.'))
+            mantissa.remove_suffix(1);
+        if (value < 0)
+            out.push_back('-');
+        out.append(mantissa);
+        out.append(text.substr(ePos));
+        return;
+    }
+    // Eleven characters at most: digits before the point, the point, digits after it.
+    const int integerDigits = exponent >= 0 ? exponent + 1 : 1;
+    const int decimals = std::max(0, 10 - integerDigits);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+    std::string_view text = buffer;
+    if (text.find('.') != std::string_view::npos) {
+        while (text.ends_with('0'))
+            text.remove_suffix(1);
+        if (text.ends_with('.'))
+            text.remove_suffix(1);
+    }
+    if (text == "0") {
+        out.push_back('0');
+        return;
+    }
+    if (value < 0)
+        out.push_back('-');
+    out.append(text);
+}
+
+bool appendStoredGeneralNumber(std::string_view stored, std::string &out)
+{
+    std::string_view digits = stored;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const std::string_view integerPart = digits.substr(0, point);
+    const std::string_view fractionPart = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    auto allDigits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool plain = !integerPart.empty() && integerPart[0] != '0' && allDigits(integerPart)
+            && allDigits(fractionPart) && (point == std::string_view::npos || !fractionPart.empty())
+            && !fractionPart.ends_with('0')
+            && integerPart.size() + (fractionPart.empty() ? 0 : 1 + fractionPart.size()) <= 11;
+    if (!plain)
+        return false;
+    if (negative)
+        out.push_back('-');
+    out.append(integerPart);
+    if (!fractionPart.empty())
+        out.append(".").append(fractionPart);
+    return true;
+}
+
+} // namespace veltrana

@@ -1,0 +1,139 @@
+#include "import/office/text_decoding.h"
+
+#include "import/office/xlsx_xml.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+
+std::string decodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    auto unit = [&](std::size_t at) {
+        const auto high = static_cast<unsigned char>(bytes[at + (bigEndian ? 0 : 1)]);
+        const auto low = static_cast<unsigned char>(bytes[at + (bigEndian ? 1 : 0)]);
+        return static_cast<char32_t>((high << 8) | low);
+    };
+    std::size_t at = 0;
+    while (at + 1 < bytes.size()) {
+        char32_t c = unit(at);
+        at += 2;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (at + 1 < bytes.size()) {
+                const char32_t next = unit(at);
+                if (next >= 0xDC00 && next <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+                    at += 2;
+                } else {
+                    c = 0xFFFD;
+                }
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        appendUtf8(c, out);
+    }
+    if (at < bytes.size())
+        out.append(Replacement);
+    return out;
+}
+
+std::string decodeGb18030(std::string_view bytes)
+{
+    iconv_t converter = iconv_open("UTF-8", "GB18030");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string(bytes);
+    std::string out;
+    out.resize(bytes.size() * 2 + 16);
+    char *input = const_cast<char *>(bytes.data());
+    std::size_t inputLeft = bytes.size();
+    std::size_t written = 0;
+    while (inputLeft > 0) {
+        char *output = out.data() + written;
+        std::size_t outputLeft = out.size() - written;
+        const std::size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
+        written = out.size() - outputLeft;
+        if (result != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else {
+            // A byte that does not decode (or a sequence cut off at the end): mark it, go on.
+            if (out.size() - written < Replacement.size())
+                out.resize(out.size() * 2);
+            out.replace(written, Replacement.size(), Replacement);
+            written += Replacement.size();
+            ++input;
+            --inputLeft;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(converter);
+    out.resize(written);
+    return out;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t at = 0;
+    const std::size_t size = bytes.size();
+    while (at < size) {
+        const auto c = static_cast<unsigned char>(bytes[at]);
+        if (c < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t value = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            value = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            value = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (at + length > size)
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
+                || (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string decodeTextFile(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return std::string(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE"))
+        return decodeUtf16(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return decodeUtf16(bytes.substr(2), true);
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    return decodeGb18030(bytes);
+}
+
+} // namespace veltrana

@@ -1,0 +1,236 @@
+#include "import/office/xlsx_parts.h"
+
+#include "import/office/xlsx_xml.h"
+
+#include <charconv>
+#include <map>
+
+namespace veltrana {
+
+namespace {
+
+int parseInt(std::string_view text, int fallback)
+{
+    int value = fallback;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : fallback;
+}
+
+bool failed(const XmlScanner &scanner, std::string *error)
+{
+    if (error)
+        *error = scanner.errorText();
+    return false;
+}
+
+} // namespace
+
+bool parseRelationships(std::string_view xml, std::vector<PackageRelationship> &relationships,
+        std::string *error)
+{
+    XmlScanner scanner(xml, true);
+    while (true) {
+        const XmlToken token = scanner.next();
+        if (token.kind == XmlTokenKind::End)
+            return true;
+        if (token.kind == XmlTokenKind::Error)
+            return failed(scanner, error);
+        if (token.kind == XmlTokenKind::StartTag && token.name == "Relationship") {
+            PackageRelationship relationship;
+            relationship.id = xmlText(xmlAttribute(token.attributes, "Id"));
+            relationship.type = xmlText(xmlAttribute(token.attributes, "Type"));
+            relationship.target = xmlText(xmlAttribute(token.attributes, "Target"));
+            relationship.external = xmlAttribute(token.attributes, "TargetMode") == "External";
+            relationships.push_back(std::move(relationship));
+        }
+    }
+}
+
+std::string relationshipsPartName(std::string_view part)
+{
+    const std::size_t slash = part.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
+    const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
+    return std::string(folder) + "_rels/" + std::string(file) + ".rels";
+}
+
+std::string resolvePartName(std::string_view sourcePart, std::string_view target)
+{
+    std::vector<std::string_view> segments;
+    auto push = [&](std::string_view path) {
+        std::size_t at = 0;
+        while (at <= path.size()) {
+            std::size_t slash = path.find_first_of("/\\", at);
+            if (slash == std::string_view::npos)
+                slash = path.size();
+            const std::string_view segment = path.substr(at, slash - at);
+            if (segment == "..") {
+                if (!segments.empty())
+                    segments.pop_back();
+            } else if (!segment.empty() && segment != ".") {
+                segments.push_back(segment);
+            }
+            at = slash + 1;
+        }
+    };
+    if (!target.starts_with('/')) {
+        const std::size_t slash = sourcePart.rfind('/');
+        if (slash != std::string_view::npos)
+            push(sourcePart.substr(0, slash));
+    }
+    push(target);
+    std::string name;
+    for (const std::string_view segment : segments) {
+        if (!name.empty())
+            name.push_back('/');
+        name.append(segment);
+    }
+    return name;
+}
+
+bool parseWorkbook(std::string_view xml, WorkbookInfo &workbook, std::string *error)
+{
+    XmlScanner scanner(xml, true);
+    bool sawWorkbook = false;
+    while (true) {
+        const XmlToken token = scanner.next();
+        if (token.kind == XmlTokenKind::End)
+            break;
+        if (token.kind == XmlTokenKind::Error)
+            return failed(scanner, error);
+        if (token.kind != XmlTokenKind::StartTag)
+            continue;
+        if (token.name == "workbook") {
+            sawWorkbook = true;
+        } else if (token.name == "workbookPr") {
+            const std::string_view value = xmlAttribute(token.attributes, "date1904");
+            workbook.date1904 = value == "1" || value == "true";
+        } else if (token.name == "sheet") {
+            WorkbookSheet sheet;
+            sheet.name = xmlText(xmlAttribute(token.attributes, "name"));
+            sheet.relationId = xmlText(xmlAttribute(token.attributes, "id"));
+            workbook.sheets.push_back(std::move(sheet));
+        }
+    }
+    if (!sawWorkbook) {
+        if (error)
+            *error = "no workbook element";
+        return false;
+    }
+    return true;
+}
+
+bool CellStyles::parse(std::string_view xml, std::string *error)
+{
+    XmlScanner scanner(xml, true);
+    std::map<int, std::string> customCodes;
+    std::vector<int> xfFormatIds;
+    bool inCellXfs = false;
+    while (true) {
+        const XmlToken token = scanner.next();
+        if (token.kind == XmlTokenKind::End)
+            break;
+        if (token.kind == XmlTokenKind::Error)
+            return failed(scanner, error);
+        if (token.kind == XmlTokenKind::EndTag && token.name == "cellXfs") {
+            inCellXfs = false;
+            continue;
+        }
+        if (token.kind != XmlTokenKind::StartTag)
+            continue;
+        if (token.name == "numFmt") {
+            const int id = parseInt(xmlAttribute(token.attributes, "numFmtId"), -1);
+            if (id >= 0)
+                customCodes[id] = xmlText(xmlAttribute(token.attributes, "formatCode"));
+        } else if (token.name == "cellXfs") {
+            inCellXfs = !token.selfClosing;
+        } else if (token.name == "xf" && inCellXfs) {
+            xfFormatIds.push_back(parseInt(xmlAttribute(token.attributes, "numFmtId"), 0));
+        }
+    }
+    // One compiled format per distinct id.
+    std::map<int, int> compiled;
+    m_styles.clear();
+    m_formats.clear();
+    m_styles.reserve(xfFormatIds.size());
+    for (const int id : xfFormatIds) {
+        auto found = compiled.find(id);
+        if (found == compiled.end()) {
+            const auto custom = customCodes.find(id);
+            NumberFormat format = custom != customCodes.end() ? NumberFormat::fromCode(custom->second)
+                                                              : NumberFormat::builtIn(id);
+            int index = -1;
+            if (!format.isGeneral()) {
+                index = static_cast<int>(m_formats.size());
+                m_formats.push_back(std::move(format));
+            }
+            found = compiled.emplace(id, index).first;
+        }
+        Style style;
+        style.format = found->second;
+        if (style.format >= 0) {
+            const NumberFormat &format = m_formats[static_cast<std::size_t>(style.format)];
+            style.display = format.isDate() ? Display::Date : Display::Formatted;
+            std::string probe;
+            format.appendText("\x01", probe);
+            style.formatsText = probe != "\x01";
+        }
+        m_styles.push_back(style);
+    }
+    return true;
+}
+
+bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error)
+{
+    XmlScanner scanner(xml, true);
+    std::string current;
+    bool inItem = false;
+    bool inText = false;
+    int phoneticDepth = 0;
+    // Entries are at least "<si/>" long, which bounds what a count can make us reserve.
+    strings.reserve(xml.size() / 64);
+    while (true) {
+        const XmlToken token = scanner.next();
+        switch (token.kind) {
+        case XmlTokenKind::End:
+            return true;
+        case XmlTokenKind::Error:
+        case XmlTokenKind::NeedMore:
+            return failed(scanner, error);
+        case XmlTokenKind::StartTag:
+            if (token.name == "si") {
+                current.clear();
+                inItem = !token.selfClosing;
+                if (token.selfClosing)
+                    strings.emplace_back();
+            } else if (token.name == "rPh" && !token.selfClosing) {
+                ++phoneticDepth;
+            } else if (token.name == "t" && inItem && phoneticDepth == 0) {
+                inText = !token.selfClosing;
+            }
+            break;
+        case XmlTokenKind::EndTag:
+            if (token.name == "t") {
+                inText = false;
+            } else if (token.name == "rPh") {
+                if (phoneticDepth > 0)
+                    --phoneticDepth;
+            } else if (token.name == "si" && inItem) {
+                decodeOfficeEscapes(current);
+                strings.emplace_back(trimAsciiSpace(current));
+                inItem = false;
+            }
+            break;
+        case XmlTokenKind::Text:
+            if (inText) {
+                if (token.cdata)
+                    current.append(token.text);
+                else
+                    appendXmlText(token.text, current);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace veltrana

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "import/office/number_format.h"
+#include "workspace/text.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrana {
+
+// The small parts of a workbook package: relationships, the workbook, styles, shared strings.
+
+struct PackageRelationship
+{
+    std::string id;
+    std::string type;     // full relationship type URI
+    std::string target;   // as written, relative to the source part's folder
+    bool external = false;
+};
+
+bool parseRelationships(std::string_view xml, std::vector<PackageRelationship> &relationships,
+        std::string *error);
+
+// The member name a relationship target points to, from the folder of its source part.
+std::string resolvePartName(std::string_view sourcePart, std::string_view target);
+// The relationships part that belongs to a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").
+std::string relationshipsPartName(std::string_view part);
+
+struct WorkbookSheet
+{
+    std::string name;
+    std::string relationId;
+};
+
+struct WorkbookInfo
+{
+    std::vector<WorkbookSheet> sheets;   // in the workbook's order
+    bool date1904 = false;
+};
+
+bool parseWorkbook(std::string_view xml, WorkbookInfo &workbook, std::string *error);
+
+// What the cell formats (cellXfs) of styles.xml say about showing values.
+class CellStyles
+{
+public:
+    enum class Display : std::uint8_t { General, Date, Formatted };
+
+    struct Style
+    {
+        Display display = Display::General;
+        bool formatsText = false;   // the format has a section for texts
+        int format = -1;            // index into formats(), -1 for General
+    };
+
+    // A style index that is not in the table shows like General.
+    const Style &style(std::uint32_t index) const
+    {
+        return index < m_styles.size() ? m_styles[index] : m_general;
+    }
+    const NumberFormat &format(int index) const { return m_formats[static_cast<std::size_t>(index)]; }
+
+    bool parse(std::string_view xml, std::string *error);
+
+private:
+    std::vector<Style> m_styles;
+    std::vector<NumberFormat> m_formats;
+    Style m_general;
+};
+
+// Reads the shared strings, each trimmed of white space at both ends.
+bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error);
+
+} // namespace veltrana

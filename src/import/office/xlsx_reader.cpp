@@ -1,0 +1,277 @@
+#include "import/office/xlsx_reader.h"
+
+#include "import/office/xlsx_cells.h"
+#include "import/office/xlsx_parts.h"
+#include "import/office/xlsx_sheet.h"
+#include "import/office/zip_archive.h"
+
+#include <future>
+#include <new>
+#include <optional>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view WorksheetType = "/worksheet";
+constexpr std::string_view OfficeDocumentType = "/officeDocument";
+constexpr std::string_view SharedStringsType = "/sharedStrings";
+constexpr std::string_view StylesType = "/styles";
+
+ImportError makeError(ImportErrorKind kind, const std::string &path, std::string detail)
+{
+    return ImportError { kind, path, std::move(detail) };
+}
+
+ImportErrorKind kindOf(ZipStatus status)
+{
+    switch (status) {
+    case ZipStatus::TooLarge:
+        return ImportErrorKind::TooLarge;
+    case ZipStatus::Encrypted:
+        return ImportErrorKind::PasswordProtected;
+    default:
+        return ImportErrorKind::Damaged;
+    }
+}
+
+struct SharedStrings
+{
+    std::vector<Text> strings;
+    std::optional<ImportError> error;
+};
+
+class WorkbookReader
+{
+public:
+    WorkbookReader(std::span<const std::uint8_t> bytes, const std::string &path, const ReadLimits &limits)
+        : m_bytes(bytes), m_path(path), m_limits(limits)
+    {
+    }
+
+    ImportResult read();
+
+private:
+    // Inflates a small part whole. nullopt with m_error set on failure; an absent part is "".
+    std::optional<std::string> readPart(const std::string &name, bool required);
+    ImportError error(ImportErrorKind kind, std::string detail) const
+    {
+        return makeError(kind, m_path, std::move(detail));
+    }
+
+    std::span<const std::uint8_t> m_bytes;
+    const std::string &m_path;
+    const ReadLimits &m_limits;
+    ZipArchive m_zip;
+    std::optional<ImportError> m_error;
+};
+
+std::optional<std::string> WorkbookReader::readPart(const std::string &name, bool required)
+{
+    const ZipEntry *entry = m_zip.find(name);
+    if (!entry) {
+        if (required) {
+            m_error = error(ImportErrorKind::Damaged, name + " is missing");
+            return std::nullopt;
+        }
+        return std::string();
+    }
+    std::string text;
+    std::string detail;
+    const ZipStatus status = m_zip.read(*entry, m_limits.maxInflatedBytes, text, &detail);
+    if (status != ZipStatus::Ok) {
+        m_error = error(kindOf(status), detail);
+        return std::nullopt;
+    }
+    return text;
+}
+
+ImportResult WorkbookReader::read()
+{
+    if (m_bytes.empty())
+        return error(ImportErrorKind::Damaged, "the file is empty");
+    if (looksLikeEncryptedPackage(m_bytes))
+        return error(ImportErrorKind::PasswordProtected, "the workbook is encrypted");
+    if (!looksLikeZip(m_bytes))
+        return error(ImportErrorKind::Damaged, "not a zip package");
+    std::string detail;
+    if (const ZipStatus status = m_zip.open(m_bytes, &detail); status != ZipStatus::Ok)
+        return error(kindOf(status), detail);
+
+    // The package relationships name the workbook part.
+    std::string workbookPart = "xl/workbook.xml";
+    {
+        const std::optional<std::string> rels = readPart("_rels/.rels", false);
+        if (!rels)
+            return *m_error;
+        std::vector<PackageRelationship> relationships;
+        if (!rels->empty() && parseRelationships(*rels, relationships, &detail)) {
+            for (const PackageRelationship &relationship : relationships) {
+                if (relationship.type.ends_with(OfficeDocumentType) && !relationship.external) {
+                    workbookPart = resolvePartName("", relationship.target);
+                    break;
+                }
+            }
+        }
+    }
+    const std::optional<std::string> workbookXml = readPart(workbookPart, true);
+    if (!workbookXml)
+        return *m_error;
+    WorkbookInfo workbook;
+    if (!parseWorkbook(*workbookXml, workbook, &detail))
+        return error(ImportErrorKind::Damaged, workbookPart + ": " + detail);
+
+    const std::optional<std::string> workbookRelsXml = readPart(relationshipsPartName(workbookPart), false);
+    if (!workbookRelsXml)
+        return *m_error;
+    std::vector<PackageRelationship> relationships;
+    if (!workbookRelsXml->empty() && !parseRelationships(*workbookRelsXml, relationships, &detail))
+        return error(ImportErrorKind::Damaged, relationshipsPartName(workbookPart) + ": " + detail);
+    auto findRelationship = [&](std::string_view id) -> const PackageRelationship * {
+        for (const PackageRelationship &relationship : relationships) {
+            if (relationship.id == id)
+                return &relationship;
+        }
+        return nullptr;
+    };
+    auto partOfType = [&](std::string_view type, const char *fallback) {
+        for (const PackageRelationship &relationship : relationships) {
+            if (relationship.type.ends_with(type) && !relationship.external)
+                return resolvePartName(workbookPart, relationship.target);
+        }
+        return std::string(fallback);
+    };
+
+    // Shared strings are read on a thread of their own while styles and sheets get going.
+    const std::string sharedStringsPart = partOfType(SharedStringsType, "xl/sharedStrings.xml");
+    std::future<SharedStrings> sharedStringsFuture = std::async(std::launch::async, [&]() {
+        SharedStrings result;
+        try {
+            const ZipEntry *entry = m_zip.find(sharedStringsPart);
+            if (!entry)
+                return result;
+            std::string xml;
+            std::string partDetail;
+            const ZipStatus status = m_zip.read(*entry, m_limits.maxInflatedBytes, xml, &partDetail);
+            if (status != ZipStatus::Ok) {
+                result.error = error(kindOf(status), partDetail);
+                return result;
+            }
+            if (!parseSharedStrings(xml, result.strings, &partDetail))
+                result.error = error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
+        } catch (const std::bad_alloc &) {
+            result.error = error(ImportErrorKind::TooLarge, "out of memory reading shared strings");
+        } catch (const std::exception &exception) {
+            result.error = error(ImportErrorKind::Damaged, exception.what());
+        }
+        return result;
+    });
+    std::optional<SharedStrings> sharedStrings;
+    auto takeSharedStrings = [&]() -> const std::optional<ImportError> & {
+        if (!sharedStrings)
+            sharedStrings = sharedStringsFuture.get();
+        return sharedStrings->error;
+    };
+
+    CellStyles styles;
+    {
+        const std::optional<std::string> stylesXml = readPart(partOfType(StylesType, "xl/styles.xml"), false);
+        if (!stylesXml) {
+            takeSharedStrings();
+            return *m_error;
+        }
+        if (!stylesXml->empty() && !styles.parse(*stylesXml, &detail)) {
+            takeSharedStrings();
+            return error(ImportErrorKind::Damaged, "styles: " + detail);
+        }
+    }
+
+    ImportedBook book;
+    for (const WorkbookSheet &sheet : workbook.sheets) {
+        const PackageRelationship *relationship = findRelationship(sheet.relationId);
+        if (!relationship || !relationship->type.ends_with(WorksheetType))
+            continue;   // chart sheets, dialog sheets, macro sheets
+        if (static_cast<int>(book.sheets.size()) >= m_limits.maxSheets) {
+            book.skippedSheets.push_back(sheet.name);
+            continue;
+        }
+        const std::string part = resolvePartName(workbookPart, relationship->target);
+        const ZipEntry *entry = m_zip.find(part);
+        if (!entry) {
+            takeSharedStrings();
+            return error(ImportErrorKind::Damaged, "worksheet " + sheet.name + " is missing");
+        }
+        InflatedBuffer buffer;
+        if (const ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, buffer, &detail);
+                status != ZipStatus::Ok) {
+            takeSharedStrings();
+            return error(kindOf(status), detail);
+        }
+        // The sheet inflates on another thread while this one reads what has arrived.
+        std::future<void> inflating = std::async(std::launch::async, [&]() { m_zip.inflate(*entry, buffer); });
+        if (const std::optional<ImportError> &problem = takeSharedStrings()) {
+            buffer.cancel();
+            inflating.get();
+            return *problem;
+        }
+        SheetContext context;
+        context.sharedStrings = &sharedStrings->strings;
+        context.styles = &styles;
+        context.date1904 = workbook.date1904;
+        CellCollector cells(m_limits);
+        SheetProblem problem;
+        bool ok = false;
+        try {
+            ok = readWorksheet(buffer, context, cells, problem);
+        } catch (...) {
+            buffer.cancel();
+            inflating.get();
+            throw;
+        }
+        inflating.get();
+        if (!ok)
+            return error(problem.kind, sheet.name + ": " + problem.detail);
+        ImportedSheet imported;
+        imported.name = sheet.name;
+        if (!cells.build(imported.table, &detail))
+            return error(ImportErrorKind::TooLarge, sheet.name + ": " + detail);
+        book.sheets.push_back(std::move(imported));
+    }
+    if (const std::optional<ImportError> &problem = takeSharedStrings(); problem)
+        return *problem;
+    return book;
+}
+
+} // namespace
+
+ImportResult readXlsxBytes(std::span<const std::uint8_t> bytes, const std::string &pathForErrors,
+        const ReadLimits &limits)
+{
+    try {
+        WorkbookReader reader(bytes, pathForErrors, limits);
+        return reader.read();
+    } catch (const std::bad_alloc &) {
+        return makeError(ImportErrorKind::TooLarge, pathForErrors, "out of memory");
+    } catch (const std::exception &exception) {
+        return makeError(ImportErrorKind::Damaged, pathForErrors, exception.what());
+    } catch (...) {
+        return makeError(ImportErrorKind::Damaged, pathForErrors, "unexpected failure");
+    }
+}
+
+ImportResult readXlsx(const std::filesystem::path &path, const ReadLimits &limits)
+{
+    const std::string pathText = path.string();
+    try {
+        MappedFile file;
+        if (!file.open(path))
+            return makeError(ImportErrorKind::Missing, pathText, file.errorText());
+        return readXlsxBytes(file.bytes(), pathText, limits);
+    } catch (const std::bad_alloc &) {
+        return makeError(ImportErrorKind::TooLarge, pathText, "out of memory");
+    } catch (const std::exception &exception) {
+        return makeError(ImportErrorKind::Damaged, pathText, exception.what());
+    }
+}
+
+} // namespace veltrana

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "import/office/document_reader.h"
+#include "import/office/xlsx_cells.h"
+#include "import/office/xlsx_parts.h"
+#include "import/office/zip_archive.h"
+
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+struct SheetContext
+{
+    const std::vector<Text> *sharedStrings = nullptr;
+    const CellStyles *styles = nullptr;
+    bool date1904 = false;
+};
+
+struct SheetProblem
+{
+    ImportErrorKind kind = ImportErrorKind::Damaged;
+    std::string detail;
+};
+
+// Reads the cells of a worksheet part into the collector, following the buffer while it is still
+// being inflated. Returns false with the problem when the part is damaged or too large.
+bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, CellCollector &cells,
+        SheetProblem &problem);
+
+// "AB12" -> column 27, row 11 (both from 0). False for anything that is not a cell reference
+// within the sheet's bounds.
+bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uint32_t &column);
+
+} // namespace veltrana

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrana {
+
+enum class XmlTokenKind { StartTag, EndTag, Text, NeedMore, End, Error };
+
+struct XmlToken
+{
+    XmlTokenKind kind = XmlTokenKind::End;
+    std::string_view name;         // local name, without namespace prefix
+    std::string_view attributes;   // raw attribute text of a start tag
+    std::string_view text;         // raw character data (still escaped unless cdata)
+    bool selfClosing = false;
+    bool cdata = false;
+};
+
+// A small pull scanner for the XML of office packages. It does not build a tree and never
+// expands entities beyond the five predefined ones and character references: a document type
+// declaration is refused, which rules out entity expansion attacks.
+//
+// The text may arrive in pieces (a member still being inflated): while more is to come, a token
+// cut by the end of the available text is reported as NeedMore and read again after extend().
+class XmlScanner
+{
+public:
+    XmlScanner(std::string_view text, bool complete) : m_text(text), m_complete(complete) { }
+
+    // The text seen so far grew (same start, longer); complete once nothing more will come.
+    void extend(std::string_view text, bool complete)
+    {
+        m_text = text;
+        m_complete = complete;
+    }
+
+    XmlToken next();
+    std::size_t position() const { return m_position; }
+    const std::string &errorText() const { return m_error; }
+
+private:
+    XmlToken scanOne();
+    XmlToken fail(std::string message);
+
+    std::string_view m_text;
+    std::size_t m_position = 0;
+    bool m_complete = true;
+    bool m_skipped = false;
+    std::string m_error;
+};
+
+// The value of the attribute with the given local name in a start tag's raw attributes, still
+// escaped. found (when given) tells an empty value from a missing attribute.
+std::string_view xmlAttribute(std::string_view attributes, std::string_view localName,
+        bool *found = nullptr);
+
+// Appends raw character data with its references resolved.
+void appendXmlText(std::string_view raw, std::string &out);
+std::string xmlText(std::string_view raw);
+
+// Resolves the _xHHHH_ escapes that office files use for control characters.
+void decodeOfficeEscapes(std::string &text);
+
+// Trims ASCII white space (space, TAB, CR, LF, VT, FF) at both ends.
+std::string_view trimAsciiSpace(std::string_view text);
+
+// Appends the UTF-8 form of a code point (U+FFFD for invalid ones).
+void appendUtf8(char32_t codePoint, std::string &out);
+
+} // namespace veltrana

@@ -1,0 +1,467 @@
+#include "import/office/zip_archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::uint32_t LocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t CentralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t EndSignature = 0x06054b50;
+constexpr std::uint32_t Zip64EndSignature = 0x06064b50;
+constexpr std::uint32_t Zip64LocatorSignature = 0x07064b50;
+constexpr std::size_t EndRecordSize = 22;
+constexpr std::size_t CentralHeaderSize = 46;
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::uint64_t InflateStep = 256 * 1024;
+
+std::uint16_t read16(const std::uint8_t *p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t read32(const std::uint8_t *p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t read64(const std::uint8_t *p)
+{
+    return static_cast<std::uint64_t>(read32(p)) | (static_cast<std::uint64_t>(read32(p + 4)) << 32);
+}
+
+bool fits(std::uint64_t offset, std::uint64_t length, std::size_t total)
+{
+    return offset <= total && length <= total - offset;
+}
+
+std::string_view canonicalName(std::string_view name)
+{
+    while (!name.empty() && (name.front() == '/' || name.front() == '\\'))
+        name.remove_prefix(1);
+    return name;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    a = canonicalName(a);
+    b = canonicalName(b);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x == '\\')
+            x = '/';
+        if (y == '\\')
+            y = '/';
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void setDetail(std::string *detail, std::string text)
+{
+    if (detail)
+        *detail = std::move(text);
+}
+
+} // namespace
+
+MappedFile::MappedFile(MappedFile &&other) noexcept
+    : m_data(other.m_data), m_size(other.m_size), m_mapped(other.m_mapped),
+      m_owned(std::move(other.m_owned)), m_error(std::move(other.m_error))
+{
+    other.m_data = nullptr;
+    other.m_size = 0;
+    other.m_mapped = false;
+}
+
+MappedFile &MappedFile::operator=(MappedFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_data = other.m_data;
+        m_size = other.m_size;
+        m_mapped = other.m_mapped;
+        m_owned = std::move(other.m_owned);
+        m_error = std::move(other.m_error);
+        other.m_data = nullptr;
+        other.m_size = 0;
+        other.m_mapped = false;
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile()
+{
+    close();
+}
+
+void MappedFile::close()
+{
+    if (m_mapped && m_data)
+        ::munmap(const_cast<std::uint8_t *>(m_data), m_size);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = false;
+    m_owned.reset();
+}
+
+bool MappedFile::open(const std::filesystem::path &path)
+{
+    close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_error = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    m_size = static_cast<std::size_t>(info.st_size);
+    if (m_size == 0) {
+        ::close(fd);
+        return true;
+    }
+    void *mapped = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+        m_data = static_cast<const std::uint8_t *>(mapped);
+        m_mapped = true;
+        ::close(fd);
+        return true;
+    }
+    // Some file systems cannot be mapped: read the file instead.
+    m_owned.reset(new (std::nothrow) std::uint8_t[m_size]);
+    if (!m_owned) {
+        m_error = "out of memory";
+        ::close(fd);
+        m_size = 0;
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < m_size) {
+        const ssize_t got = ::read(fd, m_owned.get() + done, m_size - done);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    m_size = done;
+    m_data = m_owned.get();
+    return true;
+}
+
+bool looksLikeZip(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K'
+            && ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
+}
+
+bool looksLikeCompoundFile(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t Magic[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), Magic, 8) == 0;
+}
+
+bool looksLikeEncryptedPackage(std::span<const std::uint8_t> bytes)
+{
+    if (!looksLikeCompoundFile(bytes))
+        return false;
+    // The directory entry names are UTF-16LE; the stream name is what marks encryption.
+    static constexpr char Name[] = "EncryptedPackage";
+    std::uint8_t wide[2 * (sizeof(Name) - 1)];
+    for (std::size_t i = 0; i + 1 < sizeof(Name); ++i) {
+        wide[2 * i] = static_cast<std::uint8_t>(Name[i]);
+        wide[2 * i + 1] = 0;
+    }
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(wide), std::end(wide));
+    return found != bytes.end();
+}
+
+void InflatedBuffer::publish(std::uint64_t size, bool finished)
+{
+    m_progress.store(size | (finished ? FinishedBit : 0), std::memory_order_release);
+    m_progress.notify_all();
+}
+
+ZipStatus ZipArchive::open(std::span<const std::uint8_t> bytes, std::string *detail)
+{
+    m_bytes = bytes;
+    m_entries.clear();
+    const std::size_t size = bytes.size();
+    const std::uint8_t *data = bytes.data();
+    if (size < EndRecordSize) {
+        setDetail(detail, "too short for a zip archive");
+        return ZipStatus::Damaged;
+    }
+    // The end record sits in the last 64 KiB + 22 bytes (its comment is at most 65535 bytes).
+    const std::size_t searchStart = size > EndRecordSize + 65535 ? size - EndRecordSize - 65535 : 0;
+    std::size_t endOffset = size;
+    for (std::size_t at = size - EndRecordSize + 1; at-- > searchStart;) {
+        if (read32(data + at) == EndSignature) {
+            endOffset = at;
+            break;
+        }
+    }
+    if (endOffset == size) {
+        setDetail(detail, "no zip end record");
+        return ZipStatus::Damaged;
+    }
+    const std::uint8_t *end = data + endOffset;
+    std::uint64_t entryCount = read16(end + 10);
+    std::uint64_t directorySize = read32(end + 12);
+    std::uint64_t directoryOffset = read32(end + 16);
+    if (entryCount == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        if (endOffset < 20 || read32(end - 20) != Zip64LocatorSignature) {
+            setDetail(detail, "zip64 locator missing");
+            return ZipStatus::Damaged;
+        }
+        const std::uint64_t zip64Offset = read64(end - 20 + 8);
+        if (!fits(zip64Offset, 56, size) || read32(data + zip64Offset) != Zip64EndSignature) {
+            setDetail(detail, "zip64 end record damaged");
+            return ZipStatus::Damaged;
+        }
+        const std::uint8_t *end64 = data + zip64Offset;
+        entryCount = read64(end64 + 32);
+        directorySize = read64(end64 + 40);
+        directoryOffset = read64(end64 + 48);
+    }
+    if (!fits(directoryOffset, directorySize, size)
+            || entryCount > directorySize / CentralHeaderSize) {
+        setDetail(detail, "central directory out of bounds");
+        return ZipStatus::Damaged;
+    }
+    m_entries.reserve(static_cast<std::size_t>(entryCount));
+    std::uint64_t at = directoryOffset;
+    const std::uint64_t directoryEnd = directoryOffset + directorySize;
+    for (std::uint64_t index = 0; index < entryCount; ++index) {
+        if (!fits(at, CentralHeaderSize, size) || at + CentralHeaderSize > directoryEnd
+                || read32(data + at) != CentralHeaderSignature) {
+            setDetail(detail, "central directory entry damaged");
+            return ZipStatus::Damaged;
+        }
+        const std::uint8_t *header = data + at;
+        ZipEntry entry;
+        entry.flags = read16(header + 8);
+        entry.method = read16(header + 10);
+        entry.compressedSize = read32(header + 20);
+        entry.uncompressedSize = read32(header + 24);
+        const std::uint16_t nameLength = read16(header + 28);
+        const std::uint16_t extraLength = read16(header + 30);
+        const std::uint16_t commentLength = read16(header + 32);
+        entry.localHeaderOffset = read32(header + 42);
+        const std::uint64_t recordLength = CentralHeaderSize + nameLength + extraLength + commentLength;
+        if (!fits(at, recordLength, size) || at + recordLength > directoryEnd) {
+            setDetail(detail, "central directory entry damaged");
+            return ZipStatus::Damaged;
+        }
+        entry.name.assign(reinterpret_cast<const char *>(header + CentralHeaderSize), nameLength);
+        // Zip64 extended information: the fields that overflowed, in a fixed order.
+        const std::uint8_t *extra = header + CentralHeaderSize + nameLength;
+        std::size_t extraAt = 0;
+        while (extraAt + 4 <= extraLength) {
+            const std::uint16_t id = read16(extra + extraAt);
+            const std::uint16_t length = read16(extra + extraAt + 2);
+            if (extraAt + 4 + length > extraLength)
+                break;
+            if (id == 0x0001) {
+                const std::uint8_t *field = extra + extraAt + 4;
+                std::size_t used = 0;
+                auto take = [&](std::uint64_t &value) {
+                    if (value == 0xFFFFFFFF && used + 8 <= length) {
+                        value = read64(field + used);
+                        used += 8;
+                    }
+                };
+                take(entry.uncompressedSize);
+                take(entry.compressedSize);
+                take(entry.localHeaderOffset);
+            }
+            extraAt += 4 + static_cast<std::size_t>(length);
+        }
+        m_entries.push_back(std::move(entry));
+        at += recordLength;
+    }
+    return ZipStatus::Ok;
+}
+
+const ZipEntry *ZipArchive::find(std::string_view name) const
+{
+    for (const ZipEntry &entry : m_entries) {
+        if (sameName(entry.name, name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::span<const std::uint8_t> ZipArchive::memberData(const ZipEntry &entry) const
+{
+    const std::size_t size = m_bytes.size();
+    if (!fits(entry.localHeaderOffset, LocalHeaderSize, size))
+        return {};
+    const std::uint8_t *local = m_bytes.data() + entry.localHeaderOffset;
+    if (read32(local) != LocalHeaderSignature)
+        return {};
+    const std::uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(local + 26)
+            + read16(local + 28);
+    if (!fits(dataOffset, entry.compressedSize, size))
+        return {};
+    return m_bytes.subspan(static_cast<std::size_t>(dataOffset),
+            static_cast<std::size_t>(entry.compressedSize));
+}
+
+ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+        InflatedBuffer &buffer, std::string *detail) const
+{
+    if (entry.encrypted()) {
+        setDetail(detail, entry.name + " is encrypted");
+        return ZipStatus::Encrypted;
+    }
+    if (entry.method != 0 && entry.method != 8) {
+        setDetail(detail, entry.name + ": compression method " + std::to_string(entry.method));
+        return ZipStatus::Unsupported;
+    }
+    if (entry.uncompressedSize > maxInflatedBytes) {
+        setDetail(detail, entry.name + " inflates to " + std::to_string(entry.uncompressedSize)
+                        + " bytes");
+        return ZipStatus::TooLarge;
+    }
+    const std::span<const std::uint8_t> member = memberData(entry);
+    if (member.data() == nullptr) {
+        setDetail(detail, entry.name + ": member out of bounds");
+        return ZipStatus::Damaged;
+    }
+    if (entry.method == 0 && entry.compressedSize != entry.uncompressedSize) {
+        setDetail(detail, entry.name + ": stored sizes disagree");
+        return ZipStatus::Damaged;
+    }
+    buffer.m_capacity = entry.uncompressedSize;
+    buffer.m_status = ZipStatus::Ok;
+    buffer.m_detail.clear();
+    buffer.m_progress.store(0);
+    if (entry.method == 0) {
+        // Stored members are used in place.
+        buffer.m_data = reinterpret_cast<const char *>(member.data());
+        return ZipStatus::Ok;
+    }
+    // Pages are only committed as the inflater writes them, so a large declared size costs
+    // nothing until the data is really there.
+    buffer.m_owned.reset(new (std::nothrow) char[static_cast<std::size_t>(entry.uncompressedSize) + 1]);
+    if (!buffer.m_owned) {
+        setDetail(detail, entry.name + ": out of memory");
+        return ZipStatus::TooLarge;
+    }
+    buffer.m_data = buffer.m_owned.get();
+    return ZipStatus::Ok;
+}
+
+void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer) const
+{
+    if (entry.method == 0) {
+        buffer.publish(entry.uncompressedSize, true);
+        return;
+    }
+    const std::span<const std::uint8_t> member = memberData(entry);
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        buffer.m_status = ZipStatus::Damaged;
+        buffer.m_detail = "inflate cannot start";
+        buffer.publish(0, true);
+        return;
+    }
+    char *out = buffer.m_owned.get();
+    const std::uint64_t capacity = buffer.m_capacity;
+    std::uint64_t inputLeft = member.size();
+    const std::uint8_t *input = member.data();
+    std::uint64_t written = 0;
+    int result = Z_OK;
+    // One spare byte past the declared size tells a stream that is longer than it claims.
+    while (true) {
+        if (stream.avail_in == 0 && inputLeft > 0) {
+            const std::uint64_t step = std::min<std::uint64_t>(inputLeft, 1u << 30);
+            stream.next_in = const_cast<Bytef *>(input);
+            stream.avail_in = static_cast<uInt>(step);
+            input += step;
+            inputLeft -= step;
+        }
+        const std::uint64_t room = capacity + 1 - written;
+        const std::uint64_t step = std::min(room, InflateStep);
+        stream.next_out = reinterpret_cast<Bytef *>(out + written);
+        stream.avail_out = static_cast<uInt>(step);
+        result = ::inflate(&stream, Z_NO_FLUSH);
+        written += step - stream.avail_out;
+        if (written > capacity) {
+            buffer.m_status = ZipStatus::Damaged;
+            buffer.m_detail = entry.name + " inflates to more than its declared size";
+            break;
+        }
+        if (result == Z_STREAM_END) {
+            if (written != capacity) {
+                buffer.m_status = ZipStatus::Damaged;
+                buffer.m_detail = entry.name + " is shorter than its declared size";
+            }
+            break;
+        }
+        if (result != Z_OK) {
+            buffer.m_status = ZipStatus::Damaged;
+            buffer.m_detail = entry.name + ": "
+                    + (stream.msg ? std::string(stream.msg) : std::string("data error"));
+            break;
+        }
+        if (stream.avail_in == 0 && inputLeft == 0 && step - stream.avail_out == 0) {
+            buffer.m_status = ZipStatus::Damaged;
+            buffer.m_detail = entry.name + " is truncated";
+            break;
+        }
+        if (buffer.m_cancelled.load(std::memory_order_relaxed)) {
+            buffer.m_status = ZipStatus::Damaged;
+            buffer.m_detail = "cancelled";
+            break;
+        }
+        buffer.publish(written, false);
+    }
+    inflateEnd(&stream);
+    buffer.publish(std::min(written, capacity), true);
+}
+
+ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+        std::string &out, std::string *detail) const
+{
+    InflatedBuffer buffer;
+    const ZipStatus status = prepare(entry, maxInflatedBytes, buffer, detail);
+    if (status != ZipStatus::Ok)
+        return status;
+    inflate(entry, buffer);
+    if (buffer.status() != ZipStatus::Ok) {
+        setDetail(detail, buffer.detail());
+        return buffer.status();
+    }
+    out.assign(buffer.view());
+    return ZipStatus::Ok;
+}
+
+} // namespace veltrana

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrana {
+
+// A whole file, read-only, mapped into memory (or read into it when mapping fails).
+class MappedFile
+{
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    MappedFile(MappedFile &&other) noexcept;
+    MappedFile &operator=(MappedFile &&other) noexcept;
+    ~MappedFile();
+
+    // False when the file cannot be opened or read; errorText() then tells why.
+    bool open(const std::filesystem::path &path);
+    std::span<const std::uint8_t> bytes() const { return { m_data, m_size }; }
+    const std::string &errorText() const { return m_error; }
+
+private:
+    void close();
+
+    const std::uint8_t *m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+    std::unique_ptr<std::uint8_t[]> m_owned;
+    std::string m_error;
+};
+
+bool looksLikeZip(std::span<const std::uint8_t> bytes);
+// An OLE2 compound file (old Office formats, and the container of encrypted Office Open XML files).
+bool looksLikeCompoundFile(std::span<const std::uint8_t> bytes);
+// An OLE2 container holding an "EncryptedPackage" stream: a password-protected .xlsx/.docx.
+bool looksLikeEncryptedPackage(std::span<const std::uint8_t> bytes);
+
+enum class ZipStatus { Ok, Damaged, TooLarge, Encrypted, Unsupported };
+
+struct ZipEntry
+{
+    std::string name;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t localHeaderOffset = 0;
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    bool encrypted() const { return (flags & 1u) != 0; }
+};
+
+// Inflated member text, filled progressively. The buffer never moves once created, so a reader
+// may scan the part already written while the rest is still being inflated on another thread.
+class InflatedBuffer
+{
+public:
+    // Bit set in progress() once inflating has ended (successfully or not).
+    static constexpr std::uint64_t FinishedBit = 1ull << 63;
+
+    const char *data() const { return m_data; }
+    std::uint64_t capacity() const { return m_capacity; }
+    // Bytes written so far, with FinishedBit once done.
+    std::uint64_t progress() const { return m_progress.load(std::memory_order_acquire); }
+    // Blocks until progress() differs from the given value.
+    void waitPast(std::uint64_t seen) const { m_progress.wait(seen, std::memory_order_acquire); }
+    ZipStatus status() const { return m_status; }   // valid once finished
+    // Asks the inflater to stop early (the reader gave up on the member).
+    void cancel() const { m_cancelled.store(true, std::memory_order_relaxed); }
+    const std::string &detail() const { return m_detail; }
+    std::string_view view() const
+    {
+        return { m_data, static_cast<std::size_t>(progress() & ~FinishedBit) };
+    }
+
+private:
+    friend class ZipArchive;
+    void publish(std::uint64_t size, bool finished);
+
+    std::unique_ptr<char[]> m_owned;
+    const char *m_data = nullptr;
+    std::uint64_t m_capacity = 0;
+    std::atomic<std::uint64_t> m_progress { 0 };
+    mutable std::atomic<bool> m_cancelled { false };
+    ZipStatus m_status = ZipStatus::Ok;
+    std::string m_detail;
+};
+
+// The central directory of a zip archive held in memory, and inflating of its members.
+// Every size and offset is checked against the archive's bytes; nothing in it is trusted.
+class ZipArchive
+{
+public:
+    // Reads the central directory. On failure returns Damaged (or Unsupported) and fills detail.
+    ZipStatus open(std::span<const std::uint8_t> bytes, std::string *detail);
+
+    const std::vector<ZipEntry> &entries() const { return m_entries; }
+    // Member names compare without regard to ASCII case and without a leading '/'.
+    const ZipEntry *find(std::string_view name) const;
+
+    // Checks the member before any byte is inflated: encryption, method, sizes against the limit
+    // and the archive bounds. The returned buffer is then filled by inflate().
+    ZipStatus prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+            InflatedBuffer &buffer, std::string *detail) const;
+    // Inflates a prepared member into its buffer, publishing progress as it goes. Safe to run on
+    // a thread of its own. Output beyond the declared size is refused (zip bombs that lie).
+    void inflate(const ZipEntry &entry, InflatedBuffer &buffer) const;
+
+    // Both steps at once, into a string.
+    ZipStatus read(const ZipEntry &entry, std::uint64_t maxInflatedBytes, std::string &out,
+            std::string *detail) const;
+
+private:
+    std::span<const std::uint8_t> memberData(const ZipEntry &entry) const;
+
+    std::span<const std::uint8_t> m_bytes;
+    std::vector<ZipEntry> m_entries;
+};
+
+} // namespace veltrana
