@@ -1,0 +1,95 @@
+#include "extraction/additions_import.h"
+
+#include "import/office/text_decoding.h"
+#include "workspace/text_rules.h"
+#include "workspace/ui_port.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace veltrana {
+
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+
+// Every LF, CR LF or lone CR becomes CR LF.
+std::string withWindowsLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '\r') {
+            out += LineBreak;
+            if (pos + 1 < text.size() && text[pos + 1] == '\n')
+                ++pos;
+        } else if (c == '\n') {
+            out += LineBreak;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void removeEmptyAdditionLines(Workspace &workspace)
+{
+    std::string &list = workspace.additionsList;
+    constexpr std::string_view Doubled = "\r\n\r\n";
+    std::string out;
+    out.reserve(list.size());
+    std::size_t start = 0;
+    for (std::size_t found = list.find(Doubled); found != std::string::npos;
+            found = list.find(Doubled, start)) {
+        out.append(list, start, found - start);
+        out += LineBreak;
+        start = found + Doubled.size();
+    }
+    out.append(list, start, std::string::npos);
+    list = std::move(out);
+}
+
+void appendAdditions(Workspace &workspace, std::string_view text)
+{
+    std::string lines = stripSpaces(withWindowsLineEnds(text));
+    lines += LineBreak;
+    workspace.additionsList += lines;
+    removeEmptyAdditionLines(workspace);
+    workspace.notifyChanged();
+}
+
+bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesystem::path &path)
+{
+    (void)ui;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        removeEmptyAdditionLines(workspace);
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        removeEmptyAdditionLines(workspace);
+        return false;
+    }
+    appendAdditions(workspace, decodeTextFile(bytes));
+    return true;
+}
+
+void importAdditionsCommand(Workspace &workspace, UiPort &ui)
+{
+    FileDialogRequest request;
+    request.title = "欲打开的文件";
+    request.filter = "txt文件 (*.txt)|*.txt";
+    request.proposedPath = "添加项文件.txt";
+    const auto path = ui.chooseOpenFile(request);
+    if (path)
+        importAdditionsFromFile(workspace, ui, *path);
+    else
+        removeEmptyAdditionLines(workspace);
+}
+
+} // namespace veltrana

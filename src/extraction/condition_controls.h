@@ -1,0 +1,35 @@
+#pragma once
+
+#include "workspace/workspace.h"
+
+#include <string>
+#include <string_view>
+
+namespace veltrana {
+
+// What the person does with the condition controls of the main window. A disabled control does
+// not react, as on screen.
+
+// The cue colour: text colour of `透明标签1` and default text colour of the ten query tables.
+void setCueColour(Workspace &workspace, Rgb colour);
+
+// Left button on `透明标签12`: MatchOperator1 moves along 等同 → 包含 → 不含 → 不等 → 等同.
+void clickOperator1(Workspace &workspace);
+// Left button on `透明标签13`: MatchOperator2 toggles between 等同 and 包含.
+void clickOperator2(Workspace &workspace);
+// Left button on `透明标签11`: the conjunction toggles between and and or.
+void clickConjunction(Workspace &workspace);
+// A click on `选择框所有`: toggles the box and sets the cue colours that go with it.
+void clickAllEqual(Workspace &workspace);
+
+// Typing into `编辑框_比对列1` (runs the "changed" handler) and into `编辑框_比对列2`.
+void typeKeyHeader1(Workspace &workspace, std::string_view text);
+void typeKeyHeader2(Workspace &workspace, std::string_view text);
+// The handler of a changed `编辑框_比对列1` text.
+void keyHeader1Changed(Workspace &workspace);
+
+// The condition as the export names it: MatchOperator1, or MatchOperator1, Conjunction and
+// MatchOperator2 joined when a second key header is in use.
+std::string composeConditionText(const Workspace &workspace);
+
+} // namespace veltrana

@@ -1,0 +1,204 @@
+#include "extraction/extraction_run.h"
+
+#include "extraction/condition_controls.h"
+#include "extraction/extraction_texts.h"
+#include "extraction/run_context.h"
+#include "workspace/text_rules.h"
+
+namespace veltrana {
+
+RunContext::RunContext(Workspace &ws, UiPort &port, const TextMeasurer &textMeasurer)
+    : workspace(ws), ui(port), measurer(textMeasurer),
+      key1(stripSpaces(ws.condition.keyHeader1.text)), key2(stripSpaces(ws.condition.keyHeader2.text))
+{
+}
+
+void RunContext::showHeaderMessage(std::string_view text)
+{
+    ui.message(texts::HeaderTitle, text, Buttons::Ok);
+}
+
+void RunContext::setStatus(std::string_view text)
+{
+    workspace.statusLine.text = std::string(text);
+}
+
+std::vector<SourceVisit> RunContext::participatingSources(bool twoKeys)
+{
+    std::vector<SourceVisit> visits;
+    Bank &sources = workspace.sourceBank();
+    for (int slot = 0; slot < workspace.sourceSlotLimit && slot < SlotsPerBank; ++slot) {
+        const Table &table = sources.table(slot);
+        if (!sources.boxes[static_cast<std::size_t>(slot)].checked || !hasData(table, TableSide::Source))
+            continue;
+        SourceVisit visit;
+        visit.slotIndex = slot;
+        visit.table = &table;
+        visit.key1 = findKeyColumn(table, key1);
+        visit.headerFound = visit.key1.found();
+        if (twoKeys) {
+            visit.key2 = findKeyColumn(table, key2);
+            visit.headerFound = visit.headerFound && visit.key2.found();
+        }
+        visits.push_back(visit);
+        if (!visit.headerFound)
+            break;
+    }
+    return visits;
+}
+
+RunContext::Cached &RunContext::cached(int slotIndex, int column)
+{
+    Cached &entry = m_cache[{ slotIndex, column }];
+    if (!entry.keys)
+        entry.keys = std::make_unique<KeyColumn>(workspace.sourceTable(slotIndex), column);
+    return entry;
+}
+
+const KeyColumn &RunContext::keyColumn(int slotIndex, int column)
+{
+    return *cached(slotIndex, column).keys;
+}
+
+const KeyIndex &RunContext::keyIndex(int slotIndex, int column)
+{
+    Cached &entry = cached(slotIndex, column);
+    if (!entry.index)
+        entry.index = std::make_unique<KeyIndex>(entry.keys->keys());
+    return *entry.index;
+}
+
+namespace {
+
+// Every box before the last slot whose table holds data ends unchecked and disabled.
+void findSlotLimit(Bank &bank, TableSide side, int &limit)
+{
+    for (int slot = SlotsPerBank - 1; slot >= 0; --slot) {
+        if (hasData(bank.table(slot), side)) {
+            limit = slot + 1;
+            return;
+        }
+        bank.boxes[static_cast<std::size_t>(slot)] = { false, false };
+    }
+}
+
+bool anyChecked(const Bank &bank)
+{
+    for (const ParticipationBox &box : bank.boxes)
+        if (box.checked)
+            return true;
+    return false;
+}
+
+void setConditionLabelsEnabled(ConditionControls &condition, bool enabled)
+{
+    condition.conjunction.enabled = enabled;
+    condition.operator1.enabled = enabled;
+    condition.operator2.enabled = enabled;
+    condition.allEqual.enabled = enabled;
+}
+
+void endRun(Workspace &workspace)
+{
+    ConditionControls &condition = workspace.condition;
+    condition.deepButtonEnabled = true;
+    workspace.busy = false;
+    condition.extractButtonEnabled = true;
+    condition.keyHeader1.readOnly = false;
+    condition.keyHeader2.readOnly = false;
+    setConditionLabelsEnabled(condition, true);
+    condition.conjunction.colour = Colours::Black;
+    condition.operator1.colour = Colours::Black;
+    condition.operator2.colour = Colours::Black;
+    workspace.resultBank().currentPage = 0;
+    workspace.label16 = workspace.statusLine.text;
+    workspace.notifyChanged();
+}
+
+// Checks the input; false when the run is refused (the message has been shown).
+bool validate(Workspace &workspace, UiPort &ui)
+{
+    const bool query = anyChecked(workspace.queryBank());
+    const bool source = anyChecked(workspace.sourceBank());
+    if (!query || !source) {
+        const std::string_view text = query ? texts::ChooseSourceTables
+                : source                    ? texts::ChooseQueryTables
+                                            : texts::ChooseBothTables;
+        ui.message(texts::RefusalTitle, text, Buttons::Ok);
+        return false;
+    }
+    if (isBlankAfterStripping(workspace.condition.keyHeader1.text)) {
+        ui.message(texts::RefusalTitle, texts::EnterCondition, Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void runPositiveSlots(RunContext &context)
+{
+    Workspace &workspace = context.workspace;
+    const ConditionControls &condition = workspace.condition;
+    Bank &query = workspace.queryBank();
+    Bank &result = workspace.resultBank();
+    for (int slot = 0; slot < workspace.querySlotLimit && !workspace.abort; ++slot) {
+        context.ui.pump({ std::string(texts::StatusSearching), slot, workspace.querySlotLimit });
+        if (!query.boxes[static_cast<std::size_t>(slot)].checked)
+            continue;
+        result.captions[static_cast<std::size_t>(slot)] = query.captions[static_cast<std::size_t>(slot)];
+        if (!hasData(query.table(slot), TableSide::Query))
+            continue;
+        if (workspace.sourceSlotLimit == 0)
+            workspace.sourceSlotLimit = 1;
+        result.currentPage = slot == 0 ? 1 : 0;
+        if (!context.key2.empty())
+            runTwoConditionMode(context, slot);
+        else if (condition.operator1.text == texts::OpContains)
+            runContainmentMode(context, slot);
+        else if (condition.allEqual.checked)
+            runAllEqualMode(context, slot);
+        else
+            runEqualityMode(context, slot);
+    }
+}
+
+} // namespace
+
+ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
+{
+    ConditionControls &condition = workspace.condition;
+    workspace.batch = false;
+    condition.deepButtonEnabled = false;
+    condition.extractButtonEnabled = false;
+    workspace.busy = true;
+    condition.keyHeader1.readOnly = true;
+    condition.keyHeader2.readOnly = true;
+    if (!isBlankAfterStripping(condition.keyHeader1.text))
+        workspace.conditionText = composeConditionText(workspace);
+    return runExtraction(workspace, ui, measurer);
+}
+
+ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
+{
+    workspace.abort = false;
+    setConditionLabelsEnabled(workspace.condition, false);
+    workspace.statusLine.text = std::string(texts::StatusCleared);
+    workspace.label16 = std::string(texts::StatusCleared);
+    workspace.notifyChanged();
+
+    RunContext context(workspace, ui, measurer);
+    if (validate(workspace, ui)) {
+        findSlotLimit(workspace.queryBank(), TableSide::Query, workspace.querySlotLimit);
+        findSlotLimit(workspace.sourceBank(), TableSide::Source, workspace.sourceSlotLimit);
+        workspace.clearResultBank(ui);
+        context.resultColumns = resultColumnCount(workspace);
+        const std::string &op1 = workspace.condition.operator1.text;
+        if (op1 == texts::OpNotEquals || op1 == texts::OpNotContains)
+            runNegatedMode(context);
+        else
+            runPositiveSlots(context);
+    }
+    endRun(workspace);
+    return context.counts;
+}
+
+} // namespace veltrana

@@ -1,0 +1,155 @@
+#include "extraction/extraction_texts.h"
+#include "extraction/list_filler.h"
+#include "extraction/run_context.h"
+#include "extraction/substring_matcher.h"
+#include "workspace/text_rules.h"
+
+#include <unordered_map>
+
+namespace veltrana {
+
+
+// Every source row whose key equals a query value, value by value, then slot by slot.
+void runAllEqualMode(RunContext &context, int slotIndex)
+{
+    Workspace &workspace = context.workspace;
+    const Table &query = workspace.queryTable(slotIndex);
+    Table &result = workspace.resultTable(slotIndex);
+    result.setRowCount(query.rowCount());
+    const KeyLocation queryKey = findKeyColumn(query, context.key1);
+    if (!queryKeyFound(context, queryKey))
+        return;
+    const std::vector<std::string> values = buildQueryValueList(query, queryKey);
+    context.setStatus(texts::StatusSearching);
+
+    const ListVisits visits = listVisits(context, false);
+    const std::size_t searched = searchedValues(context, visits, values.size(), result);
+    ListFiller filler(result, ListFiller::Growth::ResizeToRows);
+    for (std::size_t value = 0; value < searched; ++value) {
+        context.tick(texts::StatusSearching);
+        if (values[value].empty())
+            continue;
+        for (const SourceVisit &source : visits.sources) {
+            const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);
+            filler.addGroup(*source.table, index.rows(values[value]));
+        }
+    }
+    const long long slotCount = filler.fill(context);
+    if (slotCount > 0) {
+        trimResultTable(result);
+        context.counts.found += slotCount;
+        fitColumnWidths(result, context.measurer, &context.ui);
+    }
+    if (context.counts.found == 0) {
+        context.setStatus(texts::StatusNothingFound);
+    } else {
+        appendRowNumberColumn(result);
+        context.setStatus(foundStatus(context.counts.found));
+    }
+}
+
+// Every source row whose key contains a query value (or an additions line), value by value, then
+// slot by slot; a row found twice stays once.
+void runContainmentMode(RunContext &context, int slotIndex)
+{
+    Workspace &workspace = context.workspace;
+    const Table &query = workspace.queryTable(slotIndex);
+    Table &result = workspace.resultTable(slotIndex);
+    result.setRowCount(query.rowCount());
+    const KeyLocation queryKey = findKeyColumn(query, context.key1);
+    if (!queryKeyFound(context, queryKey))
+        return;
+    std::vector<std::string> values = buildQueryValueList(query, queryKey);
+    if (workspace.condition.additions.checked && !workspace.additionsList.empty())
+        appendLines(values, stripSpaces(workspace.additionsList));
+    context.setStatus(texts::StatusSearching);
+
+    const ListVisits visits = listVisits(context, false);
+    const std::size_t searched = searchedValues(context, visits, values.size(), result);
+
+    // One automaton over the distinct values; per source table, the rows each value is found in.
+    std::vector<std::string_view> patterns(values.begin(), values.begin() + static_cast<long>(searched));
+    const SubstringMatcher matcher(patterns, false);
+    std::vector<int> patternOf(searched, -1);
+    {
+        std::unordered_map<std::string_view, int> firstPosition;
+        for (std::size_t value = 0; value < searched; ++value)
+            if (!patterns[value].empty())
+                patternOf[value] = firstPosition.emplace(patterns[value], static_cast<int>(value))
+                                           .first->second;
+    }
+    std::vector<std::vector<std::vector<int>>> found(visits.sources.size());
+    for (std::size_t visit = 0; visit < visits.sources.size() && !matcher.empty(); ++visit) {
+        const SourceVisit &source = visits.sources[visit];
+        const KeyColumn &keys = context.keyColumn(source.slotIndex, source.key1.keyColumn);
+        auto &rowsOf = found[visit];
+        rowsOf.resize(searched);
+        for (int row = 0; row < keys.rowCount(); ++row) {
+            context.tick(texts::StatusSearching);
+            matcher.forEachPattern(keys.key(row),
+                    [&](int pattern) { rowsOf[static_cast<std::size_t>(pattern)].push_back(row); });
+        }
+    }
+
+    ListFiller filler(result, ListFiller::Growth::AppendRows);
+    for (std::size_t value = 0; value < searched; ++value) {
+        if (patternOf[value] < 0)
+            continue;
+        for (std::size_t visit = 0; visit < visits.sources.size(); ++visit)
+            filler.addGroup(*visits.sources[visit].table,
+                    found[visit][static_cast<std::size_t>(patternOf[value])]);
+    }
+    context.counts.found += filler.fill(context);
+    trimResultTable(result);
+    const int removed = removeRepeatedRows(result);
+    context.counts.found = std::max(0LL, context.counts.found - removed);
+    fitColumnWidths(result, context.measurer, &context.ui);
+    if (context.counts.found > 0)
+        appendRowNumberColumn(result);
+    context.setStatus(foundStatus(context.counts.found));
+}
+
+
+ListVisits listVisits(RunContext &context, bool twoKeys)
+{
+    ListVisits visits;
+    visits.sources = context.participatingSources(twoKeys);
+    if (!visits.sources.empty() && !visits.sources.back().headerFound) {
+        visits.missingHeader = true;
+        visits.sources.pop_back();
+    }
+    return visits;
+}
+
+std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::size_t valueCount,
+        Table &result)
+{
+    if (valueCount == 0)
+        return 0;
+    if (visits.sources.empty() && !visits.missingHeader)
+        return valueCount;
+    result.setColumnCount(context.resultColumns);
+    HeaderCopier header(result);
+    const std::size_t searched = visits.missingHeader ? 1 : valueCount;
+    for (std::size_t value = 0; value < searched && !header.settled(); ++value)
+        for (const SourceVisit &source : visits.sources)
+            header.visit(source, source.key1.headerRow);
+    if (visits.missingHeader) {
+        if (!context.workspace.batch)
+            context.showHeaderMessage(texts::SourceHeaderMissing);
+        context.workspace.abort = true;
+    }
+    return searched;
+}
+
+bool queryKeyFound(RunContext &context, KeyLocation location)
+{
+    if (location.found())
+        return true;
+    if (!context.workspace.batch)
+        context.showHeaderMessage(texts::QueryHeaderMissing);
+    context.workspace.abort = true;
+    return false;
+}
+
+} // namespace veltrana

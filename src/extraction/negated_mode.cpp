@@ -1,0 +1,216 @@
+#include "extraction/extraction_texts.h"
+#include "extraction/run_context.h"
+#include "extraction/substring_matcher.h"
+#include "workspace/text_rules.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+namespace veltrana {
+
+namespace {
+
+// Which source keys pass: for 不等 keys equal to no lookup value, for 不含 keys that contain none
+// (Latin letters in either case). Empty lookup values never count.
+class KeepTest
+{
+public:
+    KeepTest(std::vector<std::string> values, bool containment) : m_values(std::move(values))
+    {
+        std::vector<std::string_view> patterns;
+        for (const std::string &value : m_values)
+            if (!value.empty())
+                patterns.push_back(value);
+        if (containment)
+            m_matcher = std::make_unique<SubstringMatcher>(patterns, true);
+        else
+            m_equal.insert(patterns.begin(), patterns.end());
+    }
+    bool keeps(std::string_view key) const
+    {
+        if (m_matcher)
+            return !m_matcher->containsAny(key);
+        return m_equal.find(key) == m_equal.end();
+    }
+
+private:
+    std::vector<std::string> m_values;
+    std::unique_ptr<SubstringMatcher> m_matcher;
+    std::unordered_set<std::string_view> m_equal;
+};
+
+class NegatedRun
+{
+public:
+    NegatedRun(RunContext &context)
+        : m_context(context), m_workspace(context.workspace),
+          m_containment(context.workspace.condition.operator1.text == texts::OpNotContains)
+    {
+    }
+
+    void perTable();
+    void combined();
+
+private:
+    // Filters one source table into a result table; false when the table lacks the key header.
+    bool filter(const SourceVisit &source, const KeepTest &test, Table &result, long long &slotCount);
+    void finish(Table &result, long long &slotCount);
+    KeyLocation queryKey(int slot, bool alwaysShow);
+
+    RunContext &m_context;
+    Workspace &m_workspace;
+    bool m_containment;
+};
+
+KeyLocation NegatedRun::queryKey(int slot, bool alwaysShow)
+{
+    const KeyLocation location = findKeyColumn(m_workspace.queryTable(slot), m_context.key1);
+    if (!location.found()) {
+        if (alwaysShow || !m_workspace.batch)
+            m_context.showHeaderMessage(texts::QueryHeaderMissing);
+        m_workspace.abort = true;
+    }
+    return location;
+}
+
+bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &result,
+        long long &slotCount)
+{
+    result.setColumnCount(m_context.resultColumns);
+    if (!source.headerFound) {
+        m_context.showHeaderMessage(texts::SourceHeaderMissing);
+        m_workspace.abort = true;
+        return false;
+    }
+    const KeyColumn &keys = m_context.keyColumn(source.slotIndex, source.key1.keyColumn);
+    std::vector<int> kept;
+    for (int row = source.key1.headerRow + 1; row < keys.rowCount(); ++row) {
+        m_context.tick(texts::StatusSearching);
+        if (test.keeps(keys.key(row)))
+            kept.push_back(row);
+    }
+    if (kept.empty())
+        return true;
+    // Every kept row appends a row; while row 0 is vacant each also copies the header row and
+    // appends one more.
+    HeaderCopier header(result);
+    int headerCopies = 0;
+    for (std::size_t index = 0; index < kept.size() && !header.settled(); ++index)
+        headerCopies += header.visit(source, source.key1.headerRow) ? 1 : 0;
+    result.setRowCount(result.rowCount() + static_cast<int>(kept.size()) + headerCopies);
+    const int first = static_cast<int>(slotCount) + 1;
+    for (const int row : kept) {
+        m_context.tick(texts::StatusSearching);
+        result.copyRowTexts(*source.table, row, static_cast<int>(++slotCount));
+    }
+    if (kept.size() >= 2) {
+        const int last = static_cast<int>(slotCount);
+        result.setRangeBackColour(first, 0, last, result.columnCount() - 1, Colours::Cyan);
+        result.setRangeTextColour(first, 0, last, result.columnCount() - 1, Colours::Blue);
+    }
+    return true;
+}
+
+void NegatedRun::finish(Table &result, long long &slotCount)
+{
+    m_context.counts.found += slotCount;
+    slotCount = 0;
+    trimResultTable(result);
+    const int removed = removeRepeatedRows(result);
+    m_context.counts.found = std::max(0LL, m_context.counts.found - removed);
+    fitColumnWidths(result, m_context.measurer, &m_context.ui);
+}
+
+void NegatedRun::perTable()
+{
+    Bank &query = m_workspace.queryBank();
+    for (int slot = 0; slot < m_workspace.querySlotLimit && !m_workspace.abort; ++slot) {
+        if (!query.boxes[static_cast<std::size_t>(slot)].checked)
+            continue;
+        const KeyLocation location = queryKey(slot, true);
+        if (!location.found())
+            break;
+        const KeepTest test(buildQueryValueList(query.table(slot), location), m_containment);
+        m_context.setStatus(texts::StatusSearching);
+        Table &result = m_workspace.resultTable(slot);
+        long long slotCount = 0;
+        for (const SourceVisit &source : m_context.participatingSources(false))
+            if (!filter(source, test, result, slotCount))
+                break;
+        if (m_workspace.abort)
+            break;
+        finish(result, slotCount);
+    }
+    for (int slot = 0; slot < m_workspace.querySlotLimit; ++slot) {
+        if (!query.boxes[static_cast<std::size_t>(slot)].checked)
+            continue;
+        Table &result = m_workspace.resultTable(slot);
+        if (result.rowCount() == 0)
+            m_context.setStatus(texts::StatusNothingFound);
+        else
+            appendRowNumberColumn(result);
+    }
+    m_context.setStatus(foundStatus(m_context.counts.found));
+}
+
+void NegatedRun::combined()
+{
+    Bank &query = m_workspace.queryBank();
+    const bool additions
+            = m_workspace.condition.additions.checked && !m_workspace.additionsList.empty();
+    const std::string strippedAdditions = additions ? stripSpaces(m_workspace.additionsList) : "";
+    std::string joined;
+    for (int slot = 0; slot < m_workspace.querySlotLimit; ++slot) {
+        if (!query.boxes[static_cast<std::size_t>(slot)].checked)
+            continue;
+        const KeyLocation location = queryKey(slot, false);
+        if (!location.found())
+            break;
+        const Table &table = query.table(slot);
+        for (int row = location.headerRow + 1; row < table.rowCount(); ++row) {
+            joined += stripSpaces(table.cellText(row, location.keyColumn));
+            joined += "\r\n";
+        }
+        joined += strippedAdditions;
+    }
+    m_context.setStatus(texts::StatusSearching);
+    if (!m_workspace.abort) {
+        std::vector<std::string> values;
+        appendLines(values, joined);
+        const KeepTest test(std::move(values), m_containment);
+        for (const SourceVisit &source : m_context.participatingSources(false)) {
+            m_workspace.resultBank().currentPage = source.slotIndex == 0 ? 1 : 0;
+            Table &result = m_workspace.resultTable(source.slotIndex);
+            long long slotCount = 0;
+            if (!filter(source, test, result, slotCount))
+                break;
+            finish(result, slotCount);
+        }
+    }
+    const Bank &sources = m_workspace.sourceBank();
+    for (int slot = 0; slot < m_workspace.sourceSlotLimit && slot < SlotsPerBank; ++slot) {
+        if (!sources.boxes[static_cast<std::size_t>(slot)].checked)
+            continue;
+        Table &result = m_workspace.resultTable(slot);
+        if (result.rowCount() == 0)
+            m_context.setStatus(texts::StatusNothingFoundCombined);
+        else
+            appendRowNumberColumn(result);
+    }
+    m_context.setStatus(foundStatus(m_context.counts.found));
+}
+
+} // namespace
+
+// Source rows whose key equals (不等) or contains (不含) none of the lookup values.
+void runNegatedMode(RunContext &context)
+{
+    NegatedRun run(context);
+    if (context.workspace.condition.allEqual.checked)
+        run.perTable();
+    else
+        run.combined();
+}
+
+} // namespace veltrana

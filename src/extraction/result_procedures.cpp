@@ -1,0 +1,237 @@
+#include "extraction/result_procedures.h"
+
+#include "extraction/extraction_texts.h"
+#include "workspace/text_rules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+namespace veltrana {
+
+namespace {
+
+constexpr unsigned char FullWidthLead = 0xE3;
+constexpr std::string_view FullWidthSpace = "\u3000";
+constexpr std::string_view LineBreak = "\r\n";
+
+// Length of the space at text[pos]: 1 for an ASCII space, 3 for a full-width one, 0 otherwise.
+std::size_t spaceAt(std::string_view text, std::size_t pos)
+{
+    if (text[pos] == ' ')
+        return 1;
+    if (static_cast<unsigned char>(text[pos]) == FullWidthLead
+            && text.compare(pos, FullWidthSpace.size(), FullWidthSpace) == 0)
+        return FullWidthSpace.size();
+    return 0;
+}
+
+} // namespace
+
+bool holdsSpaces(std::string_view text)
+{
+    if (text.find(' ') != std::string_view::npos)
+        return true;
+    return text.find(FullWidthSpace) != std::string_view::npos;
+}
+
+bool strippedEquals(std::string_view text, std::string_view stripped)
+{
+    std::size_t at = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (const std::size_t space = spaceAt(text, pos)) {
+            pos += space;
+            continue;
+        }
+        if (at >= stripped.size() || text[pos] != stripped[at])
+            return false;
+        ++pos;
+        ++at;
+    }
+    return at == stripped.size();
+}
+
+KeyLocation findKeyColumn(const Table &table, std::string_view strippedHeader)
+{
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const auto texts = table.rowTexts(row);
+        for (std::size_t column = 0; column < texts.size(); ++column) {
+            const std::string_view text = texts[column].view();
+            if (text.size() < strippedHeader.size())
+                continue;
+            if (strippedEquals(text, strippedHeader))
+                return { row, static_cast<int>(column) };
+        }
+    }
+    return {};
+}
+
+bool hasData(const Table &table, TableSide side)
+{
+    const int lastRow = std::min(5, table.rowCount() - 1);
+    const int firstColumn = side == TableSide::Source ? 1 : 0;
+    for (int row = 1; row <= lastRow; ++row)
+        for (int column = firstColumn; column < table.columnCount(); ++column)
+            if (!isBlankAfterStripping(table.cellText(row, column)))
+                return true;
+    return false;
+}
+
+void appendLines(std::vector<std::string> &values, std::string_view joined)
+{
+    std::size_t start = 0;
+    while (start < joined.size()) {
+        const std::size_t end = joined.find(LineBreak, start);
+        if (end == std::string_view::npos) {
+            values.emplace_back(joined.substr(start));
+            return;
+        }
+        values.emplace_back(joined.substr(start, end - start));
+        start = end + LineBreak.size();
+    }
+}
+
+std::vector<std::string> buildQueryValueList(const Table &table, KeyLocation location,
+        bool splitLines)
+{
+    std::vector<std::string> values;
+    if (!location.found())
+        return values;
+    values.reserve(static_cast<std::size_t>(std::max(0, table.rowCount() - location.headerRow)));
+    for (int row = location.headerRow + 1; row < table.rowCount(); ++row) {
+        const std::string_view cell = table.cellText(row, location.keyColumn);
+        std::string value = holdsSpaces(cell) ? stripSpaces(cell) : std::string(cell);
+        if (!splitLines || value.find(LineBreak) == std::string::npos) {
+            values.push_back(std::move(value));
+            continue;
+        }
+        // Joined with a line break after it, a cell gives its pieces; the piece after its
+        // last line break is the empty final piece of the join only for the last cell, so a
+        // cell ending in a line break gives a trailing empty value.
+        value += LineBreak;
+        appendLines(values, value);
+    }
+    return values;
+}
+
+int resultColumnCount(const Workspace &workspace)
+{
+    int columns = 0;
+    for (const Table &table : workspace.bank(BankId::Source).tables)
+        columns = std::max(columns, table.columnCount());
+    return columns;
+}
+
+bool headerRowVacant(const Table &result)
+{
+    if (result.rowCount() == 0)
+        return true;
+    const auto texts = result.rowTexts(0);
+    for (std::size_t column = 1; column < texts.size(); ++column)
+        if (!texts[column].empty())
+            return false;
+    return true;
+}
+
+void copyHeaderRow(const Table &source, int headerRow, Table &result)
+{
+    if (headerRowVacant(result))
+        result.copyRowTexts(source, headerRow, 0);
+}
+
+namespace {
+
+bool rowEmpty(const Table &table, int row)
+{
+    for (const Text &text : table.rowTexts(row))
+        if (!text.empty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void trimResultTable(Table &result)
+{
+    result.setFixedRowCount(1);
+    int rows = result.rowCount();
+    while (rows > 0 && rowEmpty(result, rows - 1))
+        --rows;
+    if (rows < result.rowCount())
+        result.deleteRows(rows, result.rowCount() - rows);
+
+    int keep = 0;
+    for (int row = 1; row < result.rowCount(); ++row) {
+        const auto texts = result.rowTexts(row);
+        for (int column = static_cast<int>(texts.size()) - 1; column >= keep; --column) {
+            if (!texts[static_cast<std::size_t>(column)].empty()) {
+                keep = column + 1;
+                break;
+            }
+        }
+    }
+    if (keep >= result.columnCount())
+        return;
+    if (keep > 0) {
+        result.setColumnCount(keep);
+        return;
+    }
+    while (result.columnCount() > 0)
+        result.deleteColumn(result.columnCount() - 1);
+}
+
+int removeRepeatedRows(Table &result)
+{
+    const int rows = result.rowCount();
+    if (rows < 3 || result.columnCount() == 0)
+        return 0;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(static_cast<std::size_t>(rows));
+    std::vector<int> kept;
+    std::vector<int> repeated;
+    kept.reserve(static_cast<std::size_t>(rows));
+    for (int row = 1; row < rows; ++row) {
+        if (seen.insert(result.cellText(row, 0)).second)
+            kept.push_back(row);
+        else
+            repeated.push_back(row);
+    }
+    if (repeated.empty())
+        return 0;
+    // Row 0 is the fixed header here, so the rows to reorder start at 1.
+    if (result.fixedRowCount() != 1) {
+        for (auto it = repeated.rbegin(); it != repeated.rend(); ++it)
+            result.deleteRow(*it);
+        return static_cast<int>(repeated.size());
+    }
+    std::vector<int> order = kept;
+    order.insert(order.end(), repeated.begin(), repeated.end());
+    result.permuteRows(order);
+    result.deleteRows(1 + static_cast<int>(kept.size()), static_cast<int>(repeated.size()));
+    return static_cast<int>(repeated.size());
+}
+
+void appendRowNumberColumn(Table &result)
+{
+    result.insertColumn(texts::RowNumberTitle);
+    const int column = result.columnCount() - 1;
+    const int last = result.rowCount() - 1;
+    result.setRangeTextColour(0, column, last, column, Colours::Blue);
+    result.setRangeAlignment(0, column, last, column, static_cast<int>(Alignment::Centre));
+    result.setColumnKind(column, static_cast<int>(ColumnKind::Number));
+    result.setRangeReadOnly(0, column, last, column, true);
+    for (int row = 1; row <= last; ++row)
+        result.setCell(row, column, Text(std::to_string(row)));
+    result.setRangeTextColour(0, 0, last, 0, Colours::Magenta);
+    result.setRangeReadOnly(0, 0, last, 0, true);
+    // A number column blanks texts in rows that are not fixed; the title stays all the same.
+    result.setCell(0, column, Text(texts::RowNumberTitle));
+}
+
+std::string foundStatus(long long found)
+{
+    return std::string(texts::StatusFound) + std::to_string(found);
+}
+
+} // namespace veltrana

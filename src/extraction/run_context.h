@@ -1,0 +1,98 @@
+#pragma once
+
+#include "extraction/extraction_run.h"
+#include "extraction/key_index.h"
+#include "extraction/result_procedures.h"
+#include "workspace/ui_port.h"
+#include "workspace/workspace.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// A source table as one query table's pass sees it: its key columns, or the header it lacks.
+struct SourceVisit
+{
+    int slotIndex = 0;
+    const Table *table = nullptr;
+    bool headerFound = false;
+    KeyLocation key1;
+    KeyLocation key2;
+};
+
+// What a run knows while it fills result tables. Source tables do not change during a run (the
+// window locks them), so their stripped key columns and indexes are built once and reused by
+// every query table.
+class RunContext
+{
+public:
+    RunContext(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer);
+
+    Workspace &workspace;
+    UiPort &ui;
+    const TextMeasurer &measurer;
+    std::string key1;   // stripped KeyHeader1
+    std::string key2;   // stripped KeyHeader2
+    ExtractionCounts counts;
+    int resultColumns = 0;
+
+    // Lets the window breathe every so often inside long loops.
+    void tick(std::string_view what)
+    {
+        if (++m_ticks % 512 == 0)
+            ui.pump({ std::string(what), 0, 0 });
+    }
+    void showHeaderMessage(std::string_view text);
+    void setStatus(std::string_view text);
+
+    // The participating source tables in slot order, up to and including the first that lacks a
+    // key header (headerFound false); with twoKeys both headers are looked up.
+    std::vector<SourceVisit> participatingSources(bool twoKeys);
+
+    const KeyColumn &keyColumn(int slotIndex, int column);
+    const KeyIndex &keyIndex(int slotIndex, int column);
+
+private:
+    struct Cached
+    {
+        std::unique_ptr<KeyColumn> keys;
+        std::unique_ptr<KeyIndex> index;
+    };
+    Cached &cached(int slotIndex, int column);
+
+    std::map<std::pair<int, int>, Cached> m_cache;
+    long long m_ticks = 0;
+};
+
+// Writes row 0 while it is vacant, visit by visit, as each mode's source visits would.
+class HeaderCopier
+{
+public:
+    explicit HeaderCopier(Table &result) : m_result(result), m_settled(!headerRowVacant(result)) { }
+    // Returns true when a header row was copied.
+    bool visit(const SourceVisit &source, int headerRow)
+    {
+        if (m_settled)
+            return false;
+        m_result.copyRowTexts(*source.table, headerRow, 0);
+        m_settled = !headerRowVacant(m_result);
+        return true;
+    }
+    bool settled() const { return m_settled; }
+
+private:
+    Table &m_result;
+    bool m_settled;
+};
+
+// The modes; each fills one result table (the negated modes all of them).
+void runEqualityMode(RunContext &context, int slotIndex);
+void runAllEqualMode(RunContext &context, int slotIndex);
+void runContainmentMode(RunContext &context, int slotIndex);
+void runTwoConditionMode(RunContext &context, int slotIndex);
+void runNegatedMode(RunContext &context);
+
+} // namespace veltrana

@@ -1,0 +1,277 @@
+#include "extraction/extraction_texts.h"
+#include "extraction/list_filler.h"
+#include "extraction/run_context.h"
+#include "extraction/substring_matcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace veltrana {
+
+namespace {
+
+enum class Operator { Equals, Contains };
+
+Operator operatorOf(const LabelState &label)
+{
+    return label.text == texts::OpContains ? Operator::Contains : Operator::Equals;
+}
+
+bool holds(Operator op, std::string_view key, std::string_view value)
+{
+    if (op == Operator::Equals)
+        return key == value;
+    return !key.empty() && key.find(value) != std::string_view::npos;
+}
+
+// The pairs of one query table: value 1 and value 2 of each row below the first header row; a key
+// cell stays one value even when it holds line breaks, so the pairs stay aligned.
+struct ValuePairs
+{
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+};
+
+// The rows of one source table that satisfy one condition, found through an index or an
+// automaton built once for the values of that side.
+class SideLookup
+{
+public:
+    SideLookup(RunContext &context, const SourceVisit &source, int column, Operator op,
+            const std::vector<std::string> &values)
+        : m_keys(context.keyColumn(source.slotIndex, column)), m_op(op)
+    {
+        if (op == Operator::Equals) {
+            m_index = &context.keyIndex(source.slotIndex, column);
+            return;
+        }
+        for (int row = 0; row < m_keys.rowCount(); ++row)
+            if (!m_keys.key(row).empty())
+                m_nonEmpty.push_back(row);
+        std::vector<std::string_view> patterns(values.begin(), values.end());
+        const SubstringMatcher matcher(patterns, false);
+        std::unordered_map<std::string_view, int> idOf;
+        for (std::size_t position = 0; position < patterns.size(); ++position)
+            if (!patterns[position].empty())
+                idOf.emplace(patterns[position], static_cast<int>(position));
+        m_patternOf = std::move(idOf);
+        m_rows.resize(patterns.size());
+        for (int row = 0; row < m_keys.rowCount(); ++row) {
+            context.tick(texts::StatusSearching);
+            matcher.forEachPattern(m_keys.key(row),
+                    [&](int id) { m_rows[static_cast<std::size_t>(id)].push_back(row); });
+        }
+    }
+
+    std::span<const int> rows(std::string_view value) const
+    {
+        if (m_op == Operator::Equals)
+            return m_index->rows(value);
+        if (value.empty())
+            return m_nonEmpty;
+        const auto found = m_patternOf.find(value);
+        if (found == m_patternOf.end())
+            return {};
+        return m_rows[static_cast<std::size_t>(found->second)];
+    }
+    bool test(int row, std::string_view value) const { return holds(m_op, m_keys.key(row), value); }
+
+private:
+    const KeyColumn &m_keys;
+    Operator m_op;
+    const KeyIndex *m_index = nullptr;
+    std::vector<int> m_nonEmpty;
+    std::unordered_map<std::string_view, int> m_patternOf;
+    std::vector<std::vector<int>> m_rows;
+};
+
+std::vector<int> matchingRows(const SideLookup &side1, const SideLookup &side2,
+        std::string_view value1, std::string_view value2, bool conjunctionAnd)
+{
+    const std::span<const int> rows1 = side1.rows(value1);
+    const std::span<const int> rows2 = side2.rows(value2);
+    std::vector<int> rows;
+    if (conjunctionAnd) {
+        if (rows1.size() <= rows2.size()) {
+            for (const int row : rows1)
+                if (side2.test(row, value2))
+                    rows.push_back(row);
+        } else {
+            for (const int row : rows2)
+                if (side1.test(row, value1))
+                    rows.push_back(row);
+        }
+        return rows;
+    }
+    rows.reserve(rows1.size() + rows2.size());
+    std::set_union(rows1.begin(), rows1.end(), rows2.begin(), rows2.end(), std::back_inserter(rows));
+    return rows;
+}
+
+void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, bool conjunctionAnd)
+{
+    Workspace &workspace = context.workspace;
+    Table &result = workspace.resultTable(slotIndex);
+    const std::vector<SourceVisit> sources = context.participatingSources(true);
+    const bool endsWithMissingHeader = !sources.empty() && !sources.back().headerFound;
+
+    // Per source table: one index over both keys for "and", one per key for "or".
+    std::vector<std::unique_ptr<CompositeKeys>> composites;
+    std::vector<std::unique_ptr<KeyIndex>> pairIndexes;
+    std::vector<const KeyIndex *> firstIndexes;
+    std::vector<const KeyIndex *> secondIndexes;
+    for (const SourceVisit &source : sources) {
+        if (!source.headerFound)
+            break;
+        if (conjunctionAnd) {
+            composites.push_back(std::make_unique<CompositeKeys>(
+                    context.keyColumn(source.slotIndex, source.key1.keyColumn).keys(),
+                    context.keyColumn(source.slotIndex, source.key2.keyColumn).keys()));
+            pairIndexes.push_back(std::make_unique<KeyIndex>(composites.back()->keys()));
+        } else {
+            firstIndexes.push_back(&context.keyIndex(source.slotIndex, source.key1.keyColumn));
+            secondIndexes.push_back(&context.keyIndex(source.slotIndex, source.key2.keyColumn));
+        }
+    }
+
+    HeaderCopier header(result);
+    bool columnsSet = false;
+    for (std::size_t position = 0; position < pairs.first.size(); ++position) {
+        context.tick(texts::StatusSearching);
+        const std::string &value1 = pairs.first[position];
+        const std::string &value2 = pairs.second[position];
+        const int row = static_cast<int>(position) + 1;
+        int matchSource = -1;
+        int matchRow = -1;
+        for (std::size_t visit = 0; visit < sources.size(); ++visit) {
+            if (!columnsSet) {
+                result.setColumnCount(context.resultColumns);
+                columnsSet = true;
+            }
+            const SourceVisit &source = sources[visit];
+            if (!source.headerFound)
+                break;
+            header.visit(source, source.key1.headerRow);
+            if (value1.empty() && value2.empty())
+                continue;
+            int found = -1;
+            if (conjunctionAnd) {
+                found = pairIndexes[visit]->firstRow(CompositeKeys::compose(value1, value2));
+            } else {
+                const int first = firstIndexes[visit]->firstRow(value1);
+                const int second = secondIndexes[visit]->firstRow(value2);
+                found = first < 0 ? second : second < 0 ? first : std::min(first, second);
+            }
+            if (found >= 0) {
+                matchSource = static_cast<int>(visit);
+                matchRow = found;
+                break;
+            }
+        }
+        if (matchSource < 0 && endsWithMissingHeader) {
+            if (!workspace.batch)
+                context.showHeaderMessage(texts::SourceHeaderMissing);
+            workspace.abort = true;
+            break;
+        }
+        if (matchSource >= 0) {
+            ++context.counts.found;
+            result.copyRowTexts(*sources[static_cast<std::size_t>(matchSource)].table, matchRow, row);
+            continue;
+        }
+        if (!value1.empty() || !value2.empty())
+            ++context.counts.notFound;
+        if (!sources.empty()) {
+            result.setCell(row, sources.back().key1.keyColumn, Text(value1));
+            result.setCell(row, sources.back().key2.keyColumn, Text(value2));
+        }
+        result.setRangeTextColour(row, 0, row, result.columnCount() - 1, Colours::Red);
+    }
+
+    if (context.counts.found > 0) {
+        trimResultTable(result);
+        fitColumnWidths(result, context.measurer, &context.ui);
+        appendRowNumberColumn(result);
+        context.setStatus(foundStatus(context.counts.found) + std::string(texts::StatusNotFound)
+                + std::to_string(context.counts.notFound)
+                + std::string(texts::StatusEmptyNotCountedPairs));
+    } else {
+        context.setStatus(texts::StatusNothingFound);
+    }
+}
+
+void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, bool conjunctionAnd)
+{
+    Workspace &workspace = context.workspace;
+    Table &result = workspace.resultTable(slotIndex);
+    const ListVisits visits = listVisits(context, true);
+    const std::size_t searched = searchedValues(context, visits, pairs.first.size(), result);
+    const Operator op1 = operatorOf(workspace.condition.operator1);
+    const Operator op2 = operatorOf(workspace.condition.operator2);
+
+    std::vector<std::unique_ptr<SideLookup>> firstSides;
+    std::vector<std::unique_ptr<SideLookup>> secondSides;
+    if (searched > 0) {
+        for (const SourceVisit &source : visits.sources) {
+            firstSides.push_back(std::make_unique<SideLookup>(
+                    context, source, source.key1.keyColumn, op1, pairs.first));
+            secondSides.push_back(std::make_unique<SideLookup>(
+                    context, source, source.key2.keyColumn, op2, pairs.second));
+        }
+    }
+    ListFiller filler(result, ListFiller::Growth::ResizeToRows);
+    for (std::size_t position = 0; position < searched; ++position) {
+        context.tick(texts::StatusSearching);
+        const std::string &value1 = pairs.first[position];
+        const std::string &value2 = pairs.second[position];
+        if (value1.empty() && value2.empty())
+            continue;
+        for (std::size_t visit = 0; visit < visits.sources.size(); ++visit)
+            filler.addGroup(*visits.sources[visit].table,
+                    matchingRows(*firstSides[visit], *secondSides[visit], value1, value2,
+                            conjunctionAnd));
+    }
+    const long long slotCount = filler.fill(context);
+    if (slotCount > 0) {
+        trimResultTable(result);
+        context.counts.found += slotCount;
+        fitColumnWidths(result, context.measurer, &context.ui);
+    }
+    if (context.counts.found == 0) {
+        context.setStatus(texts::StatusNothingFound);
+    } else {
+        appendRowNumberColumn(result);
+        context.setStatus(foundStatus(context.counts.found));
+    }
+}
+
+} // namespace
+
+// Two key columns joined by and/or: the first match per query row for 等同/等同, otherwise every
+// match as a plain list.
+void runTwoConditionMode(RunContext &context, int slotIndex)
+{
+    Workspace &workspace = context.workspace;
+    const Table &query = workspace.queryTable(slotIndex);
+    Table &result = workspace.resultTable(slotIndex);
+    result.setRowCount(query.rowCount());
+    const KeyLocation first = findKeyColumn(query, context.key1);
+    const KeyLocation second = findKeyColumn(query, context.key2);
+    if (!queryKeyFound(context, first.found() ? second : first))
+        return;
+    ValuePairs pairs;
+    pairs.first = buildQueryValueList(query, first, false);
+    pairs.second = buildQueryValueList(query, { first.headerRow, second.keyColumn }, false);
+    context.setStatus(texts::StatusSearching);
+
+    const ConditionControls &condition = workspace.condition;
+    const bool conjunctionAnd = condition.conjunction.text == texts::ConjAnd;
+    const bool firstMatch = condition.operator1.text == texts::OpEquals
+            && condition.operator2.text == texts::OpEquals && !condition.allEqual.checked;
+    if (firstMatch)
+        runFirstMatch(context, slotIndex, pairs, conjunctionAnd);
+    else
+        runAllMatches(context, slotIndex, pairs, conjunctionAnd);
+}
+
+} // namespace veltrana

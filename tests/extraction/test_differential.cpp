@@ -1,0 +1,81 @@
+#include "extraction/extraction_run.h"
+#include "oracle_run.h"
+#include "workspace_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+using testing::describe;
+using testing::firstDifference;
+using testing::randomWorkspace;
+
+// The engine and the plain row-by-row loops agree on thousands of small random workspaces: every
+// result cell, colour, size and fixed row, the status line, the messages, boxes and counters.
+TEST(ExtractionDifferential, EngineAgreesWithPlainLoops)
+{
+    std::mt19937 random(20240611);
+    const FixedTextMeasurer measurer;
+    for (int round = 0; round < 4000; ++round) {
+        const Workspace original = randomWorkspace(random);
+        Workspace engineSide = original;
+        Workspace oracleSide = original;
+        ScriptedUiPort engineUi;
+        ScriptedUiPort oracleUi;
+        const ExtractionCounts engine = runExtraction(engineSide, engineUi, measurer);
+        const ExtractionCounts oracle = oracle::runExtraction(oracleSide, oracleUi, measurer);
+        const std::string difference = firstDifference(engineSide, oracleSide);
+        const std::string messageDifference = firstDifference(engineUi, oracleUi);
+        ASSERT_TRUE(difference.empty() && messageDifference.empty() && engine.found == oracle.found
+                && engine.notFound == oracle.notFound)
+                << "round " << round << ": " << difference << messageDifference << " counts "
+                << engine.found << "/" << engine.notFound << " vs " << oracle.found << "/"
+                << oracle.notFound << '\n'
+                << describe(original);
+    }
+}
+
+// Each mode and operator combination is reached by the random workspaces above; this pins the
+// combinations so that a change of the generator cannot quietly drop one.
+TEST(ExtractionDifferential, EveryConditionCombinationAgrees)
+{
+    std::mt19937 random(7);
+    const FixedTextMeasurer measurer;
+    const char *operators1[] = { "等同", "包含", "不含", "不等" };
+    const char *operators2[] = { "等同", "包含" };
+    const char *conjunctions[] = { "and", "or" };
+    for (int round = 0; round < 40; ++round) {
+        const Workspace base = randomWorkspace(random);
+        for (const char *op1 : operators1)
+            for (const char *op2 : operators2)
+                for (const char *conjunction : conjunctions)
+                    for (int flags = 0; flags < 8; ++flags) {
+                        Workspace original = base;
+                        ConditionControls &condition = original.condition;
+                        condition.operator1.text = op1;
+                        condition.operator2.text = op2;
+                        condition.conjunction.text = conjunction;
+                        condition.allEqual.checked = (flags & 1) != 0;
+                        condition.additions.checked = (flags & 2) != 0;
+                        if ((flags & 4) == 0)
+                            condition.keyHeader2.text.clear();
+                        Workspace engineSide = original;
+                        Workspace oracleSide = original;
+                        ScriptedUiPort engineUi;
+                        ScriptedUiPort oracleUi;
+                        const ExtractionCounts engine = runExtraction(engineSide, engineUi, measurer);
+                        const ExtractionCounts oracle
+                                = oracle::runExtraction(oracleSide, oracleUi, measurer);
+                        const std::string difference = firstDifference(engineSide, oracleSide)
+                                + firstDifference(engineUi, oracleUi);
+                        ASSERT_TRUE(difference.empty() && engine.found == oracle.found
+                                && engine.notFound == oracle.notFound)
+                                << difference << '\n'
+                                << describe(original);
+                    }
+    }
+}
+
+} // namespace
+} // namespace veltrana
