@@ -1,1 +1,120 @@
+#include "extraction/key_index.h"
+#include "extraction/result_procedures.h"
+#include "extraction/substring_matcher.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace veltrana {
+namespace {
+
+std::set<int> patternsIn(const SubstringMatcher &matcher, std::string_view text)
+{
+    std::set<int> found;
+    matcher.forEachPattern(text, [&](int id) { found.insert(id); });
+    return found;
+}
+
+TEST(SubstringMatcher, FindsOverlappingAndNestedPatternsOnce)
+{
+    const std::vector<std::string_view> patterns { "he", "she", "his", "hers", "", "he", "张三", "三" };
+    const SubstringMatcher matcher(patterns, false);
+    EXPECT_EQ(patternsIn(matcher, "ushers"), (std::set<int> { 0, 1, 3 }));
+    EXPECT_EQ(patternsIn(matcher, "hehehe"), (std::set<int> { 0 }));
+    EXPECT_EQ(patternsIn(matcher, "李张三"), (std::set<int> { 6, 7 }));
+    EXPECT_EQ(patternsIn(matcher, ""), (std::set<int> {}));
+    EXPECT_EQ(patternsIn(matcher, "HE"), (std::set<int> {}));
+    EXPECT_TRUE(matcher.containsAny("this"));
+    EXPECT_FALSE(matcher.containsAny("张"));
+}
+
+TEST(SubstringMatcher, FoldsOnlyLatinLetters)
+{
+    const std::vector<std::string_view> patterns { "ab", "Ä" };
+    const SubstringMatcher matcher(patterns, true);
+    EXPECT_TRUE(matcher.containsAny("XAB9"));
+    EXPECT_TRUE(matcher.containsAny("xaB"));
+    EXPECT_FALSE(matcher.containsAny("ä"));   // not a Latin letter of ASCII
+    EXPECT_FALSE(matcher.containsAny("a b"));
+}
+
+// The automaton agrees with a plain find over many short random texts.
+TEST(SubstringMatcher, AgreesWithPlainSearch)
+{
+    std::mt19937 random(3);
+    const std::string alphabet[] = { "a", "b", "A", "张", "三", "1" };
+    auto text = [&](int most) {
+        std::string out;
+        const int length = std::uniform_int_distribution<int>(0, most)(random);
+        for (int i = 0; i < length; ++i)
+            out += alphabet[std::uniform_int_distribution<int>(0, 5)(random)];
+        return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> owned;
+        for (int i = 0; i < 6; ++i)
+            owned.push_back(text(3));
+        const std::vector<std::string_view> patterns(owned.begin(), owned.end());
+        for (bool fold : { false, true }) {
+            const SubstringMatcher matcher(patterns, fold);
+            for (int probe = 0; probe < 20; ++probe) {
+                const std::string haystack = text(8);
+                auto lower = [&](std::string s) {
+                    if (fold)
+                        std::transform(s.begin(), s.end(), s.begin(),
+                                [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+                    return s;
+                };
+                std::set<int> expected;
+                for (std::size_t id = 0; id < owned.size(); ++id) {
+                    if (owned[id].empty() || lower(haystack).find(lower(owned[id])) == std::string::npos)
+                        continue;
+                    const auto first = std::find(owned.begin(), owned.end(), owned[id]) - owned.begin();
+                    // Patterns equal after folding are reported under one of their ids.
+                    (void)first;
+                    expected.insert(static_cast<int>(id));
+                }
+                std::set<std::string> expectedTexts;
+                for (int id : expected)
+                    expectedTexts.insert(lower(owned[static_cast<std::size_t>(id)]));
+                std::set<std::string> foundTexts;
+                for (int id : patternsIn(matcher, haystack))
+                    foundTexts.insert(lower(owned[static_cast<std::size_t>(id)]));
+                EXPECT_EQ(foundTexts, expectedTexts) << haystack;
+                EXPECT_EQ(matcher.containsAny(haystack), !expected.empty());
+            }
+        }
+    }
+}
+
+TEST(KeyIndex, ListsEveryRowOfAKeyInOrder)
+{
+    const std::vector<std::string_view> keys { "A", "", "B", "A", "", "A" };
+    const KeyIndex index(keys);
+    EXPECT_EQ(std::vector<int>(index.rows("A").begin(), index.rows("A").end()), (std::vector<int> { 0, 3, 5 }));
+    EXPECT_EQ(index.firstRow(""), 1);
+    EXPECT_EQ(index.firstRow("B"), 2);
+    EXPECT_EQ(index.firstRow("C"), -1);
+    EXPECT_EQ(KeyIndex().firstRow("A"), -1);
+}
+
+TEST(CompositeKeys, DifferentSplitsNeverCollide)
+{
+    EXPECT_NE(CompositeKeys::compose("ab", "c"), CompositeKeys::compose("a", "bc"));
+    EXPECT_NE(CompositeKeys::compose("", "x"), CompositeKeys::compose("x", ""));
+}
+
+TEST(StrippedEquality, SpacesOfBothWidthsAreIgnored)
+{
+    EXPECT_TRUE(strippedEquals("编 号", "编号"));
+    EXPECT_TRUE(strippedEquals("\u3000编号 ", "编号"));
+    EXPECT_FALSE(strippedEquals("编\t号", "编号"));
+    EXPECT_TRUE(strippedEquals("  ", ""));
+    EXPECT_FALSE(strippedEquals("编号", "编号码"));
+}
+
+} // namespace
+} // namespace veltrana
