@@ -2,7 +2,69 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
+
 namespace veltrana {
+
+namespace {
+constexpr std::size_t LargeBlock = 4u << 20;
+} // namespace
+
+void *allocateLarge(std::size_t bytes)
+{
+    if (bytes < LargeBlock)
+        return ::operator new(bytes);
+    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void releaseLarge(void *memory, std::size_t bytes)
+{
+    if (!memory)
+        return;
+    if (bytes < LargeBlock)
+        ::operator delete(memory);
+    else
+        ::munmap(memory, bytes);
+}
+
+void CellCollector::reserve(std::size_t cells)
+{
+    cells = std::min<std::size_t>(cells, m_limits.maxCellsPerSheet);
+    m_cells.reserve(cells);
+    m_pending.reserve(cells);
+}
+
+bool CellCollector::addPending(std::uint32_t row, std::uint32_t column, std::uint32_t reference,
+        std::uint32_t style)
+{
+    if (m_cells.size() >= m_limits.maxCellsPerSheet)
+        return false;
+    if (!m_cells.empty()) {
+        const Cell &last = m_cells.back();
+        if (row < last.row || (row == last.row && column <= last.column))
+            m_ordered = false;
+    }
+    m_pending.push_back({ static_cast<std::uint32_t>(m_cells.size()), reference, style });
+    m_cells.push_back({ row, column, Text() });
+    return true;
+}
+
+bool CellCollector::resolve(const std::function<bool(std::uint32_t, std::uint32_t, Text &)> &textOf)
+{
+    for (const Pending &pending : m_pending) {
+        if (!textOf(pending.reference, pending.style, m_cells[pending.cell].text))
+            return false;
+    }
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    return true;
+}
 
 bool CellCollector::add(std::uint32_t row, std::uint32_t column, Text text)
 {
@@ -27,6 +89,10 @@ bool CellCollector::build(Table &table, std::string *detail)
     empty.fixedRows = 0;
     empty.fixedColumns = 0;
     Table filled(empty);
+    // Pending cells that turned out empty neither show nor stretch the used range.
+    if (!m_pending.empty() || std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &cell) { return cell.text.empty(); })) {
+        std::erase_if(m_cells, [](const Cell &cell) { return cell.text.empty(); });
+    }
     if (m_cells.empty()) {
         table.replaceCells(std::move(filled));
         return true;
@@ -36,7 +102,7 @@ bool CellCollector::build(Table &table, std::string *detail)
         std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
-        std::vector<Cell> unique;
+        std::vector<Cell, LargeAllocator<Cell>> unique;
         unique.reserve(m_cells.size());
         for (Cell &cell : m_cells) {
             if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)

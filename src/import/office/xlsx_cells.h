@@ -2,11 +2,36 @@
 
 #include "import/office/document_reader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace veltrana {
+
+// Large blocks straight from the kernel, in huge pages where offered; small ones from the heap.
+void *allocateLarge(std::size_t bytes);
+void releaseLarge(void *memory, std::size_t bytes);
+
+template <typename T>
+struct LargeAllocator
+{
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U> &) noexcept { }
+    T *allocate(std::size_t count)
+    {
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T *>(allocateLarge(count * sizeof(T)));
+    }
+    void deallocate(T *memory, std::size_t count) noexcept { releaseLarge(memory, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
+};
 
 // Gathers the non-empty cells of one sheet as they are read, and turns them into a table that
 // spans the used range: from the first row and column holding a value to the last ones.
@@ -18,6 +43,14 @@ public:
     // Empty texts are not kept: they neither show nor stretch the used range. Returns false when
     // the sheet holds more cells than the limits allow.
     bool add(std::uint32_t row, std::uint32_t column, Text text);
+    // A cell whose text is not known yet (a shared string still being read): it gets its text
+    // from resolve(), which is given the reference and style. Returns false like add().
+    bool addPending(std::uint32_t row, std::uint32_t column, std::uint32_t reference, std::uint32_t style);
+    // Fills the pending cells; false as soon as the function refuses a reference.
+    bool resolve(const std::function<bool(std::uint32_t reference, std::uint32_t style, Text &text)> &textOf);
+
+    // Room for about this many cells (address space only, until they arrive).
+    void reserve(std::size_t cells);
 
     // Fills the table (its rows and columns are replaced). False, with a detail, when the used
     // range is larger than the limits allow; nothing is allocated for it then.
@@ -33,8 +66,16 @@ private:
         Text text;
     };
 
+    struct Pending
+    {
+        std::uint32_t cell;
+        std::uint32_t reference;
+        std::uint32_t style;
+    };
+
     const ReadLimits &m_limits;
-    std::vector<Cell> m_cells;
+    std::vector<Pending, LargeAllocator<Pending>> m_pending;
+    std::vector<Cell, LargeAllocator<Cell>> m_cells;
     bool m_ordered = true;
 };
 

@@ -209,16 +209,12 @@ ImportResult WorkbookReader::read()
         }
         // The sheet inflates on another thread while this one reads what has arrived.
         std::future<void> inflating = std::async(std::launch::async, [&]() { m_zip.inflate(*entry, buffer); });
-        if (const std::optional<ImportError> &problem = takeSharedStrings()) {
-            buffer.cancel();
-            inflating.get();
-            return *problem;
-        }
         SheetContext context;
-        context.sharedStrings = &sharedStrings->strings;
         context.styles = &styles;
         context.date1904 = workbook.date1904;
         CellCollector cells(m_limits);
+        // A stored cell takes some thirty bytes of XML at the least.
+        cells.reserve(static_cast<std::size_t>(entry->uncompressedSize / 24));
         SheetProblem problem;
         bool ok = false;
         try {
@@ -229,7 +225,13 @@ ImportResult WorkbookReader::read()
             throw;
         }
         inflating.get();
-        if (!ok)
+        if (!ok) {
+            takeSharedStrings();
+            return error(problem.kind, sheet.name + ": " + problem.detail);
+        }
+        if (const std::optional<ImportError> &stringsProblem = takeSharedStrings())
+            return *stringsProblem;
+        if (!resolveSharedStrings(cells, sharedStrings->strings, styles, problem))
             return error(problem.kind, sheet.name + ": " + problem.detail);
         ImportedSheet imported;
         imported.name = sheet.name;

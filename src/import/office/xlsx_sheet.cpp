@@ -266,17 +266,11 @@ bool SheetReader::finishCell()
         std::uint32_t index = 0;
         if (m_value.empty())
             return true;
-        if (!parseUnsigned(trimAsciiSpace(m_value), index) || index >= m_context.sharedStrings->size())
+        if (!parseUnsigned(trimAsciiSpace(m_value), index))
             return fail(ImportErrorKind::Damaged, "shared string " + m_value.substr(0, 20) + " does not exist");
-        const Text &text = (*m_context.sharedStrings)[index];
-        const CellStyles::Style &style = m_context.styles->style(m_cellStyle);
-        if (!style.formatsText) {
-            if (!m_cells.add(m_cellRow, m_cellColumn, text))
-                return fail(ImportErrorKind::TooLarge, "too many cells");
-            return true;
-        }
-        m_context.styles->format(style.format).appendText(text.view(), m_display);
-        break;
+        if (!m_cells.addPending(m_cellRow, m_cellColumn, index, m_cellStyle))
+            return fail(ImportErrorKind::TooLarge, "too many cells");
+        return true;
     }
     case CellType::Inline:
     case CellType::FormulaText: {
@@ -323,6 +317,33 @@ bool SheetReader::finishCell()
 }
 
 } // namespace
+
+bool resolveSharedStrings(CellCollector &cells, const std::vector<Text> &strings, const CellStyles &styles,
+        SheetProblem &problem)
+{
+    std::string shown;
+    std::uint32_t missing = 0;
+    const bool resolved = cells.resolve([&](std::uint32_t reference, std::uint32_t styleIndex, Text &text) {
+        if (reference >= strings.size()) {
+            missing = reference;
+            return false;
+        }
+        const CellStyles::Style &style = styles.style(styleIndex);
+        if (!style.formatsText) {
+            text = strings[reference];
+            return true;
+        }
+        shown.clear();
+        styles.format(style.format).appendText(strings[reference].view(), shown);
+        text = Text(trimAsciiSpace(shown));
+        return true;
+    });
+    if (!resolved) {
+        problem.kind = ImportErrorKind::Damaged;
+        problem.detail = "shared string " + std::to_string(missing) + " does not exist";
+    }
+    return resolved;
+}
 
 bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uint32_t &column)
 {

@@ -10,9 +10,10 @@
 
 namespace veltrana {
 
+// Shared strings are left pending in the collector (they may still be being read); the caller
+// resolves them with resolveSharedStrings() afterwards.
 struct SheetContext
 {
-    const std::vector<Text> *sharedStrings = nullptr;
     const CellStyles *styles = nullptr;
     bool date1904 = false;
 };
@@ -26,6 +27,9 @@ struct SheetProblem
 // Reads the cells of a worksheet part into the collector, following the buffer while it is still
 // being inflated. Returns false with the problem when the part is damaged or too large.
 bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, CellCollector &cells,
+        SheetProblem &problem);
+
+bool resolveSharedStrings(CellCollector &cells, const std::vector<Text> &strings, const CellStyles &styles,
         SheetProblem &problem);
 
 // "AB12" -> column 27, row 11 (both from 0). False for anything that is not a cell reference

@@ -202,6 +202,35 @@ bool looksLikeEncryptedPackage(std::span<const std::uint8_t> bytes)
     return found != bytes.end();
 }
 
+namespace {
+
+// Large buffers come straight from the kernel, in huge pages where it offers them: a sheet of
+// a hundred megabytes then costs a few hundred page faults instead of tens of thousands.
+constexpr std::size_t LargeBuffer = 4u << 20;
+
+char *allocateBuffer(std::size_t size)
+{
+    if (size < LargeBuffer)
+        return new (std::nothrow) char[size];
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char *>(memory);
+}
+
+} // namespace
+
+void BufferRelease::operator()(char *memory) const
+{
+    if (size < LargeBuffer)
+        delete[] memory;
+    else
+        ::munmap(memory, size);
+}
+
 void InflatedBuffer::publish(std::uint64_t size, bool finished)
 {
     m_progress.store(size | (finished ? FinishedBit : 0), std::memory_order_release);
@@ -370,7 +399,9 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
     }
     // Pages are only committed as the inflater writes them, so a large declared size costs
     // nothing until the data is really there.
-    buffer.m_owned.reset(new (std::nothrow) char[static_cast<std::size_t>(entry.uncompressedSize) + 1]);
+    const std::size_t bufferSize = static_cast<std::size_t>(entry.uncompressedSize) + 1;
+    buffer.m_owned = std::unique_ptr<char, BufferRelease>(allocateBuffer(bufferSize),
+            BufferRelease { bufferSize });
     if (!buffer.m_owned) {
         setDetail(detail, entry.name + ": out of memory");
         return ZipStatus::TooLarge;

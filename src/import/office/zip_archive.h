@@ -58,6 +58,13 @@ struct ZipEntry
     bool encrypted() const { return (flags & 1u) != 0; }
 };
 
+// Frees what InflatedBuffer allocated (heap or mapped pages, by size).
+struct BufferRelease
+{
+    std::size_t size = 0;
+    void operator()(char *memory) const;
+};
+
 // Inflated member text, filled progressively. The buffer never moves once created, so a reader
 // may scan the part already written while the rest is still being inflated on another thread.
 class InflatedBuffer
@@ -85,7 +92,7 @@ private:
     friend class ZipArchive;
     void publish(std::uint64_t size, bool finished);
 
-    std::unique_ptr<char[]> m_owned;
+    std::unique_ptr<char, BufferRelease> m_owned;
     const char *m_data = nullptr;
     std::uint64_t m_capacity = 0;
     std::atomic<std::uint64_t> m_progress { 0 };

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Reads a generated 200,000 x 10 workbook with Veltrana and with pandas (openpyxl), in one run,
+# and prints both times, the ratio and the peak memory of each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --bench
+cmake -S . -B build-xlsx-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANA_BENCH=ON \
+    -DVELTRANA_TESTS=OFF -DVELTRANA_SHELL=OFF > /dev/null
+cmake --build build-xlsx-bench -j2 --target bench_import
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rows=${1:-200000}
+build-xlsx-bench/bench/bench_import make "$work/rows.xlsx" "$rows"
+ls -l "$work/rows.xlsx" | awk '{ printf "workbook  %.1f MB\n", $5 / 1048576 }'
+ours=$(build-xlsx-bench/bench/bench_import read "$work/rows.xlsx")
+echo "$ours"
+peer=$(python3 bench/peers/read_xlsx_pandas.py "$work/rows.xlsx")
+echo "$peer"
+ours_s=$(echo "$ours" | awk '{ print $2 }')
+peer_s=$(echo "$peer" | awk '{ print $2 }')
+awk -v a="$peer_s" -v b="$ours_s" 'BEGIN { printf "ratio     %.1fx faster than pandas\n", a / b }'
