@@ -164,7 +164,7 @@ const ImportedBook &book(const ImportResult &result)
     return value ? *value : empty;
 }
 
-const ImportError &error(const ImportResult &result)
+ImportError error(const ImportResult &result)
 {
     static const ImportError none { ImportErrorKind::Damaged, "", "<no error>" };
     const auto *value = std::get_if<ImportError>(&result);

@@ -48,7 +48,7 @@ Bytes operator+(Bytes a, const Bytes &b);
 Bytes biffString(const std::string &utf8, bool shortCount = false);
 
 const ImportedBook &book(const ImportResult &result);
-const ImportError &error(const ImportResult &result);
+ImportError error(const ImportResult &result);
 // The cells of a table as rows of strings.
 std::vector<std::vector<std::string>> cells(const Table &table);
 

@@ -119,7 +119,7 @@ TEST(DocumentKind, FilesThatCannotBeRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = folder.write(c.name, c.content);
-        const ImportError &failure = error(readDocument(path));
+        const ImportError failure = error(readDocument(path));
         EXPECT_EQ(failure.kind, c.kind) << failure.detail;
         EXPECT_EQ(failure.path, path.string());
     }
