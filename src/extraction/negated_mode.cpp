@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
 namespace veltrana {
 
@@ -25,19 +24,19 @@ public:
         if (containment)
             m_matcher = std::make_unique<SubstringMatcher>(patterns, true);
         else
-            m_equal.insert(patterns.begin(), patterns.end());
+            m_equal = std::make_unique<KeyIndex>(patterns);
     }
     bool keeps(std::string_view key) const
     {
         if (m_matcher)
             return !m_matcher->containsAny(key);
-        return m_equal.find(key) == m_equal.end();
+        return m_equal->firstRow(key) < 0;
     }
 
 private:
     std::vector<std::string> m_values;
     std::unique_ptr<SubstringMatcher> m_matcher;
-    std::unordered_set<std::string_view> m_equal;
+    std::unique_ptr<KeyIndex> m_equal;
 };
 
 class NegatedRun

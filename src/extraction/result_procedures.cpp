@@ -1,12 +1,12 @@
 #include "extraction/result_procedures.h"
 
 #include "extraction/extraction_texts.h"
+#include "extraction/key_index.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 namespace veltrana {
 
@@ -186,13 +186,15 @@ int removeRepeatedRows(Table &result)
     const int rows = result.rowCount();
     if (rows < 3 || result.columnCount() == 0)
         return 0;
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(static_cast<std::size_t>(rows));
+    std::vector<std::string_view> tags(static_cast<std::size_t>(rows - 1));
+    for (int row = 1; row < rows; ++row)
+        tags[static_cast<std::size_t>(row - 1)] = result.cellText(row, 0);
+    const KeyIndex index(tags);
     std::vector<int> kept;
     std::vector<int> repeated;
     kept.reserve(static_cast<std::size_t>(rows));
     for (int row = 1; row < rows; ++row) {
-        if (seen.insert(result.cellText(row, 0)).second)
+        if (index.firstRow(tags[static_cast<std::size_t>(row - 1)]) == row - 1)
             kept.push_back(row);
         else
             repeated.push_back(row);
