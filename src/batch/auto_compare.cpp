@@ -27,14 +27,14 @@ std::string pairProgress(std::size_t number, std::size_t total, const std::files
 }
 
 // Runs the extraction and export of one pair whose two files are in the banks.
-std::optional<std::filesystem::path> compareAndExport(Workspace &workspace, UiPort &ui,
-        const TextMeasurer &measurer, ExportOptions &exportOptions)
+ExportOutcome compareAndExport(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer,
+        ExportOptions &exportOptions)
 {
     // A run that refuses leaves the result bank as it was: start the pair from empty results so
     // that the previous pair's results are never written under this pair's name.
     workspace.clearResultBank(ui);
     runExtraction(workspace, ui, measurer);
-    return exportResults(workspace, ui, exportOptions).written;
+    return exportResults(workspace, ui, exportOptions);
 }
 
 } // namespace
@@ -96,10 +96,16 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
                 report.stopped = true;
                 break;
             }
-            if (queryRead
-                    && importDocument(workspace, ui, ImportSide::Source, source, importOptions)
-                            == ImportOutcome::Imported)
-                pair.written = compareAndExport(workspace, ui, measurer, exportOptions);
+            if (!queryRead) {
+                pair.failed = true;
+            } else if (importDocument(workspace, ui, ImportSide::Source, source, importOptions)
+                    != ImportOutcome::Imported) {
+                pair.failed = true;
+            } else {
+                const ExportOutcome exported = compareAndExport(workspace, ui, measurer, exportOptions);
+                pair.written = exported.written;
+                pair.failed = exported.failed;
+            }
             report.pairs.push_back(std::move(pair));
         }
         if (report.stopped)

@@ -32,6 +32,7 @@ struct BatchPair
     std::filesystem::path queryFile;
     std::filesystem::path sourceFile;
     std::optional<std::filesystem::path> written;   // empty: nothing was exported for the pair
+    bool failed = false;   // a file could not be read or the workbook could not be written
 };
 
 struct BatchReport

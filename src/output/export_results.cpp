@@ -60,7 +60,7 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
         ui.message(ExportTexts::Title,
                 std::string(WriteFailed) + workspace.resultFolder + "\r\n" + error.message(),
                 Buttons::Ok);
-        return std::nullopt;
+        return std::nullopt;   // told; the caller reports the failure
     }
     const std::filesystem::path target = withWorkbookExtension(
             std::filesystem::path(workspace.resultFolder) / fileNamePart(workspace.proposedExportName));
@@ -125,7 +125,7 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
     if (workspace.batch) {
         const auto chosen = batchTarget(workspace, options, ui);
         if (!chosen)
-            return {};
+            return { std::nullopt, true };
         target = *chosen;
     } else {
         FileDialogRequest request;
@@ -178,14 +178,14 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         ui.message(ExportTexts::Title,
                 std::string(WriteFailed) + target.string() + "\r\n" + failure->detail, Buttons::Ok);
         workspace.notifyChanged();
-        return {};
+        return { std::nullopt, true };
     }
     if (options.takenPaths)
         options.takenPaths->insert(target);
     workspace.statusLine.colour = Colours::Magenta;
     workspace.statusLine.text = "导出到  " + target.string() + "   成功";
     workspace.notifyChanged();
-    return { target };
+    return { target, false };
 }
 
 } // namespace veltrana

@@ -35,6 +35,8 @@ struct ExportOutcome
 {
     // The workbook this export has just written; empty when it wrote nothing.
     std::optional<std::filesystem::path> written;
+    // The workbook could not be written (the person was told why).
+    bool failed = false;
 };
 
 // "导出": writes the result bank into a new workbook, one worksheet per query slot of the last

@@ -99,6 +99,10 @@ std::string worksheetName(std::string_view caption, const std::vector<std::strin
 std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
         const std::vector<SheetBlock> &sheets, const std::function<bool(long long)> &progress)
 {
+    std::error_code folderError;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, folderError))
+        return WorkbookWriteError { "文件夹不存在：" + folder.string() };
     std::filesystem::path temporary = target;
     temporary += ".part";
     const std::string temporaryName = temporary.string();

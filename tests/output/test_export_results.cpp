@@ -139,7 +139,9 @@ TEST_F(ExportTest, FailedWriteSaysSoAndLeavesNoFile)
     fillResult(0, { { "临时序号", "x", "备注序号" }, { "A1", "y", "1" } });
     ws.statusLine.text = "before";
     ui.savePaths.push_back(folder / "missing-folder" / "out.xlsx");
-    EXPECT_FALSE(exportResults(ws, ui).written);
+    const ExportOutcome outcome = exportResults(ws, ui);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.failed);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("导出失败"), std::string::npos);
     EXPECT_EQ(ws.statusLine.text, "before");

@@ -1,0 +1,95 @@
+#include "cli/condition_arguments.h"
+
+#include "extraction/additions_import.h"
+#include "extraction/condition_controls.h"
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+
+namespace veltrana {
+
+namespace {
+
+bool oneOf(const std::string &value, std::initializer_list<const char *> allowed)
+{
+    for (const char *candidate : allowed)
+        if (value == candidate)
+            return true;
+    return false;
+}
+
+// Clicks a label until it reads the wanted text; a disabled label does not react.
+void clickUntil(Workspace &workspace, const LabelState &label, const std::string &wanted,
+        const std::function<void(Workspace &)> &click)
+{
+    for (int clicks = 0; clicks < 4 && label.text != wanted && label.enabled; ++clicks)
+        click(workspace);
+}
+
+} // namespace
+
+bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &index,
+        ConditionArguments &condition, std::string &problem)
+{
+    const std::string &arg = args[index];
+    if (arg == "--all") {
+        condition.all = true;
+        return true;
+    }
+    if (!oneOf(arg, { "--key1", "--key2", "--op1", "--op2", "--conj", "--additions" }))
+        return false;
+    if (index + 1 >= args.size()) {
+        problem = arg + " needs a value";
+        return true;
+    }
+    const std::string &value = args[++index];
+    if (arg == "--key1") {
+        condition.key1 = value;
+        condition.haveKey1 = true;
+    } else if (arg == "--key2") {
+        condition.key2 = value;
+    } else if (arg == "--additions") {
+        condition.additions = value;
+    } else if (arg == "--op1") {
+        if (!oneOf(value, { "等同", "包含", "不含", "不等" }))
+            problem = "--op1 needs 等同, 包含, 不含 or 不等, not \"" + value + "\"";
+        condition.op1 = value;
+    } else if (arg == "--op2") {
+        if (!oneOf(value, { "等同", "包含" }))
+            problem = "--op2 needs 等同 or 包含, not \"" + value + "\"";
+        condition.op2 = value;
+    } else {
+        if (!oneOf(value, { "and", "or" }))
+            problem = "--conj needs and or or, not \"" + value + "\"";
+        condition.conjunction = value;
+    }
+    return true;
+}
+
+bool applyCondition(Workspace &workspace, CliPort &port, const ConditionArguments &arguments,
+        std::ostream &err)
+{
+    ConditionControls &condition = workspace.condition;
+    typeKeyHeader1(workspace, arguments.key1);
+    if (arguments.key2)
+        typeKeyHeader2(workspace, *arguments.key2);
+    if (arguments.op1)
+        clickUntil(workspace, condition.operator1, *arguments.op1, clickOperator1);
+    if (arguments.op2)
+        clickUntil(workspace, condition.operator2, *arguments.op2, clickOperator2);
+    if (arguments.conjunction)
+        clickUntil(workspace, condition.conjunction, *arguments.conjunction, clickConjunction);
+    if (arguments.all && condition.allEqual.enabled && !condition.allEqual.checked)
+        clickAllEqual(workspace);
+    if (arguments.additions) {
+        if (!importAdditionsFromFile(workspace, port, *arguments.additions)) {
+            err << "veltrana-cli: cannot read the additions file " << *arguments.additions << '\n';
+            return false;
+        }
+        condition.additions.checked = true;
+    }
+    return true;
+}
+
+} // namespace veltrana

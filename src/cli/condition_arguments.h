@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/bank_printer.h"
+#include "workspace/workspace.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrana {
+
+// The CONDITION part of the command line: how the person sets the condition controls.
+struct ConditionArguments
+{
+    std::string key1;
+    bool haveKey1 = false;
+    std::optional<std::string> key2;
+    std::optional<std::string> op1;
+    std::optional<std::string> op2;
+    std::optional<std::string> conjunction;
+    std::optional<std::string> additions;
+    bool all = false;
+};
+
+// Takes the condition option at args[index] (and its value, advancing index). Returns false when
+// args[index] is no condition option; sets problem when it is one but its value is wrong.
+bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &index,
+        ConditionArguments &condition, std::string &problem);
+
+// Sets the condition as a person would, in this order: types KeyHeader1, then KeyHeader2, clicks
+// the operator and conjunction labels until they read the wanted texts (a disabled label does
+// not react), checks "所有等同" when it is enabled, and fills the additions list from the text
+// file. False when the additions file cannot be read.
+bool applyCondition(Workspace &workspace, CliPort &port, const ConditionArguments &condition,
+        std::ostream &err);
+
+} // namespace veltrana
