@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veltrana {
 namespace {
 
@@ -72,6 +74,35 @@ TEST(MdbReader, DamagedFilesAreRefusedBeforeTheLibrarySeesThem)
     const auto garbage = folder.write("garbage.mdb", std::string(8192, 'x'));
     EXPECT_EQ(error(readMdb(garbage)).kind, ImportErrorKind::Damaged);
     EXPECT_EQ(error(readMdb(folder.file("missing.mdb"))).kind, ImportErrorKind::Missing);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRANA_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRANA_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+TEST(MdbReader, DamageThatMakesTheLibraryRunAwayIsReportedNotSuffered)
+{
+#if defined(VELTRANA_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the reading child has no memory cap under AddressSanitizer";
+#endif
+    // A broken property list in the catalog makes libmdb allocate without end.
+    Bytes bytes = readBytes(sample("mdb/testV1997.mdb"));
+    ASSERT_EQ(bytes.size(), 118784u);
+    bytes[12326] = 064;
+    const std::uint8_t length[] = { 0371, 0377, 0373, 0355 };
+    std::copy(std::begin(length), std::end(length), bytes.begin() + 55641);
+    bytes[96269] = 065;
+    std::fill(bytes.begin() + 61216, bytes.begin() + 61458, 0);
+    std::fill(bytes.begin() + 62399, bytes.begin() + 62620, 0);
+    ScratchFolder folder;
+    const ImportError failure = error(readMdb(folder.write("runaway.mdb", bytes)));
+    EXPECT_EQ(failure.kind, ImportErrorKind::Damaged);
+    // And the process is still fine to read a sound database.
+    EXPECT_EQ(book(readMdb(sample("mdb/testV1997.mdb"))).sheets.size(), 4u);
 }
 
 } // namespace
