@@ -1,0 +1,103 @@
+#include "cli/cli_commands.h"
+#include "import/office/xlsx_reader.h"
+#include "support/xlsx_fixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace veltrana;
+using veltrana::testing::FixtureSheet;
+using veltrana::testing::TemporaryFolder;
+using veltrana::testing::writeXlsxFixture;
+
+namespace {
+
+struct CommandRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+    nlohmann::json json() const { return nlohmann::json::parse(out); }
+};
+
+CommandRun run(const std::string &command, const std::vector<std::string> &args)
+{
+    std::ostringstream out, err;
+    CommandRun result;
+    result.status = runCliCommand(command, args, out, err);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+struct CliTest : ::testing::Test
+{
+    CliTest() : folder("cli")
+    {
+        query = folder.path() / "人员.xlsx";
+        source = folder.path() / "名单.xlsx";
+        writeXlsxFixture(query, { FixtureSheet { "人员", { { "编号" }, { "A01" }, { "B07" }, { "C99" } } } });
+        writeXlsxFixture(source,
+                { FixtureSheet { "名单", { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" } } } });
+    }
+    TemporaryFolder folder;
+    std::filesystem::path query;
+    std::filesystem::path source;
+};
+
+} // namespace
+
+TEST_F(CliTest, CompareOutWritesTheWorkbookItPrints)
+{
+    const auto target = folder.path() / "结果.xlsx";
+    const CommandRun result = run("compare", { "--query", query.string(), "--source", source.string(),
+                                              "--key1", "编号", "--out", target.string(), "--json" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json document = result.json();
+    EXPECT_EQ(document["written"], nlohmann::json::array({ target.string() }));
+    EXPECT_EQ(document["statusLine"], "导出到  " + target.string() + "   成功");
+    ImportResult book = readXlsx(target);
+    ASSERT_TRUE(std::holds_alternative<ImportedBook>(book));
+    const Table &sheet = std::get<ImportedBook>(book).sheets.at(0).table;
+    EXPECT_EQ(sheet.cellText(0, 0), "姓名");
+    EXPECT_EQ(sheet.cellText(1, 0), "乙");
+    EXPECT_EQ(sheet.cellText(2, 1), "B07");
+}
+
+TEST_F(CliTest, CompareOutIntoAMissingFolderFails)
+{
+    const CommandRun result = run("compare", { "--query", query.string(), "--source", source.string(),
+                                              "--key1", "编号", "--out",
+                                              (folder.path() / "无" / "x.xlsx").string() });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("[温馨提示！] 导出失败"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, BatchWritesOneWorkbookPerPair)
+{
+    const auto second = folder.path() / "花名册.xlsx";
+    writeXlsxFixture(second, { FixtureSheet { "花名册", { { "编号" }, { "C99" } } } });
+    const auto out = folder.path() / "out";
+    const CommandRun result = run("batch", { "--query", query.string(), "--source", source.string(),
+                                            second.string(), "--key1", "编号", "--out-dir", out.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find((out / "人员◇名单.xlsx").string()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find((out / "人员◇花名册.xlsx").string()), std::string::npos) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(out / "人员◇花名册.xlsx"));
+}
+
+TEST_F(CliTest, WrongCommandLinesExitWithTwo)
+{
+    for (const auto &[command, args] : std::vector<std::pair<std::string, std::vector<std::string>>> {
+                 { "compare", { "--query", "q.xlsx" } },
+                 { "compare", { "--query", "q", "--source", "s", "--key1", "k", "--op1", "大于" } },
+                 { "batch", { "--query", "q", "--key1", "k" } },
+                 { "batch", { "--source", "s", "--query", "q", "--key1", "k", "--bogus" } },
+         }) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(run(command, args).status, 2);
+    }
+    EXPECT_EQ(run("nothing", {}).status, -1);
+}
