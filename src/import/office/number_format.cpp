@@ -366,9 +366,20 @@ bool conditionHolds(const Section &section, double value)
 
 void appendInt(long long value, int minDigits, std::string &out)
 {
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%0*lld", minDigits, value);
-    out.append(buffer, static_cast<std::size_t>(std::max(0, length)));
+    char digits[24];
+    int count = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 && count < 24);
+    if (negative)
+        out.push_back('-');
+    for (int pad = count; pad < minDigits; ++pad)
+        out.push_back('0');
+    while (count > 0)
+        out.push_back(digits[--count]);
 }
 
 constexpr const char *MonthNames[12] = { "January", "February", "March", "April", "May", "June",

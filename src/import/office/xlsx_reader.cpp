@@ -150,14 +150,19 @@ ImportResult WorkbookReader::read()
             const ZipEntry *entry = m_zip.find(sharedStringsPart);
             if (!entry)
                 return result;
-            std::string xml;
+            InflatedBuffer xml;
             std::string partDetail;
-            const ZipStatus status = m_zip.read(*entry, m_limits.maxInflatedBytes, xml, &partDetail);
+            ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, xml, &partDetail);
+            if (status == ZipStatus::Ok) {
+                m_zip.inflate(*entry, xml);
+                status = xml.status();
+                partDetail = xml.detail();
+            }
             if (status != ZipStatus::Ok) {
                 result.error = error(kindOf(status), partDetail);
                 return result;
             }
-            if (!parseSharedStrings(xml, result.strings, &partDetail))
+            if (!parseSharedStrings(xml.view(), result.strings, &partDetail))
                 result.error = error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
         } catch (const std::bad_alloc &) {
             result.error = error(ImportErrorKind::TooLarge, "out of memory reading shared strings");
