@@ -14,7 +14,8 @@ build-xlsx-bench/bench/bench_import make "$work/rows.xlsx" "$rows"
 ls -l "$work/rows.xlsx" | awk '{ printf "workbook  %.1f MB\n", $5 / 1048576 }'
 ours=$(build-xlsx-bench/bench/bench_import read "$work/rows.xlsx")
 echo "$ours"
-peer=$(python3 bench/peers/read_xlsx_pandas.py "$work/rows.xlsx")
+# pandas and openpyxl come from Debian packages, beside the system interpreter.
+peer=$("${PYTHON:-/usr/bin/python3}" bench/peers/read_xlsx_pandas.py "$work/rows.xlsx")
 echo "$peer"
 ours_s=$(echo "$ours" | awk '{ print $2 }')
 peer_s=$(echo "$peer" | awk '{ print $2 }')
