@@ -61,24 +61,6 @@ DesignSettings DesignSettings::forRole(TableRole role, int slotNumber)
     return settings;
 }
 
-Table::Row::Row(const Row &other)
-    : cells(other.cells),
-      formats(other.formats ? std::make_unique<std::vector<CellFormat>>(*other.formats) : nullptr),
-      height(other.height)
-{
-}
-
-Table::Row &Table::Row::operator=(const Row &other)
-{
-    if (this != &other) {
-        cells = other.cells;
-        formats = other.formats ? std::make_unique<std::vector<CellFormat>>(*other.formats)
-                                : nullptr;
-        height = other.height;
-    }
-    return *this;
-}
-
 Table::Table(TableRole role, int slotNumber) : Table(DesignSettings::forRole(role, slotNumber)) { }
 
 Table::Table(const DesignSettings &settings) : m_settings(settings)
@@ -148,6 +130,9 @@ Table::~Table() = default;
 Table::Row Table::makeRow() const
 {
     Row row;
+    // One spare cell: a column appended later (the row-number column of a result) then needs no
+    // new allocation per row.
+    row.cells.reserve(static_cast<std::size_t>(m_columnCount) + 1);
     row.cells.resize(static_cast<std::size_t>(m_columnCount));
     row.height = m_settings.rowHeight;
     return row;
@@ -173,9 +158,9 @@ void Table::insertColumnsAt(int index, int count)
         return;
     for (Row &row : m_rows) {
         row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
-        if (row.formats)
-            row.formats->insert(row.formats->begin() + index, static_cast<std::size_t>(count),
-                    CellFormat());
+        for (FormatEntry &entry : row.formats)
+            if (entry.column >= index)
+                entry.column += count;
     }
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);
@@ -208,10 +193,7 @@ void Table::setColumnCount(int count)
     const int removed = m_columnCount - count;
     for (Row &row : m_rows) {
         row.cells.resize(static_cast<std::size_t>(count));
-        if (row.formats) {
-            row.formats->resize(static_cast<std::size_t>(count));
-            dropFormatIfDefault(row);
-        }
+        std::erase_if(row.formats, [count](const FormatEntry &entry) { return entry.column >= count; });
     }
     m_columnWidths.resize(static_cast<std::size_t>(count));
     m_columnKinds.resize(static_cast<std::size_t>(count));
@@ -238,11 +220,11 @@ void Table::reserveRows(int count)
 void Table::clearOwnColours(int row, int column)
 {
     Row &r = m_rows[static_cast<std::size_t>(row)];
-    if (!r.formats)
+    if (r.formats.empty() || !format(row, column))
         return;
-    CellFormat &format = (*r.formats)[static_cast<std::size_t>(column)];
-    format.text.reset();
-    format.back.reset();
+    CellFormat &cellFormat = formatForWrite(row, column);
+    cellFormat.text.reset();
+    cellFormat.back.reset();
     dropFormatIfDefault(r);
 }
 
@@ -404,6 +386,8 @@ int Table::appendRow(std::vector<Text> texts)
 {
     Row row;
     row.cells = std::move(texts);
+    if (row.cells.capacity() <= static_cast<std::size_t>(m_columnCount))
+        row.cells.reserve(static_cast<std::size_t>(m_columnCount) + 1);
     row.cells.resize(static_cast<std::size_t>(m_columnCount));
     row.height = m_settings.rowHeight;
     m_rows.push_back(std::move(row));
@@ -512,10 +496,10 @@ void Table::deleteColumn(int column)
         return;
     for (Row &row : m_rows) {
         row.cells.erase(row.cells.begin() + column);
-        if (row.formats) {
-            row.formats->erase(row.formats->begin() + column);
-            dropFormatIfDefault(row);
-        }
+        std::erase_if(row.formats, [column](const FormatEntry &entry) { return entry.column == column; });
+        for (FormatEntry &entry : row.formats)
+            if (entry.column > column)
+                --entry.column;
     }
     m_columnWidths.erase(m_columnWidths.begin() + column);
     m_columnKinds.erase(m_columnKinds.begin() + column);
@@ -538,7 +522,8 @@ void Table::resetTable()
     for (Row &row : m_rows) {
         for (Text &text : row.cells)
             text = Text();
-        row.formats.reset();
+        row.formats.clear();
+        row.formats.shrink_to_fit();
         row.height = m_settings.rowHeight;
     }
     m_columnWidths.assign(static_cast<std::size_t>(m_columnCount), m_settings.columnWidth);
@@ -699,32 +684,35 @@ const Table::CellFormat *Table::format(int row, int column) const
 {
     if (!contains(row, column))
         return nullptr;
-    const Row &r = m_rows[static_cast<std::size_t>(row)];
-    if (!r.formats)
-        return nullptr;
-    return &(*r.formats)[static_cast<std::size_t>(column)];
+    for (const FormatEntry &entry : m_rows[static_cast<std::size_t>(row)].formats) {
+        if (entry.column == column)
+            return &entry.format;
+        if (entry.column > column)
+            break;
+    }
+    return nullptr;
 }
 
 Table::CellFormat &Table::formatForWrite(int row, int column)
 {
-    Row &r = m_rows[static_cast<std::size_t>(row)];
-    if (!r.formats)
-        r.formats = std::make_unique<std::vector<CellFormat>>(
-                static_cast<std::size_t>(m_columnCount));
-    return (*r.formats)[static_cast<std::size_t>(column)];
+    std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats;
+    auto place = std::lower_bound(formats.begin(), formats.end(), column,
+            [](const FormatEntry &entry, int value) { return entry.column < value; });
+    if (place == formats.end() || place->column != column)
+        place = formats.insert(place, FormatEntry { column, CellFormat() });
+    return place->format;
 }
 
 void Table::dropFormatIfDefault(Row &row)
 {
-    if (row.formats
-            && std::all_of(row.formats->begin(), row.formats->end(),
-                    [](const CellFormat &f) { return f.isDefault(); }))
-        row.formats.reset();
+    std::erase_if(row.formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
+    if (row.formats.empty())
+        row.formats.shrink_to_fit();
 }
 
 bool Table::rowHasFormat(int row) const
 {
-    return row >= 0 && row < rowCount() && m_rows[static_cast<std::size_t>(row)].formats;
+    return row >= 0 && row < rowCount() && !m_rows[static_cast<std::size_t>(row)].formats.empty();
 }
 
 std::optional<Rgb> Table::cellTextColour(int row, int column) const
@@ -777,12 +765,23 @@ static void forEachCell(const CellRange &range, Change change)
             change(row, column);
 }
 
+void Table::reserveFormats(const CellRange &range)
+{
+    const auto width = static_cast<std::size_t>(range.lastColumn - range.firstColumn + 1);
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats;
+        if (formats.empty())
+            formats.reserve(width);
+    }
+}
+
 void Table::setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
         std::optional<int> lastColumn, Rgb colour)
 {
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
+    reserveFormats(*range);
     forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).text = colour; });
     notifyCells(*range);
 }
@@ -793,6 +792,7 @@ void Table::setRangeBackColour(int firstRow, int firstColumn, std::optional<int>
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
+    reserveFormats(*range);
     forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).back = colour; });
     notifyCells(*range);
 }
@@ -809,6 +809,7 @@ void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> 
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
+    reserveFormats(*range);
     const Alignment value = alignment == 2 ? Alignment::Centre
             : alignment == 3               ? Alignment::Right
                                            : Alignment::Left;
@@ -830,6 +831,7 @@ void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> l
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
+    reserveFormats(*range);
     forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).readOnly = readOnly; });
     for (int row = range->firstRow; row <= range->lastRow; ++row)
         dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
@@ -902,8 +904,7 @@ std::size_t Table::memoryUsage() const
         bytes += row.cells.capacity() * sizeof(Text);
         for (const Text &text : row.cells)
             bytes += text.heapBytes();
-        if (row.formats)
-            bytes += row.formats->capacity() * sizeof(CellFormat);
+        bytes += row.formats.capacity() * sizeof(FormatEntry);
     }
     return bytes;
 }

@@ -240,16 +240,16 @@ private:
             return !text && !back && alignment == Alignment::Left && !readOnly && !checked;
         }
     };
+    struct FormatEntry
+    {
+        int column;
+        CellFormat format;
+    };
     struct Row
     {
         std::vector<Text> cells;
-        std::unique_ptr<std::vector<CellFormat>> formats;   // column count long when present
+        std::vector<FormatEntry> formats;   // only cells with a format, by ascending column
         int height = 0;
-        Row() = default;
-        Row(const Row &other);
-        Row &operator=(const Row &other);
-        Row(Row &&) noexcept = default;
-        Row &operator=(Row &&) noexcept = default;
     };
 
     bool contains(int row, int column) const
@@ -261,6 +261,7 @@ private:
             std::optional<int> lastColumn) const;
     const CellFormat *format(int row, int column) const;
     CellFormat &formatForWrite(int row, int column);
+    void reserveFormats(const CellRange &range);
     void dropFormatIfDefault(Row &row);
     Row makeRow() const;
     void insertRowsAt(int index, int count);
