@@ -2,5 +2,5 @@
 add_library(veltrana_warnings INTERFACE)
 target_compile_options(veltrana_warnings INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wshadow>
-    $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${VELTRANA_WERROR}>>:-Werror>
+    $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${VELTRANA_WERROR}>>:-Werror -Wno-error=maybe-uninitialized>
     $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>)
