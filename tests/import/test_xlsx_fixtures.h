@@ -4,12 +4,18 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrana::testing {
 
 struct ZipMember
 {
+    ZipMember(std::string memberName, std::string memberData, bool deflated = true)
+        : name(std::move(memberName)), data(std::move(memberData)), deflate(deflated)
+    {
+    }
+
     std::string name;
     std::string data;
     bool deflate = true;
@@ -20,6 +26,11 @@ std::string makeZip(const std::vector<ZipMember> &members);
 
 struct FixtureSheet
 {
+    FixtureSheet(std::string sheetName, std::string data, bool isChart = false, std::string sheetState = {})
+        : name(std::move(sheetName)), sheetData(std::move(data)), chart(isChart), state(std::move(sheetState))
+    {
+    }
+
     std::string name;
     std::string sheetData;      // the content of <sheetData>
     bool chart = false;         // a chart sheet instead of a worksheet
