@@ -39,8 +39,9 @@ TEST(DocumentKind, ReadsEachKindByItsExtension)
         SCOPED_TRACE(file);
         const ImportResult result = readDocument(sample(file));
         ASSERT_FALSE(book(result).sheets.empty());
-        if (firstName)
+        if (firstName) {
             EXPECT_EQ(book(result).sheets[0].name, firstName);
+        }
     }
 }
 

@@ -34,7 +34,7 @@ struct FixtureSheet
     std::string name;
     std::string sheetData;      // the content of <sheetData>
     bool chart = false;         // a chart sheet instead of a worksheet
-    std::string state;          // "", "hidden", "veryHidden"
+    std::string state = {};     // "", "hidden", "veryHidden"
 };
 
 struct FixtureWorkbook
