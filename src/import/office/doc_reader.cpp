@@ -420,14 +420,8 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
 
 ImportResult readDoc(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
-    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
-    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case FileReadStatus::Ok: break;
-    }
-    return readDocData(bytes, path, limits);
+    return readFileWith(path, limits,
+            [&](std::span<const std::uint8_t> bytes) { return readDocData(bytes, path, limits); });
 }
 
 } // namespace veltrana

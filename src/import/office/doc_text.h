@@ -50,6 +50,21 @@ FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t ma
 
 ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail);
 
+// Reads a whole file within limits.maxInflatedBytes and hands its bytes to a reader; a file that
+// cannot be read gives Missing or TooLarge.
+template<typename Reader>
+ImportResult readFileWith(const std::filesystem::path &path, const ReadLimits &limits, Reader read)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string detail;
+    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
+    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
+    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
+    case FileReadStatus::Ok: break;
+    }
+    return read(std::span<const std::uint8_t>(bytes));
+}
+
 inline std::uint16_t readU16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 inline std::uint32_t readU32(const std::uint8_t *p)
 {

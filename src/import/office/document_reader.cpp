@@ -23,26 +23,22 @@ constexpr std::size_t HeadSize = 4096;
 ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind kind,
         const ReadLimits &limits)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
-    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
-    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case FileReadStatus::Ok: break;
-    }
-    const auto storage = Ole2Storage::open(bytes, detail);
-    if (!storage)
-        return makeError(ImportErrorKind::Damaged, path, detail);
-    if (storage->hasStream("EncryptedPackage") || storage->hasStream("EncryptionInfo"))
-        return makeError(ImportErrorKind::PasswordProtected, path, "the file is encrypted");
-    const bool workbook = storage->hasStream("Workbook") || storage->hasStream("Book");
-    const bool document = storage->hasStream("WordDocument");
-    if (workbook && (!document || kind != DocumentKind::OldWordDocument))
-        return readXlsData(bytes, path, limits);
-    if (document)
-        return readDocData(bytes, path, limits);
-    return makeError(ImportErrorKind::UnknownKind, path,
-            "a compound document that holds neither a workbook nor a Word document");
+    return readFileWith(path, limits, [&](std::span<const std::uint8_t> bytes) -> ImportResult {
+        std::string detail;
+        const auto storage = Ole2Storage::open(bytes, detail);
+        if (!storage)
+            return makeError(ImportErrorKind::Damaged, path, detail);
+        if (storage->hasStream("EncryptedPackage") || storage->hasStream("EncryptionInfo"))
+            return makeError(ImportErrorKind::PasswordProtected, path, "the file is encrypted");
+        const bool workbook = storage->hasStream("Workbook") || storage->hasStream("Book");
+        const bool document = storage->hasStream("WordDocument");
+        if (workbook && (!document || kind != DocumentKind::OldWordDocument))
+            return readXlsData(bytes, path, limits);
+        if (document)
+            return readDocData(bytes, path, limits);
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "a compound document that holds neither a workbook nor a Word document");
+    });
 }
 
 } // namespace

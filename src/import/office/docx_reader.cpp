@@ -344,14 +344,8 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
 
 ImportResult readDocx(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
-    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
-    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case FileReadStatus::Ok: break;
-    }
-    return readDocxData(bytes, path, limits);
+    return readFileWith(path, limits,
+            [&](std::span<const std::uint8_t> bytes) { return readDocxData(bytes, path, limits); });
 }
 
 } // namespace veltrana

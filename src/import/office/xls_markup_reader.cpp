@@ -462,14 +462,8 @@ ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
 
 ImportResult readMarkupTable(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    std::vector<std::uint8_t> bytes;
-    std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
-    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
-    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case FileReadStatus::Ok: break;
-    }
-    return readMarkupTableData(bytes, path, limits);
+    return readFileWith(path, limits,
+            [&](std::span<const std::uint8_t> bytes) { return readMarkupTableData(bytes, path, limits); });
 }
 
 } // namespace veltrana
