@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,11 +12,22 @@ namespace veltrana {
 // Finds which of many patterns occur in a text in one pass over the text (an Aho-Corasick
 // automaton over bytes). UTF-8 keeps a match from starting inside a character. With foldCase
 // the Latin letters A-Z match a-z; every other byte matches only itself.
+//
+// Bytes are first mapped to classes (every byte that occurs in a pattern has its own class, all
+// other bytes share class 0, and with foldCase A-Z share the class of a-z), so the transitions
+// of a state fit in a short row. States are numbered breadth first, and the shallow states, where
+// the search spends nearly all its time, get a complete row of transitions each (failure links
+// already followed); only the deep states of very large pattern sets keep their sparse edges.
 class SubstringMatcher
 {
 public:
+    // Dense rows for at most this many transitions in all (16 MB); deeper states stay sparse.
+    static constexpr std::size_t DenseTransitions = std::size_t(1) << 22;
+
     // Empty patterns are ignored; equal patterns share one id (the id of the first).
-    SubstringMatcher(const std::vector<std::string_view> &patterns, bool foldCase);
+    // denseTransitions bounds the memory of the dense rows (the root always has one).
+    SubstringMatcher(const std::vector<std::string_view> &patterns, bool foldCase,
+            std::size_t denseTransitions = DenseTransitions);
 
     // The id (position in the pattern list) of each distinct pattern that occurs in the text,
     // once each, in no particular order.
@@ -26,44 +39,39 @@ public:
 private:
     struct Edge
     {
-        unsigned char byte;
-        int target;
+        std::uint16_t byteClass;
+        std::uint32_t target;
     };
-    int step(int state, unsigned char byte) const;
-    unsigned char fold(unsigned char byte) const
+    // The state after the byte class, and whether some pattern ends there.
+    std::uint32_t step(std::uint32_t state, unsigned char byte, bool &matched) const
     {
-        return m_foldCase && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32)
-                                                        : byte;
+        const std::uint32_t byteClass = m_classOf[byte];
+        if (state < m_denseStates) {
+            const std::uint32_t entry = m_next[state * m_classCount + byteClass];
+            matched = (entry & 1u) != 0;
+            return entry >> 1;
+        }
+        const std::uint32_t next = stepSparse(state, byteClass);
+        matched = m_matches[next] != 0;
+        return next;
     }
+    std::uint32_t stepSparse(std::uint32_t state, std::uint32_t byteClass) const;
+    std::uint32_t gotoTarget(std::uint32_t state, std::uint32_t byteClass) const;
 
-    bool m_foldCase = false;
     int m_patternCount = 0;
-    std::vector<int> m_rootNext;        // 256 transitions of the root
-    std::vector<int> m_edgeStart;       // state → first edge, plus an end
-    std::vector<Edge> m_edges;          // sorted by byte within a state
-    std::vector<int> m_fail;
-    std::vector<int> m_pattern;         // state → pattern id ending here, -1 when none
-    std::vector<int> m_output;          // state → nearest state down the fail chain with a pattern
+    std::array<std::uint16_t, 256> m_classOf {};
+    std::uint32_t m_classCount = 1;
+    std::uint32_t m_denseStates = 0;
+    std::vector<std::uint32_t> m_next;      // dense rows: (target << 1) | target ends a pattern
+    std::vector<std::uint32_t> m_edgeStart; // state → first edge, plus an end
+    std::vector<Edge> m_edges;              // trie edges, sorted by class within a state
+    std::vector<std::uint32_t> m_fail;
+    std::vector<std::uint8_t> m_matches;    // state → some pattern ends here or down its fail chain
+    std::vector<int> m_pattern;             // state → pattern id ending here, -1 when none
+    std::vector<std::uint32_t> m_output;    // state → nearest state down the fail chain with a pattern
     mutable std::vector<std::uint32_t> m_seen;   // pattern id → stamp of the last text
     mutable std::uint32_t m_stamp = 0;
 };
-
-inline int SubstringMatcher::step(int state, unsigned char byte) const
-{
-    while (state != 0) {
-        const int begin = m_edgeStart[static_cast<std::size_t>(state)];
-        const int end = m_edgeStart[static_cast<std::size_t>(state) + 1];
-        for (int edge = begin; edge < end; ++edge) {
-            const Edge &e = m_edges[static_cast<std::size_t>(edge)];
-            if (e.byte == byte)
-                return e.target;
-            if (e.byte > byte)
-                break;
-        }
-        state = m_fail[static_cast<std::size_t>(state)];
-    }
-    return m_rootNext[byte];
-}
 
 template<typename Visit>
 void SubstringMatcher::forEachPattern(std::string_view text, Visit visit) const
@@ -74,14 +82,15 @@ void SubstringMatcher::forEachPattern(std::string_view text, Visit visit) const
         std::fill(m_seen.begin(), m_seen.end(), 0u);
         m_stamp = 1;
     }
-    int state = 0;
+    std::uint32_t state = 0;
     for (const char c : text) {
-        state = step(state, fold(static_cast<unsigned char>(c)));
-        for (int at = m_pattern[static_cast<std::size_t>(state)] >= 0
-                        ? state
-                        : m_output[static_cast<std::size_t>(state)];
-                at > 0; at = m_output[static_cast<std::size_t>(at)]) {
-            const int id = m_pattern[static_cast<std::size_t>(at)];
+        bool matched = false;
+        state = step(state, static_cast<unsigned char>(c), matched);
+        if (!matched)
+            continue;
+        for (std::uint32_t at = m_pattern[state] >= 0 ? state : m_output[state]; at > 0;
+                at = m_output[at]) {
+            const int id = m_pattern[at];
             if (m_seen[static_cast<std::size_t>(id)] == m_stamp)
                 continue;
             m_seen[static_cast<std::size_t>(id)] = m_stamp;

@@ -41,7 +41,8 @@ TEST(SubstringMatcher, FoldsOnlyLatinLetters)
     EXPECT_FALSE(matcher.containsAny("a b"));
 }
 
-// The automaton agrees with a plain find over many short random texts.
+// The automaton agrees with a plain find over many short random texts, also when only the root
+// or the first few states have dense rows and the deeper ones follow their sparse edges.
 TEST(SubstringMatcher, AgreesWithPlainSearch)
 {
     std::mt19937 random(3);
@@ -58,8 +59,10 @@ TEST(SubstringMatcher, AgreesWithPlainSearch)
         for (int i = 0; i < 6; ++i)
             owned.push_back(text(3));
         const std::vector<std::string_view> patterns(owned.begin(), owned.end());
-        for (bool fold : { false, true }) {
-            const SubstringMatcher matcher(patterns, fold);
+        for (const auto &[fold, dense] : { std::pair { false, SubstringMatcher::DenseTransitions },
+                     std::pair { true, SubstringMatcher::DenseTransitions }, std::pair { false, std::size_t(0) },
+                     std::pair { true, std::size_t(0) }, std::pair { true, std::size_t(20) } }) {
+            const SubstringMatcher matcher(patterns, fold, dense);
             for (int probe = 0; probe < 20; ++probe) {
                 const std::string haystack = text(8);
                 auto lower = [&](std::string s) {
