@@ -5,7 +5,10 @@
 #include "workspace/text_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace veltrana {
@@ -181,24 +184,49 @@ void trimResultTable(Table &result)
         result.deleteColumn(result.columnCount() - 1);
 }
 
+namespace {
+
+// The rows below row 0 whose column-0 text an earlier row below row 0 already carries, in order:
+// an open-addressing set of (hash, row) over the tags seen so far.
+std::vector<int> repeatedTags(const Table &result)
+{
+    const int rows = result.rowCount();
+    const std::size_t capacity
+            = std::bit_ceil(std::max<std::size_t>(16, static_cast<std::size_t>(rows) * 2));
+    const std::size_t mask = capacity - 1;
+    constexpr std::uint64_t HashBits = 0xffffffff00000000ull;
+    std::vector<std::uint64_t> slots(capacity, 0);
+    std::vector<int> repeated;
+    for (int row = 1; row < rows; ++row) {
+        const std::string_view tag = result.cellText(row, 0);
+        const std::size_t hash = std::hash<std::string_view> {}(tag);
+        const std::uint64_t high = static_cast<std::uint64_t>(hash) & HashBits;
+        std::size_t slot = hash & mask;
+        bool seen = false;
+        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+            const std::uint64_t entry = slots[slot];
+            if ((entry & HashBits) == high
+                    && result.cellText(static_cast<int>(entry & ~HashBits), 0) == tag) {
+                seen = true;
+                break;
+            }
+        }
+        if (seen)
+            repeated.push_back(row);
+        else
+            slots[slot] = high | static_cast<std::uint64_t>(row);
+    }
+    return repeated;
+}
+
+} // namespace
+
 int removeRepeatedRows(Table &result)
 {
     const int rows = result.rowCount();
     if (rows < 3 || result.columnCount() == 0)
         return 0;
-    std::vector<std::string_view> tags(static_cast<std::size_t>(rows - 1));
-    for (int row = 1; row < rows; ++row)
-        tags[static_cast<std::size_t>(row - 1)] = result.cellText(row, 0);
-    const KeyIndex index(tags);
-    std::vector<int> kept;
-    std::vector<int> repeated;
-    kept.reserve(static_cast<std::size_t>(rows));
-    for (int row = 1; row < rows; ++row) {
-        if (index.firstRow(tags[static_cast<std::size_t>(row - 1)]) == row - 1)
-            kept.push_back(row);
-        else
-            repeated.push_back(row);
-    }
+    const std::vector<int> repeated = repeatedTags(result);
     if (repeated.empty())
         return 0;
     // Row 0 is the fixed header here, so the rows to reorder start at 1.
@@ -207,10 +235,19 @@ int removeRepeatedRows(Table &result)
             result.deleteRow(*it);
         return static_cast<int>(repeated.size());
     }
-    std::vector<int> order = kept;
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows - 1));
+    auto next = repeated.begin();
+    for (int row = 1; row < rows; ++row) {
+        if (next != repeated.end() && *next == row)
+            ++next;
+        else
+            order.push_back(row);
+    }
+    const auto kept = static_cast<int>(order.size());
     order.insert(order.end(), repeated.begin(), repeated.end());
     result.permuteRows(order);
-    result.deleteRows(1 + static_cast<int>(kept.size()), static_cast<int>(repeated.size()));
+    result.deleteRows(1 + kept, static_cast<int>(repeated.size()));
     return static_cast<int>(repeated.size());
 }
 

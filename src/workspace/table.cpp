@@ -758,20 +758,29 @@ std::optional<CellRange> Table::ruledRange(int firstRow, int firstColumn,
 }
 
 template<typename Change>
-static void forEachCell(const CellRange &range, Change change)
-{
-    for (int row = range.firstRow; row <= range.lastRow; ++row)
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            change(row, column);
-}
-
-void Table::reserveFormats(const CellRange &range)
+void Table::changeFormats(const CellRange &range, Change change)
 {
     const auto width = static_cast<std::size_t>(range.lastColumn - range.firstColumn + 1);
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
         std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats;
-        if (formats.empty())
-            formats.reserve(width);
+        if (formats.empty() || formats.back().column < range.firstColumn) {
+            // All the entries go after the row's own: appended in order. A row formatted for the
+            // first time keeps room for one more entry, for a column appended later.
+            if (formats.capacity() < formats.size() + width)
+                formats.reserve(formats.size() + width + 1);
+            for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+                formats.push_back(FormatEntry { column, CellFormat() });
+                change(formats.back().format);
+            }
+            continue;
+        }
+        auto place = std::lower_bound(formats.begin(), formats.end(), range.firstColumn,
+                [](const FormatEntry &entry, int value) { return entry.column < value; });
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column, ++place) {
+            if (place == formats.end() || place->column != column)
+                place = formats.insert(place, FormatEntry { column, CellFormat() });
+            change(place->format);
+        }
     }
 }
 
@@ -781,8 +790,7 @@ void Table::setRangeTextColour(int firstRow, int firstColumn, std::optional<int>
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
-    reserveFormats(*range);
-    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).text = colour; });
+    changeFormats(*range, [&](CellFormat &format) { format.text = colour; });
     notifyCells(*range);
 }
 
@@ -792,8 +800,7 @@ void Table::setRangeBackColour(int firstRow, int firstColumn, std::optional<int>
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
-    reserveFormats(*range);
-    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).back = colour; });
+    changeFormats(*range, [&](CellFormat &format) { format.back = colour; });
     notifyCells(*range);
 }
 
@@ -809,11 +816,10 @@ void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> 
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
-    reserveFormats(*range);
     const Alignment value = alignment == 2 ? Alignment::Centre
             : alignment == 3               ? Alignment::Right
                                            : Alignment::Left;
-    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).alignment = value; });
+    changeFormats(*range, [&](CellFormat &format) { format.alignment = value; });
     for (int row = range->firstRow; row <= range->lastRow; ++row)
         dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
     notifyCells(*range);
@@ -831,8 +837,7 @@ void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> l
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
-    reserveFormats(*range);
-    forEachCell(*range, [&](int row, int column) { formatForWrite(row, column).readOnly = readOnly; });
+    changeFormats(*range, [&](CellFormat &format) { format.readOnly = readOnly; });
     for (int row = range->firstRow; row <= range->lastRow; ++row)
         dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
     notifyCells(*range);

@@ -261,7 +261,10 @@ private:
             std::optional<int> lastColumn) const;
     const CellFormat *format(int row, int column) const;
     CellFormat &formatForWrite(int row, int column);
-    void reserveFormats(const CellRange &range);
+    // Calls change on the format of every cell of the range, making the missing ones; one walk
+    // over each row's entries.
+    template<typename Change>
+    void changeFormats(const CellRange &range, Change change);
     void dropFormatIfDefault(Row &row);
     Row makeRow() const;
     void insertRowsAt(int index, int count);

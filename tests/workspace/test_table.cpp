@@ -162,6 +162,65 @@ TEST(Table, RangeRuleClampsAndRefuses)
     EXPECT_EQ(table.cellTextColour(0, 1), Colours::Blue);
 }
 
+// Ranges that overlap, nest and extend the formats a row already has, in any order, leave every
+// cell with the last colour, alignment and mark given to it.
+TEST(Table, OverlappingFormatRangesKeepTheLastOfEach)
+{
+    struct Cell
+    {
+        std::optional<Rgb> text;
+        std::optional<Rgb> back;
+        Alignment alignment = Alignment::Left;
+        bool readOnly = false;
+    };
+    const Rgb colours[] = { Colours::Red, Colours::Blue, Colours::Cyan };
+    unsigned state = 12345;
+    auto next = [&](unsigned below) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % below);
+    };
+    for (int round = 0; round < 200; ++round) {
+        Table table;   // 7 x 5
+        table.setColumnCount(8);
+        Cell model[7][8] {};
+        for (int step = 0; step < 6; ++step) {
+            const int r1 = next(7), r2 = r1 + next(3), c1 = next(8), c2 = c1 + next(8);
+            const int what = next(4);
+            const Rgb colour = colours[next(3)];
+            const int alignment = 1 + next(3);
+            const bool readOnly = next(2) == 0;
+            if (what == 0)
+                table.setRangeTextColour(r1, c1, r2, c2, colour);
+            else if (what == 1)
+                table.setRangeBackColour(r1, c1, r2, c2, colour);
+            else if (what == 2)
+                table.setRangeAlignment(r1, c1, r2, c2, alignment);
+            else
+                table.setRangeReadOnly(r1, c1, r2, c2, readOnly);
+            for (int row = r1; row <= std::min(r2, 6); ++row)
+                for (int column = c1; column <= std::min(c2, 7); ++column) {
+                    Cell &cell = model[row][column];
+                    if (what == 0)
+                        cell.text = colour;
+                    else if (what == 1)
+                        cell.back = colour;
+                    else if (what == 2)
+                        cell.alignment = static_cast<Alignment>(alignment);
+                    else
+                        cell.readOnly = readOnly;
+                }
+        }
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 8; ++column) {
+                const Cell &cell = model[row][column];
+                ASSERT_EQ(table.ownTextColour(row, column), cell.text) << round;
+                ASSERT_EQ(table.ownBackColour(row, column), cell.back) << round;
+                ASSERT_EQ(table.alignment(row, column), cell.alignment) << round;
+                ASSERT_EQ(table.isReadOnly(row, column), cell.readOnly) << round;
+            }
+    }
+}
+
 TEST(Table, FixingRowsDropsTheirColours)
 {
     Table table;
