@@ -53,10 +53,8 @@ public:
                 context.tick(texts::StatusSearching);
                 m_result.copyRowTexts(*group.source, sourceRow, row++);
             }
-            if (group.rows.size() >= 2) {
-                m_result.setRangeTextColour(first, 0, row - 1, lastColumn, Colours::Blue);
-                m_result.setRangeBackColour(first, 0, row - 1, lastColumn, Colours::Cyan);
-            }
+            if (group.rows.size() >= 2)
+                m_result.setRangeFormat(first, 0, row - 1, lastColumn, HighlightFormat);
         }
         return total;
     }

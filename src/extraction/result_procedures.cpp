@@ -165,7 +165,7 @@ void trimResultTable(Table &result)
         result.deleteRows(rows, result.rowCount() - rows);
 
     int keep = 0;
-    for (int row = 1; row < result.rowCount(); ++row) {
+    for (int row = 1; row < result.rowCount() && keep < result.columnCount(); ++row) {
         const auto texts = result.rowTexts(row);
         for (int column = static_cast<int>(texts.size()) - 1; column >= keep; --column) {
             if (!texts[static_cast<std::size_t>(column)].empty()) {
@@ -256,14 +256,11 @@ void appendRowNumberColumn(Table &result)
     result.insertColumn(texts::RowNumberTitle);
     const int column = result.columnCount() - 1;
     const int last = result.rowCount() - 1;
-    result.setRangeTextColour(0, column, last, column, Colours::Blue);
-    result.setRangeAlignment(0, column, last, column, static_cast<int>(Alignment::Centre));
+    result.setRangeFormat(0, column, last, column, { Colours::Blue, std::nullopt, Alignment::Centre, true });
     result.setColumnKind(column, static_cast<int>(ColumnKind::Number));
-    result.setRangeReadOnly(0, column, last, column, true);
     for (int row = 1; row <= last; ++row)
         result.setCell(row, column, Text(std::to_string(row)));
-    result.setRangeTextColour(0, 0, last, 0, Colours::Magenta);
-    result.setRangeReadOnly(0, 0, last, 0, true);
+    result.setRangeFormat(0, 0, last, 0, { Colours::Magenta, std::nullopt, std::nullopt, true });
     // A number column blanks texts in rows that are not fixed; the title stays all the same.
     result.setCell(0, column, Text(texts::RowNumberTitle));
 }

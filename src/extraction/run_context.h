@@ -67,6 +67,9 @@ private:
     long long m_ticks = 0;
 };
 
+// Rows of a group of two or more: blue text on cyan.
+inline const Table::RangeFormat HighlightFormat { Colours::Blue, Colours::Cyan, std::nullopt, std::nullopt };
+
 // Writes row 0 while it is vacant, visit by visit, as each mode's source visits would.
 class HeaderCopier
 {

@@ -843,6 +843,29 @@ void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> l
     notifyCells(*range);
 }
 
+void Table::setRangeFormat(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, const RangeFormat &format)
+{
+    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
+    if (!range)
+        return;
+    changeFormats(*range, [&](CellFormat &cell) {
+        if (format.text)
+            cell.text = format.text;
+        if (format.back)
+            cell.back = format.back;
+        if (format.alignment)
+            cell.alignment = *format.alignment;
+        if (format.readOnly)
+            cell.readOnly = *format.readOnly;
+    });
+    // A cell given a colour keeps an entry; otherwise the entries may have become plain.
+    if (!format.text && !format.back)
+        for (int row = range->firstRow; row <= range->lastRow; ++row)
+            dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    notifyCells(*range);
+}
+
 int Table::rowHeight(int row) const
 {
     if (row < 0 || row >= rowCount())

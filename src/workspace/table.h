@@ -207,6 +207,17 @@ public:
     bool isReadOnly(int row, int column) const;
     void setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
             std::optional<int> lastColumn, bool readOnly);
+    // Several formats of a range in one pass: the same as the setters above one after another,
+    // for the parts that are given.
+    struct RangeFormat
+    {
+        std::optional<Rgb> text;
+        std::optional<Rgb> back;
+        std::optional<Alignment> alignment;
+        std::optional<bool> readOnly;
+    };
+    void setRangeFormat(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, const RangeFormat &format);
     // True when some cell of the row has a colour, alignment or read-only mark of its own.
     bool rowHasFormat(int row) const;
 

@@ -163,7 +163,8 @@ TEST(Table, RangeRuleClampsAndRefuses)
 }
 
 // Ranges that overlap, nest and extend the formats a row already has, in any order, leave every
-// cell with the last colour, alignment and mark given to it.
+// cell with the last colour, alignment and mark given to it, whether given one by one or several
+// at once.
 TEST(Table, OverlappingFormatRangesKeepTheLastOfEach)
 {
     struct Cell
@@ -185,7 +186,8 @@ TEST(Table, OverlappingFormatRangesKeepTheLastOfEach)
         Cell model[7][8] {};
         for (int step = 0; step < 6; ++step) {
             const int r1 = next(7), r2 = r1 + next(3), c1 = next(8), c2 = c1 + next(8);
-            const int what = next(4);
+            const int what = next(5);
+            const int parts = next(16);
             const Rgb colour = colours[next(3)];
             const int alignment = 1 + next(3);
             const bool readOnly = next(2) == 0;
@@ -195,18 +197,27 @@ TEST(Table, OverlappingFormatRangesKeepTheLastOfEach)
                 table.setRangeBackColour(r1, c1, r2, c2, colour);
             else if (what == 2)
                 table.setRangeAlignment(r1, c1, r2, c2, alignment);
-            else
+            else if (what == 3)
                 table.setRangeReadOnly(r1, c1, r2, c2, readOnly);
+            else
+                table.setRangeFormat(r1, c1, r2, c2,
+                        { (parts & 1) ? std::optional(colour) : std::nullopt,
+                                (parts & 2) ? std::optional(colours[2]) : std::nullopt,
+                                (parts & 4) ? std::optional(static_cast<Alignment>(alignment))
+                                            : std::nullopt,
+                                (parts & 8) ? std::optional(readOnly) : std::nullopt });
             for (int row = r1; row <= std::min(r2, 6); ++row)
                 for (int column = c1; column <= std::min(c2, 7); ++column) {
                     Cell &cell = model[row][column];
-                    if (what == 0)
+                    if (what == 0 || (what == 4 && (parts & 1)))
                         cell.text = colour;
-                    else if (what == 1)
+                    if (what == 1)
                         cell.back = colour;
-                    else if (what == 2)
+                    if (what == 4 && (parts & 2))
+                        cell.back = colours[2];
+                    if (what == 2 || (what == 4 && (parts & 4)))
                         cell.alignment = static_cast<Alignment>(alignment);
-                    else
+                    if (what == 3 || (what == 4 && (parts & 8)))
                         cell.readOnly = readOnly;
                 }
         }
@@ -218,6 +229,13 @@ TEST(Table, OverlappingFormatRangesKeepTheLastOfEach)
                 ASSERT_EQ(table.alignment(row, column), cell.alignment) << round;
                 ASSERT_EQ(table.isReadOnly(row, column), cell.readOnly) << round;
             }
+        for (int row = 0; row < 7; ++row) {
+            bool plain = true;
+            for (const Cell &cell : model[row])
+                plain = plain && !cell.text && !cell.back && cell.alignment == Alignment::Left
+                        && !cell.readOnly;
+            ASSERT_EQ(table.rowHasFormat(row), !plain) << round;
+        }
     }
 }
 
