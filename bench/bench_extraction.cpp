@@ -45,13 +45,13 @@ void putSource(Workspace &workspace, const SourceData &data)
     rows.reserve(data.keys.size() + 1);
     std::vector<Text> header { "临时序号", "编号", "地址" };
     for (int column = 3; column < SourceColumns; ++column)
-        header.emplace_back("列" + std::to_string(column));
+        header.emplace_back(tagged("列", column));
     rows.push_back(std::move(header));
     for (std::size_t row = 0; row < data.keys.size(); ++row) {
-        std::vector<Text> line { Text("A" + std::to_string(row + 1)), Text(data.keys[row]),
+        std::vector<Text> line { Text(tagged("A", static_cast<long long>(row) + 1)), Text(data.keys[row]),
             Text(data.addresses[row]) };
         for (int column = 3; column < SourceColumns; ++column)
-            line.emplace_back("v" + std::to_string(row % 1000) + "." + std::to_string(column));
+            line.emplace_back(tagged(tagged("v", static_cast<long long>(row % 1000)) + ".", column));
         rows.push_back(std::move(line));
     }
     fill(workspace.sourceTable(0), std::move(rows), SourceColumns);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrana::bench {
@@ -28,6 +29,14 @@ private:
     std::uint64_t m_state;
 };
 
+// A prefix followed by a decimal number ("K" and 17 give "K17").
+inline std::string tagged(std::string_view prefix, long long number)
+{
+    std::string out(prefix);
+    out += std::to_string(number);
+    return out;
+}
+
 // One character of the CJK block U+4E00..U+5DFF in UTF-8.
 inline void appendChinese(std::string &out, std::uint32_t random)
 {
@@ -50,7 +59,7 @@ inline SourceData makeSource(int rows)
     data.addresses.reserve(static_cast<std::size_t>(rows));
     Sequence sequence(42);
     for (int row = 0; row < rows; ++row) {
-        data.keys.push_back("K" + std::to_string((static_cast<long long>(row) * 7919) % rows));
+        data.keys.push_back(tagged("K", (static_cast<long long>(row) * 7919) % rows));
         std::string address;
         for (int i = 0; i < AddressLength; ++i)
             appendChinese(address, sequence.next());
@@ -65,7 +74,7 @@ inline std::vector<std::string> makeEqualityValues(int sourceRows)
     std::vector<std::string> values;
     const long long range = sourceRows + sourceRows / 10;
     for (int i = 0; i < EqualityValues; ++i)
-        values.push_back("K" + std::to_string((static_cast<long long>(i) * 104729) % range));
+        values.push_back(tagged("K", (static_cast<long long>(i) * 104729) % range));
     return values;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The extraction engine beside pandas on the same generated tables, in one run: equality, 不等,
-# containment and 不含 at 200,000 source rows (and the engine alone at 1,000,000 to show that
-# the time grows linearly). Prints each time and the ratio pandas / engine.
+# containment and 不含 at 200,000 and 1,000,000 source rows (the second also shows that the time
+# grows linearly). Prints each time and the ratio pandas / engine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --bench > /dev/null
@@ -12,7 +12,7 @@ cmake --build "$build" -j2 --target bench_extraction > /dev/null
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 "$build"/bench/bench_extraction 200000 1000000 | tee -a "$results"
-/usr/bin/python3 bench/peers/extraction_pandas.py 200000 | tee -a "$results"
+/usr/bin/python3 bench/peers/extraction_pandas.py 200000 1000000 | tee -a "$results"
 echo
 awk '
     $1 == "engine" { engine[$2 " " $3] = $4 }

@@ -101,6 +101,7 @@ bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &
     // is still in the cache while it is finished.
     const int target = result.rowCount() + static_cast<int>(kept.size()) + headerCopies;
     const bool highlight = kept.size() >= 2;
+    result.reserveRows(target);
     constexpr std::size_t BlockRows = 512;
     for (std::size_t start = 0; start < kept.size(); start += BlockRows) {
         const std::size_t end = std::min(kept.size(), start + BlockRows);
