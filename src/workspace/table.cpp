@@ -156,12 +156,17 @@ void Table::insertColumnsAt(int index, int count)
 {
     if (count <= 0)
         return;
-    for (Row &row : m_rows) {
+    for (Row &row : m_rows)
         row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
-        for (FormatEntry &entry : row.formats)
-            if (entry.column >= index)
-                entry.column += count;
-    }
+    transformFormats(0, rowCount() - 1,
+            [index](const std::vector<FormatEntry> &formats) {
+                return !formats.empty() && formats.back().column >= index;
+            },
+            [index, count](std::vector<FormatEntry> &formats) {
+                for (FormatEntry &entry : formats)
+                    if (entry.column >= index)
+                        entry.column += count;
+            });
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);
     m_columnKinds.insert(m_columnKinds.begin() + index, static_cast<std::size_t>(count),
@@ -191,10 +196,15 @@ void Table::setColumnCount(int count)
         return;
     }
     const int removed = m_columnCount - count;
-    for (Row &row : m_rows) {
+    for (Row &row : m_rows)
         row.cells.resize(static_cast<std::size_t>(count));
-        std::erase_if(row.formats, [count](const FormatEntry &entry) { return entry.column >= count; });
-    }
+    transformFormats(0, rowCount() - 1,
+            [count](const std::vector<FormatEntry> &formats) {
+                return !formats.empty() && formats.back().column >= count;
+            },
+            [count](std::vector<FormatEntry> &formats) {
+                std::erase_if(formats, [count](const FormatEntry &entry) { return entry.column >= count; });
+            });
     m_columnWidths.resize(static_cast<std::size_t>(count));
     m_columnKinds.resize(static_cast<std::size_t>(count));
     m_columnCount = count;
@@ -494,13 +504,18 @@ void Table::deleteColumn(int column)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    for (Row &row : m_rows) {
+    for (Row &row : m_rows)
         row.cells.erase(row.cells.begin() + column);
-        std::erase_if(row.formats, [column](const FormatEntry &entry) { return entry.column == column; });
-        for (FormatEntry &entry : row.formats)
-            if (entry.column > column)
-                --entry.column;
-    }
+    transformFormats(0, rowCount() - 1,
+            [column](const std::vector<FormatEntry> &formats) {
+                return !formats.empty() && formats.back().column >= column;
+            },
+            [column](std::vector<FormatEntry> &formats) {
+                std::erase_if(formats, [column](const FormatEntry &entry) { return entry.column == column; });
+                for (FormatEntry &entry : formats)
+                    if (entry.column > column)
+                        --entry.column;
+            });
     m_columnWidths.erase(m_columnWidths.begin() + column);
     m_columnKinds.erase(m_columnKinds.begin() + column);
     --m_columnCount;
@@ -522,8 +537,7 @@ void Table::resetTable()
     for (Row &row : m_rows) {
         for (Text &text : row.cells)
             text = Text();
-        row.formats.clear();
-        row.formats.shrink_to_fit();
+        row.formats.reset();
         row.height = m_settings.rowHeight;
     }
     m_columnWidths.assign(static_cast<std::size_t>(m_columnCount), m_settings.columnWidth);
@@ -684,7 +698,7 @@ const Table::CellFormat *Table::format(int row, int column) const
 {
     if (!contains(row, column))
         return nullptr;
-    for (const FormatEntry &entry : m_rows[static_cast<std::size_t>(row)].formats) {
+    for (const FormatEntry &entry : m_rows[static_cast<std::size_t>(row)].formats.read()) {
         if (entry.column == column)
             return &entry.format;
         if (entry.column > column)
@@ -695,7 +709,7 @@ const Table::CellFormat *Table::format(int row, int column) const
 
 Table::CellFormat &Table::formatForWrite(int row, int column)
 {
-    std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats;
+    std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats.write();
     auto place = std::lower_bound(formats.begin(), formats.end(), column,
             [](const FormatEntry &entry, int value) { return entry.column < value; });
     if (place == formats.end() || place->column != column)
@@ -705,9 +719,59 @@ Table::CellFormat &Table::formatForWrite(int row, int column)
 
 void Table::dropFormatIfDefault(Row &row)
 {
-    std::erase_if(row.formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
+    const auto isDefault = [](const FormatEntry &entry) { return entry.format.isDefault(); };
+    const std::vector<FormatEntry> &formats = row.formats.read();
+    if (std::none_of(formats.begin(), formats.end(), isDefault))
+        return;
+    std::erase_if(row.formats.write(), isDefault);
     if (row.formats.empty())
-        row.formats.shrink_to_fit();
+        row.formats.reset();
+}
+
+const std::vector<Table::FormatEntry> &Table::FormatList::none()
+{
+    static const std::vector<FormatEntry> empty;
+    return empty;
+}
+
+std::vector<Table::FormatEntry> &Table::FormatList::write()
+{
+    if (!m_entries)
+        m_entries = std::make_shared<std::vector<FormatEntry>>();
+    else if (m_entries.use_count() > 1)
+        m_entries = std::make_shared<std::vector<FormatEntry>>(*m_entries);
+    return *m_entries;
+}
+
+std::size_t Table::FormatList::sharedBytes() const
+{
+    if (!m_entries)
+        return 0;
+    return (sizeof(std::vector<FormatEntry>) + m_entries->capacity() * sizeof(FormatEntry))
+            / static_cast<std::size_t>(m_entries.use_count());
+}
+
+template<typename Needs, typename Transform>
+void Table::transformFormats(int firstRow, int lastRow, Needs needs, Transform transform)
+{
+    bool haveLast = false;
+    const void *lastInput = nullptr;
+    FormatList lastOutput;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        FormatList &formats = m_rows[static_cast<std::size_t>(row)].formats;
+        if (haveLast && formats.identity() == lastInput) {
+            formats = lastOutput;
+            continue;
+        }
+        if (!needs(formats.read()))
+            continue;
+        haveLast = true;
+        lastInput = formats.identity();
+        transform(formats.write());
+        if (formats.empty())
+            formats.reset();
+        lastOutput = formats;
+    }
 }
 
 bool Table::rowHasFormat(int row) const
@@ -761,27 +825,40 @@ template<typename Change>
 void Table::changeFormats(const CellRange &range, Change change)
 {
     const auto width = static_cast<std::size_t>(range.lastColumn - range.firstColumn + 1);
-    for (int row = range.firstRow; row <= range.lastRow; ++row) {
-        std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats;
-        if (formats.empty() || formats.back().column < range.firstColumn) {
-            // All the entries go after the row's own: appended in order. A row formatted for the
-            // first time keeps room for one more entry, for a column appended later.
-            if (formats.capacity() < formats.size() + width)
-                formats.reserve(formats.size() + width + 1);
-            for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
-                formats.push_back(FormatEntry { column, CellFormat() });
-                change(formats.back().format);
-            }
-            continue;
-        }
-        auto place = std::lower_bound(formats.begin(), formats.end(), range.firstColumn,
-                [](const FormatEntry &entry, int value) { return entry.column < value; });
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column, ++place) {
-            if (place == formats.end() || place->column != column)
-                place = formats.insert(place, FormatEntry { column, CellFormat() });
-            change(place->format);
-        }
-    }
+    transformFormats(range.firstRow, range.lastRow, [](const std::vector<FormatEntry> &) { return true; },
+            [&](std::vector<FormatEntry> &formats) {
+                if (formats.empty() || formats.back().column < range.firstColumn) {
+                    // All the entries go after the row's own: appended in order. A row formatted
+                    // for the first time keeps room for one more entry, for a column appended
+                    // later.
+                    if (formats.capacity() < formats.size() + width)
+                        formats.reserve(formats.size() + width + 1);
+                    for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+                        formats.push_back(FormatEntry { column, CellFormat() });
+                        change(formats.back().format);
+                    }
+                    return;
+                }
+                auto place = std::lower_bound(formats.begin(), formats.end(), range.firstColumn,
+                        [](const FormatEntry &entry, int value) { return entry.column < value; });
+                for (int column = range.firstColumn; column <= range.lastColumn; ++column, ++place) {
+                    if (place == formats.end() || place->column != column)
+                        place = formats.insert(place, FormatEntry { column, CellFormat() });
+                    change(place->format);
+                }
+            });
+}
+
+void Table::dropDefaultFormats(const CellRange &range)
+{
+    transformFormats(range.firstRow, range.lastRow,
+            [](const std::vector<FormatEntry> &formats) {
+                return std::any_of(formats.begin(), formats.end(),
+                        [](const FormatEntry &entry) { return entry.format.isDefault(); });
+            },
+            [](std::vector<FormatEntry> &formats) {
+                std::erase_if(formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
+            });
 }
 
 void Table::setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
@@ -820,8 +897,7 @@ void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> 
             : alignment == 3               ? Alignment::Right
                                            : Alignment::Left;
     changeFormats(*range, [&](CellFormat &format) { format.alignment = value; });
-    for (int row = range->firstRow; row <= range->lastRow; ++row)
-        dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    dropDefaultFormats(*range);
     notifyCells(*range);
 }
 
@@ -838,8 +914,7 @@ void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> l
     if (!range)
         return;
     changeFormats(*range, [&](CellFormat &format) { format.readOnly = readOnly; });
-    for (int row = range->firstRow; row <= range->lastRow; ++row)
-        dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+    dropDefaultFormats(*range);
     notifyCells(*range);
 }
 
@@ -861,8 +936,7 @@ void Table::setRangeFormat(int firstRow, int firstColumn, std::optional<int> las
     });
     // A cell given a colour keeps an entry; otherwise the entries may have become plain.
     if (!format.text && !format.back)
-        for (int row = range->firstRow; row <= range->lastRow; ++row)
-            dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
+        dropDefaultFormats(*range);
     notifyCells(*range);
 }
 
@@ -932,7 +1006,7 @@ std::size_t Table::memoryUsage() const
         bytes += row.cells.capacity() * sizeof(Text);
         for (const Text &text : row.cells)
             bytes += text.heapBytes();
-        bytes += row.formats.capacity() * sizeof(FormatEntry);
+        bytes += row.formats.sharedBytes();
     }
     return bytes;
 }

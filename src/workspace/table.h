@@ -256,10 +256,27 @@ private:
         int column;
         CellFormat format;
     };
+    // The formats of a row's cells: only cells that have one, by ascending column. Rows given
+    // the same formats share one list (a result column coloured over a million rows holds one),
+    // and a row that changes its formats gets a list of its own first.
+    class FormatList
+    {
+    public:
+        const std::vector<FormatEntry> &read() const { return m_entries ? *m_entries : none(); }
+        std::vector<FormatEntry> &write();
+        bool empty() const { return !m_entries || m_entries->empty(); }
+        void reset() { m_entries.reset(); }
+        const void *identity() const { return m_entries.get(); }
+        std::size_t sharedBytes() const;
+
+    private:
+        static const std::vector<FormatEntry> &none();
+        std::shared_ptr<std::vector<FormatEntry>> m_entries;
+    };
     struct Row
     {
         std::vector<Text> cells;
-        std::vector<FormatEntry> formats;   // only cells with a format, by ascending column
+        FormatList formats;
         int height = 0;
     };
 
@@ -277,6 +294,11 @@ private:
     template<typename Change>
     void changeFormats(const CellRange &range, Change change);
     void dropFormatIfDefault(Row &row);
+    void dropDefaultFormats(const CellRange &range);
+    // Applies transform to the format list of every row from first to last whose list needs it;
+    // rows that shared one list before share the transformed one after.
+    template<typename Needs, typename Transform>
+    void transformFormats(int firstRow, int lastRow, Needs needs, Transform transform);
     Row makeRow() const;
     void insertRowsAt(int index, int count);
     void insertColumnsAt(int index, int count);
