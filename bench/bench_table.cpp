@@ -42,7 +42,7 @@ std::vector<std::string> makeRow(std::mt19937 &random, int row)
     std::uniform_int_distribution<int> number(0, 999999);
     char code[16];
     std::snprintf(code, sizeof code, "SKU-%07d", number(random));
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "2024/%d/%d", pick(random) + 1, pick(random) + 10);
     return { code, std::string(surnames[pick(random)]) + given[pick(random)],
         cities[pick(random) % 8], std::to_string(number(random)), date,
