@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <filesystem>

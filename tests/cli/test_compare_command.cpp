@@ -1,8 +1,8 @@
 #include "cli/cli_commands.h"
+#include "support/xlsx_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <xlsxwriter.h>
 
 #include <filesystem>
 #include <sstream>
@@ -15,14 +15,7 @@ using Sheet = std::vector<std::vector<std::string>>;
 std::string writeWorkbook(const std::string &name, const std::string &sheetName, const Sheet &rows)
 {
     const auto path = std::filesystem::temp_directory_path() / ("veltrana_compare_" + name + ".xlsx");
-    lxw_workbook *workbook = workbook_new(path.string().c_str());
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.c_str());
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        for (std::size_t column = 0; column < rows[row].size(); ++column)
-            if (!rows[row][column].empty())
-                worksheet_write_string(sheet, static_cast<lxw_row_t>(row),
-                        static_cast<lxw_col_t>(column), rows[row][column].c_str(), nullptr);
-    workbook_close(workbook);
+    testing::writeXlsxFixture(path, { testing::FixtureSheet { sheetName, rows } });
     return path.string();
 }
 
