@@ -287,14 +287,10 @@ private:
 ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
 {
-    if (bytes.empty())
-        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
-    std::string detail;
-    const auto storage = Ole2Storage::open(bytes, detail);
-    if (!storage)
-        return makeError(ImportErrorKind::Damaged, path, detail);
-    if (storage->hasStream("EncryptedPackage"))
-        return makeError(ImportErrorKind::PasswordProtected, path, "the document is encrypted");
+    auto opened = openCompoundDocument(bytes, path, "the document");
+    if (const auto *error = std::get_if<ImportError>(&opened))
+        return *error;
+    const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> document;
     switch (storage->readStream("WordDocument", limits.maxInflatedBytes, document)) {
     case Ole2Storage::StreamStatus::Ok: break;

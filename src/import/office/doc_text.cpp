@@ -1,5 +1,7 @@
 #include "import/office/doc_text.h"
 
+#include "import/office/ole2_storage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -138,6 +140,20 @@ std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
     texts.clear();
     table = tableFromRows(std::move(grid));
     return std::nullopt;
+}
+
+std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
+        std::span<const std::uint8_t> bytes, const std::filesystem::path &path, std::string_view what)
+{
+    if (bytes.empty())
+        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
+    std::string detail;
+    auto storage = Ole2Storage::open(bytes, detail);
+    if (!storage)
+        return makeError(ImportErrorKind::Damaged, path, detail);
+    if (storage->hasStream("EncryptedPackage"))
+        return makeError(ImportErrorKind::PasswordProtected, path, std::string(what) + " is encrypted");
+    return storage;
 }
 
 FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t maxBytes,

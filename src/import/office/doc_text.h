@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <memory>
 #include <span>
+#include <string_view>
+#include <variant>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +52,13 @@ FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t ma
         std::vector<std::uint8_t> &bytes, std::string &detail);
 
 ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail);
+
+class Ole2Storage;
+
+// Opens the compound file of an old workbook or document; an empty, damaged or encrypted file
+// gives the error to report instead. what names the content in the detail ("the workbook").
+std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
+        std::span<const std::uint8_t> bytes, const std::filesystem::path &path, std::string_view what);
 
 // Reads a whole file within limits.maxInflatedBytes and hands its bytes to a reader; a file that
 // cannot be read gives Missing or TooLarge.

@@ -517,14 +517,10 @@ private:
 ImportResult readXlsData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
 {
-    if (bytes.empty())
-        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
-    std::string detail;
-    const auto storage = Ole2Storage::open(bytes, detail);
-    if (!storage)
-        return makeError(ImportErrorKind::Damaged, path, detail);
-    if (storage->hasStream("EncryptedPackage"))
-        return makeError(ImportErrorKind::PasswordProtected, path, "the workbook is encrypted");
+    auto opened = openCompoundDocument(bytes, path, "the workbook");
+    if (const auto *error = std::get_if<ImportError>(&opened))
+        return *error;
+    const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> stream;
     auto status = storage->readStream("Workbook", limits.maxInflatedBytes, stream);
     if (status == Ole2Storage::StreamStatus::Missing) {
