@@ -81,6 +81,10 @@ struct ListVisits
 
 ListVisits listVisits(RunContext &context, bool twoKeys);
 
+// Writes the collected rows of a mode that extracts every match, then trims the result, fits it
+// and numbers its rows; the status line gets the run's total, or "nothing found".
+void finishAllMatches(RunContext &context, Table &result, ListFiller &filler);
+
 // Sets the column count, copies the header row as the visits would and, when a source table
 // lacks a header, stops the run. Returns the number of values searched: all of them, or only the
 // first when a header is missing.

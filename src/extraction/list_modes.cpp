@@ -34,18 +34,7 @@ void runAllEqualMode(RunContext &context, int slotIndex)
             filler.addGroup(*source.table, index.rows(values[value]));
         }
     }
-    const long long slotCount = filler.fill(context);
-    if (slotCount > 0) {
-        trimResultTable(result);
-        context.counts.found += slotCount;
-        fitColumnWidths(result, context.measurer, &context.ui);
-    }
-    if (context.counts.found == 0) {
-        context.setStatus(texts::StatusNothingFound);
-    } else {
-        appendRowNumberColumn(result);
-        context.setStatus(foundStatus(context.counts.found));
-    }
+    finishAllMatches(context, result, filler);
 }
 
 // Every source row whose key contains a query value (or an additions line), value by value, then
@@ -109,6 +98,22 @@ void runContainmentMode(RunContext &context, int slotIndex)
     context.setStatus(foundStatus(context.counts.found));
 }
 
+
+void finishAllMatches(RunContext &context, Table &result, ListFiller &filler)
+{
+    const long long slotCount = filler.fill(context);
+    if (slotCount > 0) {
+        trimResultTable(result);
+        context.counts.found += slotCount;
+        fitColumnWidths(result, context.measurer, &context.ui);
+    }
+    if (context.counts.found == 0) {
+        context.setStatus(texts::StatusNothingFound);
+    } else {
+        appendRowNumberColumn(result);
+        context.setStatus(foundStatus(context.counts.found));
+    }
+}
 
 ListVisits listVisits(RunContext &context, bool twoKeys)
 {

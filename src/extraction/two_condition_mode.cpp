@@ -231,18 +231,7 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
                     matchingRows(*firstSides[visit], *secondSides[visit], value1, value2,
                             conjunctionAnd));
     }
-    const long long slotCount = filler.fill(context);
-    if (slotCount > 0) {
-        trimResultTable(result);
-        context.counts.found += slotCount;
-        fitColumnWidths(result, context.measurer, &context.ui);
-    }
-    if (context.counts.found == 0) {
-        context.setStatus(texts::StatusNothingFound);
-    } else {
-        appendRowNumberColumn(result);
-        context.setStatus(foundStatus(context.counts.found));
-    }
+    finishAllMatches(context, result, filler);
 }
 
 } // namespace
