@@ -75,7 +75,6 @@ Table::Table(const DesignSettings &settings) : m_settings(settings)
 
 Table::Table(const Table &other)
     : m_settings(other.m_settings),
-      m_rows(other.m_rows),
       m_columnCount(other.m_columnCount),
       m_columnWidths(other.m_columnWidths),
       m_columnKinds(other.m_columnKinds),
@@ -87,6 +86,11 @@ Table::Table(const Table &other)
       m_cursorColumn(other.m_cursorColumn),
       m_selection(other.m_selection)
 {
+    // The copy's rows share format lists among themselves, never with the original's rows.
+    FormatListCopier formats;
+    m_rows.reserve(other.m_rows.size());
+    for (const Row &row : other.m_rows)
+        m_rows.push_back(Row { row.cells, formats.copy(row.formats), row.height });
 }
 
 Table &Table::operator=(const Table &other)
@@ -142,12 +146,11 @@ void Table::insertRowsAt(int index, int count)
 {
     if (count <= 0)
         return;
-    std::vector<Row> fresh;
-    fresh.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        fresh.push_back(makeRow());
-    m_rows.insert(m_rows.begin() + index, std::make_move_iterator(fresh.begin()),
-            std::make_move_iterator(fresh.end()));
+    // Empty rows are slid into place first and given their cells there, so no row is made twice.
+    m_rows.insert(m_rows.begin() + index, static_cast<std::size_t>(count), Row {});
+    const auto end = m_rows.begin() + index + count;
+    for (auto row = m_rows.begin() + index; row != end; ++row)
+        *row = makeRow();
     if (m_observer)
         m_observer->rowsInserted(index, count);
 }
@@ -694,7 +697,7 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
     }
 }
 
-const Table::CellFormat *Table::format(int row, int column) const
+const CellFormat *Table::format(int row, int column) const
 {
     if (!contains(row, column))
         return nullptr;
@@ -707,7 +710,7 @@ const Table::CellFormat *Table::format(int row, int column) const
     return nullptr;
 }
 
-Table::CellFormat &Table::formatForWrite(int row, int column)
+CellFormat &Table::formatForWrite(int row, int column)
 {
     std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats.write();
     auto place = std::lower_bound(formats.begin(), formats.end(), column,
@@ -726,29 +729,6 @@ void Table::dropFormatIfDefault(Row &row)
     std::erase_if(row.formats.write(), isDefault);
     if (row.formats.empty())
         row.formats.reset();
-}
-
-const std::vector<Table::FormatEntry> &Table::FormatList::none()
-{
-    static const std::vector<FormatEntry> empty;
-    return empty;
-}
-
-std::vector<Table::FormatEntry> &Table::FormatList::write()
-{
-    if (!m_entries)
-        m_entries = std::make_shared<std::vector<FormatEntry>>();
-    else if (m_entries.use_count() > 1)
-        m_entries = std::make_shared<std::vector<FormatEntry>>(*m_entries);
-    return *m_entries;
-}
-
-std::size_t Table::FormatList::sharedBytes() const
-{
-    if (!m_entries)
-        return 0;
-    return (sizeof(std::vector<FormatEntry>) + m_entries->capacity() * sizeof(FormatEntry))
-            / static_cast<std::size_t>(m_entries.use_count());
 }
 
 template<typename Needs, typename Transform>
@@ -990,6 +970,9 @@ void Table::setColumnKind(int column, int kind)
     m_columnKinds[static_cast<std::size_t>(column)] = value;
     if (value == ColumnKind::Number) {
         for (int row = m_fixedRows; row < rowCount(); ++row) {
+            // An empty cell stays empty (it reads as 0, which a number column shows as nothing).
+            if (m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)].empty())
+                continue;
             bool refused = false;
             const std::string stored = storedNumberText(cellText(row, column), &refused);
             m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)]

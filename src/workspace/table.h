@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/cell_format.h"
 #include "workspace/text.h"
 
 #include <cstdint>
@@ -11,26 +12,6 @@
 #include <vector>
 
 namespace veltrana {
-
-struct Rgb
-{
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
-
-namespace Colours {
-inline constexpr Rgb Black { 0, 0, 0 };
-inline constexpr Rgb White { 255, 255, 255 };
-inline constexpr Rgb Red { 255, 0, 0 };
-inline constexpr Rgb Blue { 0, 0, 255 };
-inline constexpr Rgb Magenta { 255, 0, 255 };
-inline constexpr Rgb Cyan { 0, 255, 255 };
-inline constexpr Rgb DarkGreen { 0, 128, 0 };
-} // namespace Colours
-
-enum class Alignment : std::uint8_t { Left = 1, Centre = 2, Right = 3 };
 
 // Column kinds keep their numbers: callers pass them as numbers and other numbers are refused.
 enum class ColumnKind : int { Text = 1, Number = 2, CheckBox = 5 };
@@ -239,40 +220,6 @@ public:
     static double leadingNumber(std::string_view text);
 
 private:
-    struct CellFormat
-    {
-        std::optional<Rgb> text;
-        std::optional<Rgb> back;
-        Alignment alignment = Alignment::Left;
-        bool readOnly = false;
-        bool checked = false;
-        bool isDefault() const
-        {
-            return !text && !back && alignment == Alignment::Left && !readOnly && !checked;
-        }
-    };
-    struct FormatEntry
-    {
-        int column;
-        CellFormat format;
-    };
-    // The formats of a row's cells: only cells that have one, by ascending column. Rows given
-    // the same formats share one list (a result column coloured over a million rows holds one),
-    // and a row that changes its formats gets a list of its own first.
-    class FormatList
-    {
-    public:
-        const std::vector<FormatEntry> &read() const { return m_entries ? *m_entries : none(); }
-        std::vector<FormatEntry> &write();
-        bool empty() const { return !m_entries || m_entries->empty(); }
-        void reset() { m_entries.reset(); }
-        const void *identity() const { return m_entries.get(); }
-        std::size_t sharedBytes() const;
-
-    private:
-        static const std::vector<FormatEntry> &none();
-        std::shared_ptr<std::vector<FormatEntry>> m_entries;
-    };
     struct Row
     {
         std::vector<Text> cells;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,14 @@ public:
     bool empty() const noexcept { return m_bits == 0; }
     std::size_t size() const noexcept { return view().size(); }
 
+    // Equal texts give equal hashes. A short text is hashed from its handle, without reading it.
+    std::uint64_t hash() const noexcept
+    {
+        if (isInline() || m_bits == 0)
+            return mix(m_bits);
+        return mix(std::hash<std::string_view> {}(view()));
+    }
+
     // Bytes held outside the handle itself (0 for short texts); for memory accounting.
     std::size_t heapBytes() const noexcept;
 
@@ -98,6 +107,16 @@ private:
         }
     }
     static void freeBlock(Block *block) noexcept;
+    // Spreads every bit of the input over the whole result (the finaliser of MurmurHash3).
+    static std::uint64_t mix(std::uint64_t value) noexcept
+    {
+        value ^= value >> 33;
+        value *= 0xff51afd7ed558ccdull;
+        value ^= value >> 33;
+        value *= 0xc4ceb9fe1a85ec53ull;
+        value ^= value >> 33;
+        return value;
+    }
 
     std::uintptr_t m_bits = 0;
 };

@@ -348,3 +348,19 @@ TEST(Table, SharesTextsWhenRowsAreCopied)
     target.copyRowTexts(source, 0, 0);
     EXPECT_EQ(target.cellText(0, 0).data(), source.cellText(0, 0).data());
 }
+
+TEST(Table, CopiesKeepFormatsOfTheirOwn)
+{
+    Table original;
+    original.setRangeTextColour(0, 0, 6, 4, Colours::Red);
+    Table copy(original);
+    original.setRangeBackColour(2, 1, 2, 1, Colours::Cyan);
+    copy.setRangeTextColour(3, 0, 3, 0, Colours::Blue);
+    EXPECT_EQ(copy.ownBackColour(2, 1), std::nullopt);
+    EXPECT_EQ(copy.ownTextColour(2, 1), Colours::Red);
+    EXPECT_EQ(original.ownTextColour(3, 0), Colours::Red);
+    EXPECT_EQ(copy.ownTextColour(3, 0), Colours::Blue);
+    EXPECT_EQ(copy.ownTextColour(4, 0), Colours::Red);
+    original = Table();
+    EXPECT_EQ(copy.ownTextColour(6, 4), Colours::Red);
+}
