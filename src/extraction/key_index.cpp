@@ -1,27 +1,37 @@
 #include "extraction/key_index.h"
 
 #include "extraction/result_procedures.h"
+#include "extraction/row_scan.h"
 #include "workspace/table.h"
 #include "workspace/text_rules.h"
 
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace veltrana {
 
 KeyColumn::KeyColumn(const Table &table, int column)
 {
-    m_keys.resize(static_cast<std::size_t>(table.rowCount()));
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const std::string_view text = table.cellText(row, column);
-        if (!holdsSpaces(text)) {
-            m_keys[static_cast<std::size_t>(row)] = text;
-            continue;
+    const int rows = table.rowCount();
+    m_keys.resize(static_cast<std::size_t>(rows));
+    const int parts = partsFor(0, rows);
+    std::vector<std::vector<std::unique_ptr<std::string>>> stripped(static_cast<std::size_t>(parts));
+    inParts(0, rows, parts, [&](int part, int from, int to) {
+        auto &own = stripped[static_cast<std::size_t>(part)];
+        for (int row = from; row < to; ++row) {
+            const std::string_view text = table.cellText(row, column);
+            if (!holdsSpaces(text)) {
+                m_keys[static_cast<std::size_t>(row)] = text;
+                continue;
+            }
+            own.push_back(std::make_unique<std::string>(stripSpaces(text)));
+            m_keys[static_cast<std::size_t>(row)] = *own.back();
         }
-        m_stripped.push_back(std::make_unique<std::string>(stripSpaces(text)));
-        m_keys[static_cast<std::size_t>(row)] = *m_stripped.back();
-    }
+    });
+    for (auto &part : stripped)
+        std::move(part.begin(), part.end(), std::back_inserter(m_stripped));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "extraction/extraction_texts.h"
+#include "extraction/row_scan.h"
 #include "extraction/run_context.h"
 #include "extraction/substring_matcher.h"
 #include "workspace/text_rules.h"
@@ -83,12 +84,9 @@ bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &
         return false;
     }
     const KeyColumn &keys = m_context.keyColumn(source.slotIndex, source.key1.keyColumn);
-    std::vector<int> kept;
-    for (int row = source.key1.headerRow + 1; row < keys.rowCount(); ++row) {
-        m_context.tick(texts::StatusSearching);
-        if (test.keeps(keys.key(row)))
-            kept.push_back(row);
-    }
+    const std::vector<int> kept = rowsPassing(source.key1.headerRow + 1, keys.rowCount(),
+            [&](int row) { return test.keeps(keys.key(row)); },
+            [this] { m_context.tick(texts::StatusSearching); });
     if (kept.empty())
         return true;
     // Every kept row appends a row; while row 0 is vacant each also copies the header row and

@@ -2,13 +2,14 @@
 
 #include "extraction/extraction_texts.h"
 #include "extraction/key_index.h"
+#include "extraction/repeated_texts.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
-#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace veltrana {
@@ -34,9 +35,10 @@ std::size_t spaceAt(std::string_view text, std::size_t pos)
 
 bool holdsSpaces(std::string_view text)
 {
-    if (text.find(' ') != std::string_view::npos)
-        return true;
-    return text.find(FullWidthSpace) != std::string_view::npos;
+    for (std::size_t pos = 0; pos < text.size(); ++pos)
+        if (text[pos] == ' ' || (static_cast<unsigned char>(text[pos]) == FullWidthLead && spaceAt(text, pos) != 0))
+            return true;
+    return false;
 }
 
 bool strippedEquals(std::string_view text, std::string_view stripped)
@@ -186,36 +188,16 @@ void trimResultTable(Table &result)
 
 namespace {
 
-// The rows below row 0 whose column-0 text an earlier row below row 0 already carries, in order:
-// an open-addressing set of (hash, row) over the tags seen so far.
+// The rows below row 0 whose column-0 text an earlier row below row 0 already carries, in order.
 std::vector<int> repeatedTags(const Table &result)
 {
-    const int rows = result.rowCount();
-    const std::size_t capacity
-            = std::bit_ceil(std::max<std::size_t>(16, static_cast<std::size_t>(rows) * 2));
-    const std::size_t mask = capacity - 1;
-    constexpr std::uint64_t HashBits = 0xffffffff00000000ull;
-    std::vector<std::uint64_t> slots(capacity, 0);
-    std::vector<int> repeated;
-    for (int row = 1; row < rows; ++row) {
-        const std::string_view tag = result.cellText(row, 0);
-        const std::size_t hash = std::hash<std::string_view> {}(tag);
-        const std::uint64_t high = static_cast<std::uint64_t>(hash) & HashBits;
-        std::size_t slot = hash & mask;
-        bool seen = false;
-        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-            const std::uint64_t entry = slots[slot];
-            if ((entry & HashBits) == high
-                    && result.cellText(static_cast<int>(entry & ~HashBits), 0) == tag) {
-                seen = true;
-                break;
-            }
-        }
-        if (seen)
-            repeated.push_back(row);
-        else
-            slots[slot] = high | static_cast<std::uint64_t>(row);
-    }
+    std::vector<const Text *> tags;
+    tags.reserve(static_cast<std::size_t>(result.rowCount()));
+    for (int row = 1; row < result.rowCount(); ++row)
+        tags.push_back(&result.cell(row, 0));
+    std::vector<int> repeated = laterRepeats(tags);
+    for (int &row : repeated)
+        ++row;
     return repeated;
 }
 
@@ -258,8 +240,11 @@ void appendRowNumberColumn(Table &result)
     const int last = result.rowCount() - 1;
     result.setRangeFormat(0, column, last, column, { Colours::Blue, std::nullopt, Alignment::Centre, true });
     result.setColumnKind(column, static_cast<int>(ColumnKind::Number));
-    for (int row = 1; row <= last; ++row)
-        result.setCell(row, column, Text(std::to_string(row)));
+    char digits[16];
+    for (int row = 1; row <= last; ++row) {
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
+        result.setCell(row, column, Text(std::string_view(digits, written.ptr)));
+    }
     result.setRangeFormat(0, 0, last, 0, { Colours::Magenta, std::nullopt, std::nullopt, true });
     // A number column blanks texts in rows that are not fixed; the title stays all the same.
     result.setCell(0, column, Text(texts::RowNumberTitle));

@@ -121,6 +121,27 @@ SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns
         }
     }
     m_seen.assign(patterns.size(), 0u);
+
+    // The sieve over the first bytes of every pattern, folded like the texts will be.
+    for (int byte = 0; byte < 256; ++byte)
+        m_folded[static_cast<std::size_t>(byte)] = folded(static_cast<unsigned char>(byte), foldCase);
+    m_sieveLength = 8;
+    for (const std::string_view pattern : patterns)
+        if (!pattern.empty())
+            m_sieveLength = std::min(m_sieveLength, pattern.size());
+    m_sieve.assign((std::size_t(1) << SieveBits) / 64, 0);
+    for (const std::string_view pattern : patterns) {
+        if (pattern.empty())
+            continue;
+        m_startsInside = m_startsInside || (static_cast<unsigned char>(pattern[0]) & 0xC0) == 0x80;
+        std::uint64_t start = 0;
+        for (std::size_t at = 0; at < m_sieveLength; ++at)
+            start |= std::uint64_t(m_folded[static_cast<unsigned char>(pattern[at])]) << (8 * at);
+        const std::uint64_t hash = sieveHash(start);
+        for (const auto bit : { static_cast<std::uint32_t>(hash >> (64 - SieveBits)),
+                     static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits)) & ((1u << SieveBits) - 1) })
+            m_sieve[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
 }
 
 std::uint32_t SubstringMatcher::gotoTarget(std::uint32_t state, std::uint32_t byteClass) const
@@ -147,7 +168,7 @@ std::uint32_t SubstringMatcher::stepSparse(std::uint32_t state, std::uint32_t by
 
 bool SubstringMatcher::containsAny(std::string_view text) const
 {
-    if (m_patternCount == 0)
+    if (m_patternCount == 0 || !mayContain(text))
         return false;
     std::uint32_t state = 0;
     for (const char c : text) {

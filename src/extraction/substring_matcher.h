@@ -18,6 +18,10 @@ namespace veltrana {
 // of a state fit in a short row. States are numbered breadth first, and the shallow states, where
 // the search spends nearly all its time, get a complete row of transitions each (failure links
 // already followed); only the deep states of very large pattern sets keep their sparse edges.
+//
+// Before the automaton reads a text, a sieve looks at every run of as many bytes as the shortest
+// pattern has (up to eight): a text in which no such run begins some pattern holds none, and
+// most texts that hold none are turned away by the sieve alone.
 class SubstringMatcher
 {
 public:
@@ -56,10 +60,43 @@ private:
         return next;
     }
     std::uint32_t stepSparse(std::uint32_t state, std::uint32_t byteClass) const;
+    // The sieve: false when no pattern can occur in the text. Runs that begin inside a UTF-8
+    // character are skipped unless some pattern begins that way.
+    bool mayContain(std::string_view text) const
+    {
+        const std::size_t length = m_sieveLength;
+        if (text.size() < length)
+            return false;
+        const unsigned dropped = 8 * (8 - static_cast<unsigned>(length));
+        std::uint64_t window = 0;
+        for (std::size_t at = 0; at + 1 < length; ++at)
+            window = (window >> 8) | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
+        for (std::size_t at = length - 1; at < text.size(); ++at) {
+            window = (window >> 8) | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
+            const std::uint64_t start = window >> dropped;
+            if ((m_startsInside || (start & 0xC0) != 0x80) && sieveHas(start))
+                return true;
+        }
+        return false;
+    }
+    // Two bits of the sieve for each start, so that few starts of a text find both set by chance.
+    static constexpr unsigned SieveBits = 18;
+    static std::uint64_t sieveHash(std::uint64_t start) { return start * 0x9E3779B97F4A7C15ull; }
+    bool sieveHas(std::uint64_t start) const
+    {
+        const std::uint64_t hash = sieveHash(start);
+        const auto first = static_cast<std::uint32_t>(hash >> (64 - SieveBits));
+        const auto second = static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits)) & ((1u << SieveBits) - 1);
+        return ((m_sieve[first >> 6] >> (first & 63)) & (m_sieve[second >> 6] >> (second & 63)) & 1u) != 0;
+    }
     std::uint32_t gotoTarget(std::uint32_t state, std::uint32_t byteClass) const;
 
     int m_patternCount = 0;
     std::array<std::uint16_t, 256> m_classOf {};
+    std::array<std::uint8_t, 256> m_folded {};   // byte → itself, or its small letter with foldCase
+    std::size_t m_sieveLength = 0;               // bytes the sieve reads: the shortest pattern, at most 8
+    std::vector<std::uint64_t> m_sieve;          // bits set for the hashed starts of the patterns
+    bool m_startsInside = false;                 // some pattern begins with a UTF-8 continuation byte
     std::uint32_t m_classCount = 1;
     std::uint32_t m_denseStates = 0;
     std::vector<std::uint32_t> m_next;      // dense rows: (target << 1) | target ends a pattern
@@ -76,7 +113,7 @@ private:
 template<typename Visit>
 void SubstringMatcher::forEachPattern(std::string_view text, Visit visit) const
 {
-    if (m_patternCount == 0)
+    if (m_patternCount == 0 || !mayContain(text))
         return;
     if (++m_stamp == 0) {
         std::fill(m_seen.begin(), m_seen.end(), 0u);

@@ -1,4 +1,6 @@
 #include "extraction/key_index.h"
+#include "extraction/repeated_texts.h"
+#include "extraction/row_scan.h"
 #include "extraction/result_procedures.h"
 #include "extraction/substring_matcher.h"
 
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <unordered_set>
 
 namespace veltrana {
 namespace {
@@ -39,6 +42,35 @@ TEST(SubstringMatcher, FoldsOnlyLatinLetters)
     EXPECT_TRUE(matcher.containsAny("xaB"));
     EXPECT_FALSE(matcher.containsAny("ä"));   // not a Latin letter of ASCII
     EXPECT_FALSE(matcher.containsAny("a b"));
+}
+
+// Long patterns are looked for through their first eight bytes, which may begin anywhere: inside
+// a character, at the very start or end of the text, in either case.
+TEST(SubstringMatcher, FindsPatternsWhereverTheyBegin)
+{
+    const std::string tail = std::string("张").substr(1);   // a pattern cut from inside a character
+    const struct
+    {
+        std::vector<std::string_view> patterns;
+        bool foldCase;
+        std::string_view text;
+        bool found;
+    } cases[] = {
+        { { "ORDER-2024-0001" }, true, "no.order-2024-0001", true },
+        { { "ORDER-2024-0001" }, false, "no.order-2024-0001", false },
+        { { "ORDER-2024-0001" }, true, "ORDER-2024-000", false },
+        { { "北京市朝阳区" }, false, "北京市朝阳区", true },
+        { { "北京市朝阳区" }, false, "北京市朝阳", false },
+        { { "北京市朝阳区", "朝阳" }, false, "天津市朝阳路", true },
+        { { tail }, false, "李张三", true },
+        { { tail, "市朝阳区" }, false, "北京市朝阳区", true },
+        { { tail + "三" }, false, "张三", true },
+    };
+    for (const auto &test : cases) {
+        const SubstringMatcher matcher(test.patterns, test.foldCase);
+        EXPECT_EQ(matcher.containsAny(test.text), test.found) << test.text;
+        EXPECT_EQ(!patternsIn(matcher, test.text).empty(), test.found) << test.text;
+    }
 }
 
 // The automaton agrees with a plain find over many short random texts, also when only the root
@@ -90,6 +122,40 @@ TEST(SubstringMatcher, AgreesWithPlainSearch)
                 EXPECT_EQ(matcher.containsAny(haystack), !expected.empty());
             }
         }
+    }
+}
+
+// Large enough to be cut into many parts (and scanned on every core).
+TEST(LargeInputs, RepeatsAndPassingRowsAgreeWithPlainLoops)
+{
+    std::mt19937 random(11);
+    for (const int count : { 0, 1, 5, 3000, 200'000 }) {
+        std::vector<Text> texts;
+        texts.reserve(static_cast<std::size_t>(count));
+        for (int position = 0; position < count; ++position) {
+            const int value = std::uniform_int_distribution<int>(0, count)(random);
+            // Short texts live in the handle, long ones in a block: the same number both ways.
+            texts.emplace_back(position % 3 == 0 ? "A" + std::to_string(value)
+                                                  : "长的编号" + std::to_string(value));
+        }
+        std::vector<const Text *> pointers;
+        for (const Text &text : texts)
+            pointers.push_back(&text);
+        std::vector<int> expected;
+        std::unordered_set<std::string_view> seen;
+        for (int position = 0; position < count; ++position)
+            if (!seen.insert(texts[static_cast<std::size_t>(position)].view()).second)
+                expected.push_back(position);
+        EXPECT_EQ(laterRepeats(pointers), expected) << count;
+
+        const auto passes = [&](int row) { return texts[static_cast<std::size_t>(row)].view().size() % 2 == 0; };
+        std::vector<int> passing;
+        for (int row = 2; row < count; ++row)
+            if (passes(row))
+                passing.push_back(row);
+        int ticks = 0;
+        EXPECT_EQ(rowsPassing(2, count, passes, [&] { ++ticks; }), passing) << count;
+        EXPECT_EQ(ticks > 0, count > 2);
     }
 }
 
