@@ -99,7 +99,7 @@ int main(int argc, char **argv)
             workspace.condition.allEqual.checked = false;
             double best = 1e9;
             int resultRows = 0;
-            for (int repeat = 0; repeat < 3; ++repeat) {
+            for (int repeat = 0; repeat < 5; ++repeat) {
                 // The results of the run before are cleared beforehand, as a fresh window has none.
                 workspace.clearResultBank(ui);
                 const auto start = std::chrono::steady_clock::now();

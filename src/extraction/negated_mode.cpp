@@ -95,25 +95,16 @@ bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &
     int headerCopies = 0;
     for (std::size_t index = 0; index < kept.size() && !header.settled(); ++index)
         headerCopies += header.visit(source, source.key1.headerRow) ? 1 : 0;
-    // The table grows, is written and highlighted a block of rows at a time, so that each block
-    // is still in the cache while it is finished.
     const int target = result.rowCount() + static_cast<int>(kept.size()) + headerCopies;
-    const bool highlight = kept.size() >= 2;
+    const int first = static_cast<int>(slotCount) + 1;
+    const int last = first + static_cast<int>(kept.size()) - 1;
     result.reserveRows(target);
-    constexpr std::size_t BlockRows = 512;
-    for (std::size_t start = 0; start < kept.size(); start += BlockRows) {
-        const std::size_t end = std::min(kept.size(), start + BlockRows);
-        const int first = static_cast<int>(slotCount) + 1;
-        const int last = first + static_cast<int>(end - start) - 1;
-        if (result.rowCount() <= last)
-            result.setRowCount(std::min(target, last + 1));
-        for (std::size_t index = start; index < end; ++index) {
-            m_context.tick(texts::StatusSearching);
-            result.copyRowTexts(*source.table, kept[index], static_cast<int>(++slotCount));
-        }
-        if (highlight)
-            result.setRangeFormat(first, 0, last, result.columnCount() - 1, HighlightFormat);
-    }
+    if (result.rowCount() <= last)
+        result.setRowCount(std::min(target, last + 1));
+    result.copyRowsTexts(*source.table, kept, first);
+    slotCount += static_cast<long long>(kept.size());
+    if (kept.size() >= 2)
+        result.setRangeFormat(first, 0, last, result.columnCount() - 1, HighlightFormat);
     result.setRowCount(target);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "workspace/table.h"
 
+#include "workspace/parallel_rows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -420,6 +422,26 @@ void Table::copyRowTexts(const Table &source, int sourceRow, int targetRow)
     std::copy_n(from.begin(), count, to.begin());
     if (count > 0)
         notifyCells({ targetRow, 0, targetRow, static_cast<int>(count) - 1 });
+}
+
+void Table::copyRowsTexts(const Table &source, std::span<const int> sourceRows, int firstTarget)
+{
+    if (firstTarget < 0 || firstTarget >= rowCount())
+        return;
+    const int count = std::min(static_cast<int>(sourceRows.size()), rowCount() - firstTarget);
+    // Every row is copied on its own, so the rows are shared out over the cores.
+    inParts(0, count, partsFor(0, count), [&](int, int from, int to) {
+        for (int index = from; index < to; ++index) {
+            const int sourceRow = sourceRows[static_cast<std::size_t>(index)];
+            if (sourceRow < 0 || sourceRow >= source.rowCount())
+                continue;
+            const auto &cells = source.m_rows[static_cast<std::size_t>(sourceRow)].cells;
+            auto &target = m_rows[static_cast<std::size_t>(firstTarget + index)].cells;
+            std::copy_n(cells.begin(), std::min(cells.size(), target.size()), target.begin());
+        }
+    });
+    if (count > 0 && m_columnCount > 0)
+        notifyCells({ firstTarget, 0, firstTarget + count - 1, m_columnCount - 1 });
 }
 
 void Table::replaceCells(Table &&source)

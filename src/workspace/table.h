@@ -137,6 +137,9 @@ public:
     // Copies the texts (shared, not duplicated) of a row of another table into a row of this one,
     // column for column, as far as both have columns.
     void copyRowTexts(const Table &source, int sourceRow, int targetRow);
+    // The same for many rows at once: source row sourceRows[i] into row firstTarget + i, for the
+    // rows of both tables; told to the observer as one change.
+    void copyRowsTexts(const Table &source, std::span<const int> sourceRows, int firstTarget);
     // Takes over the rows and column count of another table (its texts and formats), keeping this
     // table's own settings; the cursor and selection are cleared. For filling a bank from a reader.
     void replaceCells(Table &&source);

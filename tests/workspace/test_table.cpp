@@ -364,3 +364,25 @@ TEST(Table, CopiesKeepFormatsOfTheirOwn)
     original = Table();
     EXPECT_EQ(copy.ownTextColour(6, 4), Colours::Red);
 }
+
+TEST(Table, CopiesManyRowsAtOnceInTheirPlaces)
+{
+    // Enough rows to be shared out over the cores.
+    constexpr int Rows = 70'000;
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < Rows; ++row)
+        rows.push_back({ "第" + std::to_string(row) + "行的长文字", std::to_string(row) });
+    const Table source = tableFromRows(rows);
+    Table target = tableFromRows(std::vector<std::vector<std::string>>(Rows, { "", "", "" }));
+    std::vector<int> order;
+    for (int row = Rows - 1; row >= 0; --row)
+        order.push_back(row);
+    order[5] = Rows + 3;   // not a row of the source: its target row stays as it was
+    target.copyRowsTexts(source, order, 1);
+    EXPECT_EQ(target.cellText(0, 1), "");
+    EXPECT_EQ(target.cellText(1, 1), std::to_string(Rows - 1));
+    EXPECT_EQ(target.cellText(6, 1), "");
+    EXPECT_EQ(target.cellText(Rows - 1, 1), "1");   // the last source row in the list has no room
+    EXPECT_EQ(target.cellText(Rows / 2, 0).data(), source.cellText(Rows - Rows / 2, 0).data());
+    EXPECT_EQ(target.cellText(Rows / 2, 2), "");
+}

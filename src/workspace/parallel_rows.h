@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace veltrana {
+
+// How many parts rows [first, last) are cut into: one per core for long ranges, else one.
+inline int partsFor(int first, int last)
+{
+    constexpr int RowsPerPart = 32768;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(std::max(0, last - first) / RowsPerPart, 1, cores);
+}
+
+// Calls work(part, from, to) for each of the given number of consecutive parts of rows
+// [first, last), all at the same time; this thread takes part 0. Returns when all are done; an
+// exception of any part is passed on. work must be safe to call from several threads.
+template<typename Work>
+void inParts(int first, int last, int parts, const Work &work)
+{
+    const long long rows = std::max(0, last - first);
+    const auto bound = [&](int part) { return first + static_cast<int>(rows * part / parts); };
+    std::vector<std::future<void>> others;
+    for (int part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async,
+                [&work, part, from = bound(part), to = bound(part + 1)] { work(part, from, to); }));
+    work(0, bound(0), bound(1));
+    for (auto &other : others)
+        other.get();
+}
+
+} // namespace veltrana
