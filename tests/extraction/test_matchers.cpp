@@ -49,6 +49,7 @@ TEST(SubstringMatcher, FoldsOnlyLatinLetters)
 TEST(SubstringMatcher, FindsPatternsWhereverTheyBegin)
 {
     const std::string tail = std::string("张").substr(1);   // a pattern cut from inside a character
+    const std::string tailThenMore = tail + "三";
     const struct
     {
         std::vector<std::string_view> patterns;
@@ -64,7 +65,7 @@ TEST(SubstringMatcher, FindsPatternsWhereverTheyBegin)
         { { "北京市朝阳区", "朝阳" }, false, "天津市朝阳路", true },
         { { tail }, false, "李张三", true },
         { { tail, "市朝阳区" }, false, "北京市朝阳区", true },
-        { { tail + "三" }, false, "张三", true },
+        { { tailThenMore }, false, "张三", true },
     };
     for (const auto &test : cases) {
         const SubstringMatcher matcher(test.patterns, test.foldCase);
