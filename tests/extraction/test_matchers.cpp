@@ -3,6 +3,8 @@
 #include "extraction/row_scan.h"
 #include "extraction/result_procedures.h"
 #include "extraction/substring_matcher.h"
+#include "support/table_builder.h"
+#include "workspace/text_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,18 @@ TEST(LargeInputs, RepeatsAndPassingRowsAgreeWithPlainLoops)
         EXPECT_EQ(rowsPassing(2, count, passes, [&] { ++ticks; }), passing) << count;
         EXPECT_EQ(ticks > 0, count > 2);
     }
+}
+
+TEST(LargeInputs, KeyColumnStripsSpacesOfEveryRow)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < 70'000; ++row)
+        rows.push_back({ "x", row % 7 == 0 ? "编 号\u3000" + std::to_string(row) : "编号" + std::to_string(row) });
+    const Table table = testing::tableFromRows(rows);
+    const KeyColumn keys(table, 1);
+    ASSERT_EQ(keys.rowCount(), table.rowCount());
+    for (int row = 0; row < table.rowCount(); ++row)
+        ASSERT_EQ(keys.key(row), stripSpaces(table.cellText(row, 1))) << row;
 }
 
 TEST(KeyIndex, ListsEveryRowOfAKeyInOrder)
