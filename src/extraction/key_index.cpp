@@ -19,7 +19,7 @@ KeyColumn::KeyColumn(const Table &table, int column)
     const int parts = partsFor(0, rows);
     std::vector<std::vector<std::unique_ptr<std::string>>> stripped(static_cast<std::size_t>(parts));
     inParts(0, rows, parts, [&](int part, int from, int to) {
-        auto &own = stripped[static_cast<std::size_t>(part)];
+        std::vector<std::unique_ptr<std::string>> own;   // handed over at the end, see rowsPassing
         for (int row = from; row < to; ++row) {
             const std::string_view text = table.cellText(row, column);
             if (!holdsSpaces(text)) {
@@ -29,6 +29,7 @@ KeyColumn::KeyColumn(const Table &table, int column)
             own.push_back(std::make_unique<std::string>(stripSpaces(text)));
             m_keys[static_cast<std::size_t>(row)] = *own.back();
         }
+        stripped[static_cast<std::size_t>(part)] = std::move(own);
     });
     for (auto &part : stripped)
         std::move(part.begin(), part.end(), std::back_inserter(m_stripped));

@@ -34,7 +34,11 @@ std::vector<int> laterRepeats(std::span<const Text *const> texts)
     // Hashes in position order, then spread over the parts keeping that order within each part.
     std::vector<std::uint64_t> hashes(count);
     std::vector<std::size_t> starts((std::size_t(1) << partBits) + 1, 0);
+    // The texts sit in rows of their own, all over memory: each is fetched well before its turn.
+    constexpr std::size_t Ahead = 16;
     for (std::size_t position = 0; position < count; ++position) {
+        if (position + Ahead < count)
+            __builtin_prefetch(texts[position + Ahead]);
         hashes[position] = texts[position]->hash();
         ++starts[partOf(hashes[position]) + 1];
     }

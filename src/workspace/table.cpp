@@ -161,8 +161,12 @@ void Table::insertColumnsAt(int index, int count)
 {
     if (count <= 0)
         return;
-    for (Row &row : m_rows)
-        row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
+    for (Row &row : m_rows) {
+        if (static_cast<std::size_t>(index) == row.cells.size())
+            row.cells.resize(row.cells.size() + static_cast<std::size_t>(count));
+        else
+            row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
+    }
     transformFormats(0, rowCount() - 1,
             [index](const std::vector<FormatEntry> &formats) {
                 return !formats.empty() && formats.back().column >= index;

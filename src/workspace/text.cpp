@@ -1,5 +1,6 @@
 #include "workspace/text.h"
 
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -7,17 +8,10 @@
 namespace veltrana {
 
 static_assert(sizeof(std::uintptr_t) == 8, "inline texts assume 64-bit handles");
+static_assert(std::endian::native == std::endian::little, "inline texts keep their first byte above the size byte");
 
-Text::Text(std::string_view text)
+Text::Block *Text::makeBlock(std::string_view text)
 {
-    if (text.empty())
-        return;
-    if (text.size() <= InlineCapacity) {
-        std::uintptr_t bits = (static_cast<std::uintptr_t>(text.size()) << 1) | 1u;
-        std::memcpy(reinterpret_cast<char *>(&bits) + 1, text.data(), text.size());
-        m_bits = bits;
-        return;
-    }
     if (text.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("cell text too long");
     void *memory = std::malloc(sizeof(Block) + text.size());
@@ -27,7 +21,7 @@ Text::Text(std::string_view text)
     block->references.store(1, std::memory_order_relaxed);
     block->size = static_cast<std::uint32_t>(text.size());
     std::memcpy(block->chars(), text.data(), text.size());
-    m_bits = reinterpret_cast<std::uintptr_t>(block);
+    return block;
 }
 
 std::size_t Text::heapBytes() const noexcept

@@ -21,7 +21,19 @@ public:
     static constexpr std::size_t InlineCapacity = 7;
 
     Text() noexcept = default;
-    Text(std::string_view text);   // NOLINT: implicit, texts read like strings
+    Text(std::string_view text)   // NOLINT: implicit, texts read like strings
+    {
+        if (text.size() > InlineCapacity) {
+            m_bits = reinterpret_cast<std::uintptr_t>(makeBlock(text));
+            return;
+        }
+        if (text.empty())
+            return;
+        std::uintptr_t bits = (static_cast<std::uintptr_t>(text.size()) << 1) | 1u;
+        for (std::size_t at = 0; at < text.size(); ++at)
+            bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(text[at])) << (8 * (at + 1));
+        m_bits = bits;
+    }
     Text(const char *text) : Text(std::string_view(text)) { }
     Text(const std::string &text) : Text(std::string_view(text)) { }
     Text(const Text &other) noexcept : m_bits(other.m_bits) { retain(); }
@@ -106,6 +118,7 @@ private:
                 freeBlock(block);
         }
     }
+    static Block *makeBlock(std::string_view text);
     static void freeBlock(Block *block) noexcept;
     // Spreads every bit of the input over the whole result (the finaliser of MurmurHash3).
     static std::uint64_t mix(std::uint64_t value) noexcept
