@@ -37,6 +37,7 @@ public:
     // once each, in no particular order.
     template<typename Visit>
     void forEachPattern(std::string_view text, Visit visit) const;
+    // Safe to call from several threads at once (forEachPattern is not: it marks what it saw).
     bool containsAny(std::string_view text) const;
     bool empty() const { return m_patternCount == 0; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,18 +17,27 @@ inline int partsFor(int first, int last)
 }
 
 // Calls work(part, from, to) for each of the given number of consecutive parts of rows
-// [first, last), all at the same time; this thread takes part 0. Returns when all are done; an
-// exception of any part is passed on. work must be safe to call from several threads.
+// [first, last), all at the same time; this thread takes part 0, and any part for which no thread
+// could be started after it. Returns when all are done; an exception of any part is passed on.
+// work must be safe to call from several threads.
 template<typename Work>
 void inParts(int first, int last, int parts, const Work &work)
 {
     const long long rows = std::max(0, last - first);
     const auto bound = [&](int part) { return first + static_cast<int>(rows * part / parts); };
     std::vector<std::future<void>> others;
-    for (int part = 1; part < parts; ++part)
-        others.push_back(std::async(std::launch::async,
-                [&work, part, from = bound(part), to = bound(part + 1)] { work(part, from, to); }));
+    std::vector<int> left;
+    for (int part = 1; part < parts; ++part) {
+        try {
+            others.push_back(std::async(std::launch::async,
+                    [&work, part, from = bound(part), to = bound(part + 1)] { work(part, from, to); }));
+        } catch (const std::system_error &) {
+            left.push_back(part);
+        }
+    }
     work(0, bound(0), bound(1));
+    for (const int part : left)
+        work(part, bound(part), bound(part + 1));
     for (auto &other : others)
         other.get();
 }

@@ -433,8 +433,10 @@ void Table::copyRowsTexts(const Table &source, std::span<const int> sourceRows, 
     if (firstTarget < 0 || firstTarget >= rowCount())
         return;
     const int count = std::min(static_cast<int>(sourceRows.size()), rowCount() - firstTarget);
-    // Every row is copied on its own, so the rows are shared out over the cores.
-    inParts(0, count, partsFor(0, count), [&](int, int from, int to) {
+    // Every row is copied on its own, so the rows are shared out over the cores; rows copied
+    // within one table are copied in order, as one after another.
+    const int parts = &source == this ? 1 : partsFor(0, count);
+    inParts(0, count, parts, [&](int, int from, int to) {
         for (int index = from; index < to; ++index) {
             const int sourceRow = sourceRows[static_cast<std::size_t>(index)];
             if (sourceRow < 0 || sourceRow >= source.rowCount())
