@@ -144,5 +144,36 @@ TEST(ExtractionEdges, ContainmentKeepsARowFoundTwiceOnce)
     EXPECT_EQ(scene.workspace.statusLine.text, "§文档比对提取结果§  共找到项: 2");
 }
 
+// Long enough for the work to be shared out over the cores: every row still lands in its place.
+TEST(ExtractionEdges, NotContainsOnALongTableKeepsOrderAndDropsRepeatedTags)
+{
+    Scene scene("地址");
+    scene.workspace.condition.operator1.text = "不含";
+    constexpr int SourceRows = 70'000;
+    Rows source { { "临时序号", "编号", "地址" } };
+    std::vector<std::string> expectedTags;
+    for (int row = 1; row <= SourceRows; ++row) {
+        // Rows 100 and 50000 carry the tag of row 7 again.
+        const std::string tag = row == 100 || row == 50'000 ? "A7" : "A" + std::to_string(row);
+        source.push_back({ tag, "K" + std::to_string(row),
+                "北京市" + std::string(row % 3 == 0 ? "朝阳区" : "海淀区") + std::to_string(row) + "号" });
+        if (row % 3 != 0 && row != 100 && row != 50'000)
+            expectedTags.push_back(tag);
+    }
+    putTable(scene.workspace, BankId::Query, 0, { { "地址" }, { "朝 阳" } });
+    putTable(scene.workspace, BankId::Source, 0, source);
+    scene.run();
+    const Table &result = scene.result(1);
+    ASSERT_EQ(result.rowCount(), static_cast<int>(expectedTags.size()) + 1);
+    ASSERT_EQ(result.columnCount(), 4);
+    for (int row = 1; row < result.rowCount(); ++row) {
+        ASSERT_EQ(result.cellText(row, 0), expectedTags[static_cast<std::size_t>(row - 1)]) << row;
+        ASSERT_EQ(result.cellText(row, 3), std::to_string(row)) << row;
+    }
+    EXPECT_EQ(scene.counts.found, static_cast<long long>(expectedTags.size()));
+    EXPECT_EQ(result.ownBackColour(SourceRows / 2, 1), Colours::Cyan);
+    EXPECT_EQ(result.ownTextColour(SourceRows / 2, 0), Colours::Magenta);
+}
+
 } // namespace
 } // namespace veltrana
