@@ -185,6 +185,24 @@ TEST(KeyIndex, ListsEveryRowOfAKeyInOrder)
     EXPECT_EQ(KeyIndex().firstRow("A"), -1);
 }
 
+// Keys are told apart by their first eight bytes and length first: keys that agree there must
+// still be told apart, and equal ones found.
+TEST(KeyIndex, TellsApartKeysThatShareTheirHead)
+{
+    const std::string longA(300, 'a');
+    const std::string longB = std::string(299, 'a') + "b";
+    const std::string withZero("A\0", 2);
+    const std::vector<std::string> owned { "12345678", "123456789", "123456780", "A", withZero, "",
+        longA, longB, "身份证号码11010519", "身份证号码11010518" };
+    const std::vector<std::string_view> keys(owned.begin(), owned.end());
+    const KeyIndex index(keys);
+    for (std::size_t row = 0; row < owned.size(); ++row)
+        EXPECT_EQ(index.firstRow(owned[row]), static_cast<int>(row)) << row;
+    for (const std::string_view missing : { "1234567", "1234567890", "B", "身份证号码1101051" })
+        EXPECT_EQ(index.firstRow(missing), -1) << missing;
+    EXPECT_EQ(index.firstRow(std::string(299, 'a') + "c"), -1);
+}
+
 TEST(CompositeKeys, DifferentSplitsNeverCollide)
 {
     EXPECT_NE(CompositeKeys::compose("ab", "c"), CompositeKeys::compose("a", "bc"));
