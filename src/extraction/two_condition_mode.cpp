@@ -1,4 +1,5 @@
 #include "extraction/extraction_texts.h"
+#include "extraction/first_match.h"
 #include "extraction/list_filler.h"
 #include "extraction/run_context.h"
 #include "extraction/substring_matcher.h"
@@ -113,7 +114,6 @@ void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, 
     Workspace &workspace = context.workspace;
     Table &result = workspace.resultTable(slotIndex);
     const std::vector<SourceVisit> sources = context.participatingSources(true);
-    const bool endsWithMissingHeader = !sources.empty() && !sources.back().headerFound;
 
     // Per source table: one index over both keys for "and", one per key for "or".
     std::vector<std::unique_ptr<CompositeKeys>> composites;
@@ -134,70 +134,22 @@ void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, 
         }
     }
 
-    HeaderCopier header(result);
-    bool columnsSet = false;
-    for (std::size_t position = 0; position < pairs.first.size(); ++position) {
-        context.tick(texts::StatusSearching);
-        const std::string &value1 = pairs.first[position];
-        const std::string &value2 = pairs.second[position];
-        const int row = static_cast<int>(position) + 1;
-        int matchSource = -1;
-        int matchRow = -1;
-        for (std::size_t visit = 0; visit < sources.size(); ++visit) {
-            if (!columnsSet) {
-                result.setColumnCount(context.resultColumns);
-                columnsSet = true;
-            }
-            const SourceVisit &source = sources[visit];
-            if (!source.headerFound)
-                break;
-            header.visit(source, source.key1.headerRow);
-            if (value1.empty() && value2.empty())
-                continue;
-            int found = -1;
-            if (conjunctionAnd) {
-                found = pairIndexes[visit]->firstRow(CompositeKeys::compose(value1, value2));
-            } else {
+    fillFirstMatches(context, result, sources, pairs.first.size(),
+            [&](std::size_t position) { return pairs.first[position].empty() && pairs.second[position].empty(); },
+            [&](std::size_t visit, std::size_t position) {
+                const std::string &value1 = pairs.first[position];
+                const std::string &value2 = pairs.second[position];
+                if (conjunctionAnd)
+                    return pairIndexes[visit]->firstRow(CompositeKeys::compose(value1, value2));
                 const int first = firstIndexes[visit]->firstRow(value1);
                 const int second = secondIndexes[visit]->firstRow(value2);
-                found = first < 0 ? second : second < 0 ? first : std::min(first, second);
-            }
-            if (found >= 0) {
-                matchSource = static_cast<int>(visit);
-                matchRow = found;
-                break;
-            }
-        }
-        if (matchSource < 0 && endsWithMissingHeader) {
-            if (!workspace.batch)
-                context.showHeaderMessage(texts::SourceHeaderMissing);
-            workspace.abort = true;
-            break;
-        }
-        if (matchSource >= 0) {
-            ++context.counts.found;
-            result.copyRowTexts(*sources[static_cast<std::size_t>(matchSource)].table, matchRow, row);
-            continue;
-        }
-        if (!value1.empty() || !value2.empty())
-            ++context.counts.notFound;
-        if (!sources.empty()) {
-            result.setCell(row, sources.back().key1.keyColumn, Text(value1));
-            result.setCell(row, sources.back().key2.keyColumn, Text(value2));
-        }
-        result.setRangeTextColour(row, 0, row, result.columnCount() - 1, Colours::Red);
-    }
-
-    if (context.counts.found > 0) {
-        trimResultTable(result);
-        fitColumnWidths(result, context.measurer, &context.ui);
-        appendRowNumberColumn(result);
-        context.setStatus(foundStatus(context.counts.found) + std::string(texts::StatusNotFound)
-                + std::to_string(context.counts.notFound)
-                + std::string(texts::StatusEmptyNotCountedPairs));
-    } else {
-        context.setStatus(texts::StatusNothingFound);
-    }
+                return first < 0 ? second : second < 0 ? first : std::min(first, second);
+            },
+            [&](int row, const SourceVisit &last, std::size_t position) {
+                result.setCell(row, last.key1.keyColumn, Text(pairs.first[position]));
+                result.setCell(row, last.key2.keyColumn, Text(pairs.second[position]));
+            },
+            texts::StatusEmptyNotCountedPairs);
 }
 
 void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, bool conjunctionAnd)
