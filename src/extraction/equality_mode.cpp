@@ -10,15 +10,11 @@ namespace veltrana {
 // none has it.
 void runEqualityMode(RunContext &context, int slotIndex)
 {
-    Workspace &workspace = context.workspace;
-    const Table &query = workspace.queryTable(slotIndex);
-    Table &result = workspace.resultTable(slotIndex);
-    result.setRowCount(query.rowCount());
-
-    const KeyLocation queryKey = findKeyColumn(query, context.key1);
-    if (!queryKeyFound(context, queryKey))
+    const auto read = readQueryValues(context, slotIndex);
+    if (!read)
         return;
-    const std::vector<std::string> values = buildQueryValueList(query, queryKey);
+    const std::vector<std::string> &values = *read;
+    Table &result = context.workspace.resultTable(slotIndex);
     context.setStatus(texts::StatusSearching);
 
     const std::vector<SourceVisit> sources = context.participatingSources(false);

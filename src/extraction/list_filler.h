@@ -4,6 +4,8 @@
 #include "extraction/run_context.h"
 
 #include <deque>
+#include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -94,5 +96,9 @@ std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::s
 // The query table holds the key header; otherwise the message (outside batch runs) and the
 // run stops.
 bool queryKeyFound(RunContext &context, KeyLocation location);
+
+// Gives the result table of a query table as many rows as the query and reads the query's values
+// of the first key; nothing when the query lacks the key header (the run then stops).
+std::optional<std::vector<std::string>> readQueryValues(RunContext &context, int slotIndex);
 
 } // namespace veltrana

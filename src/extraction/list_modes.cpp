@@ -12,14 +12,11 @@ namespace veltrana {
 // Every source row whose key equals a query value, value by value, then slot by slot.
 void runAllEqualMode(RunContext &context, int slotIndex)
 {
-    Workspace &workspace = context.workspace;
-    const Table &query = workspace.queryTable(slotIndex);
-    Table &result = workspace.resultTable(slotIndex);
-    result.setRowCount(query.rowCount());
-    const KeyLocation queryKey = findKeyColumn(query, context.key1);
-    if (!queryKeyFound(context, queryKey))
+    const auto read = readQueryValues(context, slotIndex);
+    if (!read)
         return;
-    const std::vector<std::string> values = buildQueryValueList(query, queryKey);
+    const std::vector<std::string> &values = *read;
+    Table &result = context.workspace.resultTable(slotIndex);
     context.setStatus(texts::StatusSearching);
 
     const ListVisits visits = listVisits(context, false);
@@ -42,13 +39,11 @@ void runAllEqualMode(RunContext &context, int slotIndex)
 void runContainmentMode(RunContext &context, int slotIndex)
 {
     Workspace &workspace = context.workspace;
-    const Table &query = workspace.queryTable(slotIndex);
-    Table &result = workspace.resultTable(slotIndex);
-    result.setRowCount(query.rowCount());
-    const KeyLocation queryKey = findKeyColumn(query, context.key1);
-    if (!queryKeyFound(context, queryKey))
+    auto read = readQueryValues(context, slotIndex);
+    if (!read)
         return;
-    std::vector<std::string> values = buildQueryValueList(query, queryKey);
+    std::vector<std::string> values = std::move(*read);
+    Table &result = workspace.resultTable(slotIndex);
     if (workspace.condition.additions.checked && !workspace.additionsList.empty())
         appendLines(values, stripSpaces(workspace.additionsList));
     context.setStatus(texts::StatusSearching);
@@ -155,6 +150,16 @@ bool queryKeyFound(RunContext &context, KeyLocation location)
         context.showHeaderMessage(texts::QueryHeaderMissing);
     context.workspace.abort = true;
     return false;
+}
+
+std::optional<std::vector<std::string>> readQueryValues(RunContext &context, int slotIndex)
+{
+    const Table &query = context.workspace.queryTable(slotIndex);
+    context.workspace.resultTable(slotIndex).setRowCount(query.rowCount());
+    const KeyLocation queryKey = findKeyColumn(query, context.key1);
+    if (!queryKeyFound(context, queryKey))
+        return std::nullopt;
+    return buildQueryValueList(query, queryKey);
 }
 
 } // namespace veltrana
