@@ -215,6 +215,8 @@ std::string_view importErrorReason(ImportErrorKind kind)
         return "文件已加密或设有密码";
     case ImportErrorKind::TooLarge:
         return "文件太大，超出了能读取的范围";
+    case ImportErrorKind::Stopped:
+        return "导入已停止";
     }
     return "文件无法读取";
 }

@@ -236,7 +236,8 @@ TEST_F(ImportDriverTest, UnreadableFileLeavesTheBankAsItWas)
 TEST(ImportErrorMessages, EveryKindHasItsOwnReason)
 {
     const ImportErrorKind kinds[] = { ImportErrorKind::Missing, ImportErrorKind::UnknownKind,
-        ImportErrorKind::Damaged, ImportErrorKind::PasswordProtected, ImportErrorKind::TooLarge };
+        ImportErrorKind::Damaged, ImportErrorKind::PasswordProtected, ImportErrorKind::TooLarge,
+        ImportErrorKind::Stopped };
     std::vector<std::string_view> reasons;
     for (const ImportErrorKind kind : kinds) {
         const std::string_view reason = importErrorReason(kind);

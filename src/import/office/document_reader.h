@@ -2,6 +2,7 @@
 
 #include "workspace/table.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,11 @@ struct ReadLimits
     std::uint64_t maxInflatedBytes = 4ull << 30;
     // Largest number of sheets or tables read from one file (the banks have ten slots).
     int maxSheets = 10;
+    // Raised by another thread when the person asks to stop; a reader that sees it ends with
+    // ImportErrorKind::Stopped. Not owned; none when null.
+    const std::atomic<bool> *stop = nullptr;
+
+    bool stopRequested() const { return stop && stop->load(std::memory_order_relaxed); }
 };
 
 enum class ImportErrorKind {
@@ -29,6 +35,7 @@ enum class ImportErrorKind {
     Damaged,            // the content is not what its kind requires
     PasswordProtected,  // encrypted or password-protected
     TooLarge,           // a limit of ReadLimits was hit
+    Stopped,            // the person asked to stop before the file was read whole
 };
 
 struct ImportError
