@@ -98,21 +98,33 @@ Table::Table(const Table &other)
 Table &Table::operator=(const Table &other)
 {
     if (this != &other) {
-        TableObserver *observer = m_observer;
         Table copy(other);
         *this = std::move(copy);
-        m_observer = observer;
-        notifyReset();
     }
     return *this;
 }
 
-Table::Table(Table &&other) noexcept = default;
+Table::Table(Table &&other) noexcept
+    : m_settings(other.m_settings),
+      m_rows(std::move(other.m_rows)),
+      m_columnCount(other.m_columnCount),
+      m_columnWidths(std::move(other.m_columnWidths)),
+      m_columnKinds(std::move(other.m_columnKinds)),
+      m_fixedRows(other.m_fixedRows),
+      m_fixedColumns(other.m_fixedColumns),
+      m_editable(other.m_editable),
+      m_defaultText(other.m_defaultText),
+      m_cursorRow(other.m_cursorRow),
+      m_cursorColumn(other.m_cursorColumn),
+      m_selection(other.m_selection)
+{
+    other.becomeEmpty();
+}
 
 Table &Table::operator=(Table &&other) noexcept
 {
     if (this != &other) {
-        TableObserver *observer = m_observer;
+        notifyAboutToReset();
         m_settings = other.m_settings;
         m_rows = std::move(other.m_rows);
         m_columnCount = other.m_columnCount;
@@ -125,10 +137,23 @@ Table &Table::operator=(Table &&other) noexcept
         m_cursorRow = other.m_cursorRow;
         m_cursorColumn = other.m_cursorColumn;
         m_selection = other.m_selection;
-        m_observer = observer;
         notifyReset();
+        other.becomeEmpty();
     }
     return *this;
+}
+
+void Table::becomeEmpty()
+{
+    notifyAboutToReset();
+    m_rows.clear();
+    m_columnCount = 0;
+    m_columnWidths.clear();
+    m_columnKinds.clear();
+    m_fixedRows = m_fixedColumns = 0;
+    m_cursorRow = m_cursorColumn = -1;
+    m_selection = {};
+    notifyReset();
 }
 
 Table::~Table() = default;
@@ -148,19 +173,20 @@ void Table::insertRowsAt(int index, int count)
 {
     if (count <= 0)
         return;
+    notifyStructureAboutToChange(&TableObserver::rowsAboutToBeInserted, index, count);
     // Empty rows are slid into place first and given their cells there, so no row is made twice.
     m_rows.insert(m_rows.begin() + index, static_cast<std::size_t>(count), Row {});
     const auto end = m_rows.begin() + index + count;
     for (auto row = m_rows.begin() + index; row != end; ++row)
         *row = makeRow();
-    if (m_observer)
-        m_observer->rowsInserted(index, count);
+    notifyStructureChanged(&TableObserver::rowsInserted, index, count);
 }
 
 void Table::insertColumnsAt(int index, int count)
 {
     if (count <= 0)
         return;
+    notifyStructureAboutToChange(&TableObserver::columnsAboutToBeInserted, index, count);
     for (Row &row : m_rows) {
         if (static_cast<std::size_t>(index) == row.cells.size())
             row.cells.resize(row.cells.size() + static_cast<std::size_t>(count));
@@ -181,8 +207,7 @@ void Table::insertColumnsAt(int index, int count)
     m_columnKinds.insert(m_columnKinds.begin() + index, static_cast<std::size_t>(count),
             ColumnKind::Text);
     m_columnCount += count;
-    if (m_observer)
-        m_observer->columnsInserted(index, count);
+    notifyStructureChanged(&TableObserver::columnsInserted, index, count);
 }
 
 void Table::setRowCount(int count)
@@ -205,6 +230,7 @@ void Table::setColumnCount(int count)
         return;
     }
     const int removed = m_columnCount - count;
+    notifyStructureAboutToChange(&TableObserver::columnsAboutToBeRemoved, count, removed);
     for (Row &row : m_rows)
         row.cells.resize(static_cast<std::size_t>(count));
     transformFormats(0, rowCount() - 1,
@@ -226,8 +252,7 @@ void Table::setColumnCount(int count)
         else
             m_selection.lastColumn = count - 1;
     }
-    if (m_observer)
-        m_observer->columnsRemoved(count, removed);
+    notifyStructureChanged(&TableObserver::columnsRemoved, count, removed);
 }
 
 void Table::reserveRows(int count)
@@ -253,6 +278,7 @@ void Table::setFixedRowCount(int count)
         return;
     if (count > rowCount())
         insertRowsAt(rowCount(), count - rowCount());
+    notifyAboutToReset();
     const int low = std::min(count, m_fixedRows);
     const int high = std::max(count, m_fixedRows);
     for (int row = low; row < high; ++row)
@@ -270,6 +296,7 @@ void Table::setFixedColumnCount(int count)
         return;
     if (count > m_columnCount)
         insertColumnsAt(m_columnCount, count - m_columnCount);
+    notifyAboutToReset();
     const int low = std::min(count, m_fixedColumns);
     const int high = std::max(count, m_fixedColumns);
     for (int row = 0; row < rowCount(); ++row)
@@ -403,6 +430,7 @@ std::span<const Text> Table::rowTexts(int row) const
 
 int Table::appendRow(std::vector<Text> texts)
 {
+    notifyStructureAboutToChange(&TableObserver::rowsAboutToBeInserted, rowCount(), 1);
     Row row;
     row.cells = std::move(texts);
     if (row.cells.capacity() <= static_cast<std::size_t>(m_columnCount))
@@ -411,8 +439,7 @@ int Table::appendRow(std::vector<Text> texts)
     row.height = m_settings.rowHeight;
     m_rows.push_back(std::move(row));
     const int index = rowCount() - 1;
-    if (m_observer)
-        m_observer->rowsInserted(index, 1);
+    notifyStructureChanged(&TableObserver::rowsInserted, index, 1);
     return index;
 }
 
@@ -452,6 +479,7 @@ void Table::copyRowsTexts(const Table &source, std::span<const int> sourceRows, 
 
 void Table::replaceCells(Table &&source)
 {
+    notifyAboutToReset();
     m_rows = std::move(source.m_rows);
     m_columnCount = source.m_columnCount;
     m_columnWidths.assign(static_cast<std::size_t>(m_columnCount), m_settings.columnWidth);
@@ -460,11 +488,10 @@ void Table::replaceCells(Table &&source)
         row.height = m_settings.rowHeight;
     m_fixedRows = std::min(m_fixedRows, rowCount());
     m_fixedColumns = std::min(m_fixedColumns, m_columnCount);
-    source.m_rows.clear();
-    source.m_columnCount = 0;
     m_cursorRow = m_cursorColumn = -1;
     m_selection = {};
     notifyReset();
+    source.becomeEmpty();
 }
 
 void Table::insertRow(std::optional<std::string_view> title, std::optional<int> beforeRow)
@@ -473,6 +500,7 @@ void Table::insertRow(std::optional<std::string_view> title, std::optional<int> 
         insertColumnsAt(0, 1);
     if (rowCount() == 0 && m_fixedRows == 0 && m_fixedColumns == 0) {
         insertRowsAt(0, 1);
+        notifyAboutToReset();
         m_fixedRows = 1;
         m_fixedColumns = std::min(1, m_columnCount);
         notifyReset();
@@ -492,6 +520,7 @@ void Table::insertColumn(std::optional<std::string_view> title, std::optional<in
         insertRowsAt(0, 1);
     if (m_columnCount == 0 && m_fixedRows == 0 && m_fixedColumns == 0) {
         insertColumnsAt(0, 1);
+        notifyAboutToReset();
         m_fixedRows = 1;
         m_fixedColumns = 1;
         notifyReset();
@@ -512,6 +541,7 @@ void Table::deleteRows(int first, int count)
     if (first < 0 || count <= 0 || first >= rowCount())
         return;
     count = std::min(count, rowCount() - first);
+    notifyStructureAboutToChange(&TableObserver::rowsAboutToBeRemoved, first, count);
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
     const int fixedRemoved = std::max(0, std::min(m_fixedRows, first + count) - first);
     m_fixedRows -= fixedRemoved;
@@ -522,8 +552,7 @@ void Table::deleteRows(int first, int count)
             clearCursor();
     }
     m_selection = {};
-    if (m_observer)
-        m_observer->rowsRemoved(first, count);
+    notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
 }
 
 void Table::deleteRow(int row)
@@ -535,6 +564,7 @@ void Table::deleteColumn(int column)
 {
     if (column < 0 || column >= m_columnCount)
         return;
+    notifyStructureAboutToChange(&TableObserver::columnsAboutToBeRemoved, column, 1);
     for (Row &row : m_rows)
         row.cells.erase(row.cells.begin() + column);
     transformFormats(0, rowCount() - 1,
@@ -559,12 +589,12 @@ void Table::deleteColumn(int column)
             clearCursor();
     }
     m_selection = {};
-    if (m_observer)
-        m_observer->columnsRemoved(column, 1);
+    notifyStructureChanged(&TableObserver::columnsRemoved, column, 1);
 }
 
 void Table::resetTable()
 {
+    notifyAboutToReset();
     for (Row &row : m_rows) {
         for (Text &text : row.cells)
             text = Text();
@@ -588,12 +618,17 @@ void Table::permuteRows(const std::vector<int> &order)
     const std::size_t count = order.size();
     if (count == 0 || first + static_cast<int>(count) != rowCount())
         return;
+    if (m_held.depth > 0)
+        notifyAboutToReset();
+    else
+        tell([](TableObserver &observer) { observer.rowsAboutToBeReordered(); });
     std::vector<Row> moved;
     moved.reserve(count);
     for (int from : order)
         moved.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
     std::move(moved.begin(), moved.end(), m_rows.begin() + first);
-    notifyCells({ first, 0, rowCount() - 1, m_columnCount - 1 });
+    if (m_held.depth == 0)
+        tell([&](TableObserver &observer) { observer.rowsReordered(first, order); });
 }
 
 void Table::setCursor(int row, int column)
@@ -687,6 +722,7 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
     if (!contains(startRow, startColumn) || isReadOnly(startRow, startColumn))
         return;
 
+    const BulkChange bulk(*this);
     std::string_view rest = text;
     int rowIndex = startRow;
     while (true) {
@@ -896,17 +932,23 @@ Alignment Table::alignment(int row, int column) const
 }
 
 void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, int alignment)
+        std::optional<int> lastColumn, Alignment alignment)
 {
     const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
     if (!range)
         return;
+    changeFormats(*range, [&](CellFormat &format) { format.alignment = alignment; });
+    dropDefaultFormats(*range);
+    notifyCells(*range);
+}
+
+void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+        std::optional<int> lastColumn, int alignment)
+{
     const Alignment value = alignment == 2 ? Alignment::Centre
             : alignment == 3               ? Alignment::Right
                                            : Alignment::Left;
-    changeFormats(*range, [&](CellFormat &format) { format.alignment = value; });
-    dropDefaultFormats(*range);
-    notifyCells(*range);
+    setRangeAlignment(firstRow, firstColumn, lastRow, lastColumn, value);
 }
 
 bool Table::isReadOnly(int row, int column) const
@@ -960,7 +1002,7 @@ void Table::setRowHeight(int row, int pixels)
     if (row < 0 || row >= rowCount() || pixels < 0)
         return;
     m_rows[static_cast<std::size_t>(row)].height = pixels;
-    notifyReset();
+    notifyHeights(row, row);
 }
 
 int Table::columnWidth(int column) const
@@ -975,8 +1017,7 @@ void Table::setColumnWidth(int column, int pixels)
     if (column < 0 || column >= m_columnCount || pixels < 0)
         return;
     m_columnWidths[static_cast<std::size_t>(column)] = pixels;
-    if (m_observer)
-        m_observer->tableReset();
+    notifyWidths(column, column);
 }
 
 ColumnKind Table::columnKind(int column) const
@@ -988,15 +1029,20 @@ ColumnKind Table::columnKind(int column) const
 
 void Table::setColumnKind(int column, int kind)
 {
-    if (column < 0 || column >= m_columnCount || kind < 1 || kind > 8)
+    if (kind < 1 || kind > 8)
         return;
-    ColumnKind value = ColumnKind::Text;
-    if (kind == 2)
-        value = ColumnKind::Number;
-    else if (kind == 5)
-        value = ColumnKind::CheckBox;
-    m_columnKinds[static_cast<std::size_t>(column)] = value;
-    if (value == ColumnKind::Number) {
+    setColumnKind(column, kind == 2 ? ColumnKind::Number
+                    : kind == 5     ? ColumnKind::CheckBox
+                                    : ColumnKind::Text);
+}
+
+void Table::setColumnKind(int column, ColumnKind kind)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    notifyAboutToReset();
+    m_columnKinds[static_cast<std::size_t>(column)] = kind;
+    if (kind == ColumnKind::Number) {
         for (int row = m_fixedRows; row < rowCount(); ++row) {
             // An empty cell stays empty (it reads as 0, which a number column shows as nothing).
             if (m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)].empty())
@@ -1022,22 +1068,140 @@ std::size_t Table::memoryUsage() const
     return bytes;
 }
 
-void Table::notifyCells(const CellRange &range) const
+void Table::addObserver(TableObserver *observer)
 {
-    if (m_observer)
-        m_observer->cellsChanged(range);
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
 }
 
-void Table::notifyAllCells() const
+void Table::removeObserver(TableObserver *observer)
 {
-    if (m_observer && rowCount() > 0 && m_columnCount > 0)
-        m_observer->cellsChanged({ 0, 0, rowCount() - 1, m_columnCount - 1 });
+    std::erase(m_observers, observer);
 }
 
-void Table::notifyReset() const
+template<typename Call>
+void Table::tell(Call call) const
 {
-    if (m_observer)
-        m_observer->tableReset();
+    // By index: an observer may remove itself while it is told.
+    for (std::size_t index = 0; index < m_observers.size(); ++index)
+        call(*m_observers[index]);
+}
+
+namespace {
+
+void extend(int &first, int &last, int from, int to)
+{
+    first = first < 0 ? from : std::min(first, from);
+    last = std::max(last, to);
+}
+
+} // namespace
+
+void Table::notifyCells(const CellRange &range)
+{
+    if (m_observers.empty() || !range.valid())
+        return;
+    if (m_held.depth == 0) {
+        tell([&](TableObserver &observer) { observer.cellsChanged(range); });
+        return;
+    }
+    if (m_held.reset)
+        return;
+    CellRange &held = m_held.cells;
+    if (!held.valid()) {
+        held = range;
+        return;
+    }
+    held = { std::min(held.firstRow, range.firstRow), std::min(held.firstColumn, range.firstColumn),
+        std::max(held.lastRow, range.lastRow), std::max(held.lastColumn, range.lastColumn) };
+}
+
+void Table::notifyAllCells()
+{
+    if (rowCount() > 0 && m_columnCount > 0)
+        notifyCells({ 0, 0, rowCount() - 1, m_columnCount - 1 });
+}
+
+void Table::notifyStructureAboutToChange(void (TableObserver::*notice)(int, int), int first, int count)
+{
+    if (m_held.depth > 0)
+        notifyAboutToReset();
+    else
+        tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
+}
+
+void Table::notifyStructureChanged(void (TableObserver::*notice)(int, int), int first, int count)
+{
+    if (m_held.depth == 0)
+        tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
+}
+
+void Table::notifyAboutToReset()
+{
+    if (m_observers.empty())
+        return;
+    if (m_held.depth > 0) {
+        // Inside a bulk change the first structural change turns it into one reset.
+        if (m_held.reset)
+            return;
+        m_held.reset = true;
+    }
+    tell([](TableObserver &observer) { observer.tableAboutToBeReset(); });
+}
+
+void Table::notifyReset()
+{
+    if (m_held.depth == 0)
+        tell([](TableObserver &observer) { observer.tableReset(); });
+}
+
+void Table::notifyWidths(int first, int last)
+{
+    if (m_observers.empty())
+        return;
+    if (m_held.depth == 0)
+        tell([&](TableObserver &observer) { observer.columnWidthsChanged(first, last); });
+    else if (!m_held.reset)
+        extend(m_held.firstWidth, m_held.lastWidth, first, last);
+}
+
+void Table::notifyHeights(int first, int last)
+{
+    if (m_observers.empty())
+        return;
+    if (m_held.depth == 0)
+        tell([&](TableObserver &observer) { observer.rowHeightsChanged(first, last); });
+    else if (!m_held.reset)
+        extend(m_held.firstHeight, m_held.lastHeight, first, last);
+}
+
+Table::BulkChange::BulkChange(Table &table) : m_table(&table)
+{
+    ++table.m_held.depth;
+}
+
+Table::BulkChange::~BulkChange()
+{
+    if (m_table)
+        m_table->endBulkChange();
+}
+
+void Table::endBulkChange()
+{
+    if (--m_held.depth > 0)
+        return;
+    const HeldNotices held = std::exchange(m_held, HeldNotices {});
+    if (held.reset) {
+        notifyReset();
+        return;
+    }
+    // The counts have not changed since the notices were held.
+    if (held.cells.valid())
+        notifyCells(held.cells);
+    if (held.firstWidth >= 0)
+        notifyWidths(held.firstWidth, held.lastWidth);
+    if (held.firstHeight >= 0)
+        notifyHeights(held.firstHeight, held.lastHeight);
 }
 
 } // namespace veltrana

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrana {
@@ -70,19 +71,35 @@ private:
     std::string m_text;
 };
 
-// Told what changed, so that a view can follow a table cheaply.
+// Told what changed, so that a view can follow a table cheaply. Structural changes are announced
+// before they happen and confirmed after, in the order a Qt item model signals them; everything
+// else is told after the fact. Every notice does nothing unless overridden.
 class TableObserver
 {
 public:
     virtual ~TableObserver() = default;
-    // Texts or formats of the cells in the rectangle changed.
-    virtual void cellsChanged(const CellRange &range) = 0;
-    virtual void rowsInserted(int first, int count) = 0;
-    virtual void rowsRemoved(int first, int count) = 0;
-    virtual void columnsInserted(int first, int count) = 0;
-    virtual void columnsRemoved(int first, int count) = 0;
-    // Anything may have changed: sizes, fixed counts, widths, kinds, every cell.
-    virtual void tableReset() = 0;
+    // Texts or formats (colours, alignment, read-only and check marks) of the cells in the
+    // rectangle changed.
+    virtual void cellsChanged(const CellRange &) { }
+    // Rows [first, first + count) are about to be inserted, then have been.
+    virtual void rowsAboutToBeInserted(int, int) { }
+    virtual void rowsInserted(int, int) { }
+    virtual void rowsAboutToBeRemoved(int, int) { }
+    virtual void rowsRemoved(int, int) { }
+    virtual void columnsAboutToBeInserted(int, int) { }
+    virtual void columnsInserted(int, int) { }
+    virtual void columnsAboutToBeRemoved(int, int) { }
+    virtual void columnsRemoved(int, int) { }
+    // The rows from firstRow on are about to be put in a new order, then have been: the row now at
+    // firstRow + p was at order[p] before. The counts do not change.
+    virtual void rowsAboutToBeReordered() { }
+    virtual void rowsReordered(int /*firstRow*/, std::span<const int> /*order*/) { }
+    // Widths of columns first..last, or heights of rows first..last, changed.
+    virtual void columnWidthsChanged(int, int) { }
+    virtual void rowHeightsChanged(int, int) { }
+    // Anything is about to change, then has: sizes, fixed counts, widths, kinds, every cell.
+    virtual void tableAboutToBeReset() { }
+    virtual void tableReset() { }
 };
 
 // A rectangular grid of text cells with its own view state, as shown by one grid on screen.
@@ -187,6 +204,9 @@ public:
             std::optional<int> lastColumn, Rgb colour);
     Alignment alignment(int row, int column) const;
     void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Alignment alignment);
+    // The numbered form: 1 left, 2 centre, 3 right, any other number left.
+    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
             std::optional<int> lastColumn, int alignment);
     bool isReadOnly(int row, int column) const;
     void setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
@@ -210,11 +230,36 @@ public:
     int columnWidth(int column) const;
     void setColumnWidth(int column, int pixels);
     ColumnKind columnKind(int column) const;
+    void setColumnKind(int column, ColumnKind kind);
+    // The numbered form: 1 text, 2 number, 5 check box; 3, 4, 6, 7 and 8 make a text column, and
+    // numbers outside 1..8 are ignored.
     void setColumnKind(int column, int kind);
 
-    // The observer is told of every later change; one at a time, not owned.
-    void setObserver(TableObserver *observer) { m_observer = observer; }
-    TableObserver *observer() const { return m_observer; }
+    // Observers are told of every later change; not owned. A copy of a table starts without
+    // observers; an assigned table keeps its own, and a table moved from keeps its own and
+    // becomes empty (0 x 0), telling them so.
+    void addObserver(TableObserver *observer);
+    void removeObserver(TableObserver *observer);
+
+    // While one is alive, the notices of the changes made are held back and sent as one when the
+    // last one ends: a cellsChanged covering every changed cell, plus the width and height
+    // notices; or, once a change inserts, removes or reorders rows or columns or resets the
+    // table, a tableAboutToBeReset at that moment and a tableReset at the end. For commands and
+    // engine passes that change many cells one by one. Brackets nest.
+    class BulkChange
+    {
+    public:
+        explicit BulkChange(Table &table);
+        BulkChange(BulkChange &&other) noexcept : m_table(std::exchange(other.m_table, nullptr)) { }
+        BulkChange(const BulkChange &) = delete;
+        BulkChange &operator=(const BulkChange &) = delete;
+        BulkChange &operator=(BulkChange &&) = delete;
+        ~BulkChange();
+
+    private:
+        Table *m_table;
+    };
+    [[nodiscard]] BulkChange bulkChange() { return BulkChange(*this); }
 
     // Approximate memory held by the table's cells and rows, in bytes.
     std::size_t memoryUsage() const;
@@ -255,9 +300,20 @@ private:
     void clearOwnColours(int row, int column);
     std::string storedNumberText(std::string_view text, bool *refused) const;
 
-    void notifyCells(const CellRange &range) const;
-    void notifyAllCells() const;
-    void notifyReset() const;
+    // Every notice goes through these; inside a bulk change they are held back.
+    template<typename Call>
+    void tell(Call call) const;
+    void notifyCells(const CellRange &range);
+    void notifyAllCells();
+    void notifyStructureAboutToChange(void (TableObserver::*notice)(int, int), int first, int count);
+    void notifyStructureChanged(void (TableObserver::*notice)(int, int), int first, int count);
+    void notifyAboutToReset();
+    void notifyReset();
+    void notifyWidths(int first, int last);
+    void notifyHeights(int first, int last);
+    void endBulkChange();
+    // Resets the table to 0 x 0, as a table moved from is left.
+    void becomeEmpty();
 
     DesignSettings m_settings;
     std::vector<Row> m_rows;
@@ -271,7 +327,18 @@ private:
     int m_cursorRow = -1;
     int m_cursorColumn = -1;
     CellRange m_selection;
-    TableObserver *m_observer = nullptr;
+
+    std::vector<TableObserver *> m_observers;
+    // Notices held back by bulk changes.
+    struct HeldNotices
+    {
+        int depth = 0;
+        bool reset = false;   // tableAboutToBeReset was sent
+        CellRange cells;
+        int firstWidth = -1, lastWidth = -1;
+        int firstHeight = -1, lastHeight = -1;
+    };
+    HeldNotices m_held;
 };
 
 } // namespace veltrana

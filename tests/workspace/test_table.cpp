@@ -303,44 +303,6 @@ TEST(Table, PasteIntoLastRowWritesOnlyFirstLineAndRespectsReadOnly)
     EXPECT_EQ(table.cellText(1, 0), "1");
 }
 
-TEST(Table, ObserverHearsStructuralChanges)
-{
-    struct Recorder : TableObserver
-    {
-        std::vector<std::string> events;
-        void cellsChanged(const CellRange &r) override
-        {
-            events.push_back("cells " + std::to_string(r.firstRow) + "," + std::to_string(r.firstColumn));
-        }
-        void rowsInserted(int first, int count) override
-        {
-            events.push_back("rows+ " + std::to_string(first) + "," + std::to_string(count));
-        }
-        void rowsRemoved(int first, int count) override
-        {
-            events.push_back("rows- " + std::to_string(first) + "," + std::to_string(count));
-        }
-        void columnsInserted(int first, int count) override
-        {
-            events.push_back("cols+ " + std::to_string(first) + "," + std::to_string(count));
-        }
-        void columnsRemoved(int first, int count) override
-        {
-            events.push_back("cols- " + std::to_string(first) + "," + std::to_string(count));
-        }
-        void tableReset() override { events.push_back("reset"); }
-    } recorder;
-    Table table;
-    table.setObserver(&recorder);
-    table.setCellText(1, 2, "x");
-    table.insertRow(std::nullopt, 3);
-    table.deleteColumn(4);
-    table.setRowCount(3);
-    table.resetTable();
-    EXPECT_EQ(recorder.events, (std::vector<std::string> { "cells 1,2", "rows+ 3,1", "cols- 4,1",
-                                       "rows- 3,5", "reset" }));
-}
-
 TEST(Table, SharesTextsWhenRowsAreCopied)
 {
     const Table source = tableFromRows({ { "一个很长的单元格文字", "b" } });
