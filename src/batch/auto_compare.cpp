@@ -2,6 +2,7 @@
 
 #include "batch/batch_lists.h"
 #include "extraction/extraction_run.h"
+#include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
 #include <set>
@@ -60,7 +61,7 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     const auto folder = ui.chooseFolder(request);
     workspace.resultFolder = folder ? trimmedSpaces(folder->string()) : std::string();
     workspace.batch = true;
-    workspace.batchRunning = true;
+    const FlagScope running(workspace, &Workspace::batchRunning);
     report.started = true;
 
     const FixedTextMeasurer fixedMeasurer;
@@ -77,7 +78,10 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     const std::vector<std::filesystem::path> queries = checkedFiles(workspace.queryFileList);
     const std::vector<std::filesystem::path> sources = checkedFiles(workspace.sourceFileList);
     const std::size_t total = queries.size() * sources.size();
+    const TaskScope task(ui, { "自动比对", static_cast<long long>(total), true });
     std::size_t number = 0;
+    // A stop ends the run after the pair under way; that pair's import, run and export hear it
+    // too, so no workbook is written for it.
     for (const std::filesystem::path &query : queries) {
         if (!ui.pump({ pairProgress(number + 1, total, query, sources.empty() ? query : sources.front()),
                     static_cast<long long>(number), static_cast<long long>(total) })) {
@@ -86,9 +90,12 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
         }
         // A query file that cannot be read would leave the previous query document in the bank:
         // its pairs are skipped rather than compared against the wrong file.
-        const bool queryRead = importDocument(workspace, ui, ImportSide::Query, query, importOptions)
-                == ImportOutcome::Imported;
+        const ImportOutcome queryOutcome = importDocument(workspace, ui, ImportSide::Query, query,
+                importOptions);
+        report.stopped = queryOutcome == ImportOutcome::Stopped;
         for (const std::filesystem::path &source : sources) {
+            if (report.stopped)
+                break;
             ++number;
             BatchPair pair { query, source, std::nullopt };
             if (!ui.pump({ pairProgress(number, total, query, source),
@@ -96,23 +103,24 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
                 report.stopped = true;
                 break;
             }
-            if (!queryRead) {
-                pair.failed = true;
-            } else if (importDocument(workspace, ui, ImportSide::Source, source, importOptions)
-                    != ImportOutcome::Imported) {
+            const ImportOutcome sourceOutcome = queryOutcome != ImportOutcome::Imported
+                    ? queryOutcome
+                    : importDocument(workspace, ui, ImportSide::Source, source, importOptions);
+            if (sourceOutcome == ImportOutcome::Stopped) {
+                report.stopped = true;
+            } else if (sourceOutcome != ImportOutcome::Imported) {
                 pair.failed = true;
             } else {
                 const ExportOutcome exported = compareAndExport(workspace, ui, measurer, exportOptions);
                 pair.written = exported.written;
                 pair.failed = exported.failed;
+                report.stopped = exported.stopped;
             }
             report.pairs.push_back(std::move(pair));
         }
         if (report.stopped)
             break;
     }
-    workspace.batchRunning = false;
-    workspace.notifyChanged();
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include "extraction/condition_controls.h"
 #include "extraction/extraction_texts.h"
 #include "extraction/run_context.h"
+#include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
 namespace veltrana {
@@ -141,7 +142,10 @@ void runPositiveSlots(RunContext &context)
     Bank &query = workspace.queryBank();
     Bank &result = workspace.resultBank();
     for (int slot = 0; slot < workspace.querySlotLimit && !workspace.abort; ++slot) {
-        context.ui.pump({ std::string(texts::StatusSearching), slot, workspace.querySlotLimit });
+        if (!context.ui.pump({ std::string(texts::StatusSearching), slot, workspace.querySlotLimit })) {
+            context.stop();
+            break;
+        }
         if (!query.boxes[static_cast<std::size_t>(slot)].checked)
             continue;
         result.captions[static_cast<std::size_t>(slot)] = query.captions[static_cast<std::size_t>(slot)];
@@ -163,8 +167,66 @@ void runPositiveSlots(RunContext &context)
 
 } // namespace
 
+namespace {
+
+// Ends the run however it ends: the controls come back and the busy flag drops, also when the run
+// fails half-way (memory ran out), so the window is never left locked.
+class RunScope
+{
+public:
+    explicit RunScope(Workspace &workspace) : m_workspace(workspace) { }
+    ~RunScope()
+    {
+        try {
+            endRun(m_workspace);
+        } catch (...) {
+            m_workspace.busy = false;   // endRun copies a text, which needs memory
+        }
+    }
+    RunScope(const RunScope &) = delete;
+    RunScope &operator=(const RunScope &) = delete;
+
+private:
+    Workspace &m_workspace;
+};
+
+ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
+{
+    workspace.abort = false;
+    setConditionLabelsEnabled(workspace.condition, false);
+    workspace.statusLine.text = std::string(texts::StatusCleared);
+    workspace.label16 = std::string(texts::StatusCleared);
+    workspace.notifyChanged();
+
+    const TaskScope task(ui, { std::string(texts::StatusSearching), 0, true });
+    RunContext context(workspace, ui, measurer);
+    if (validate(workspace, ui)) {
+        findSlotLimit(workspace.queryBank(), TableSide::Query, workspace.querySlotLimit);
+        findSlotLimit(workspace.sourceBank(), TableSide::Source, workspace.sourceSlotLimit);
+        // Each result table tells its views once, when the run has filled it.
+        std::vector<Table::BulkChange> bulk;
+        bulk.reserve(SlotsPerBank);
+        for (Table &table : workspace.resultBank().tables)
+            bulk.push_back(table.bulkChange());
+        workspace.clearResultBank(ui);
+        context.resultColumns = resultColumnCount(workspace);
+        const std::string &op1 = workspace.condition.operator1.text;
+        if (op1 == texts::OpNotEquals || op1 == texts::OpNotContains)
+            runNegatedMode(context);
+        else
+            runPositiveSlots(context);
+    }
+    return context.counts;
+}
+
+} // namespace
+
 ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
+    // Long commands do not nest: a run does not start while another long command holds the tables.
+    if (refuseWhileBusy(workspace, ui))
+        return {};
+    const RunScope scope(workspace);
     ConditionControls &condition = workspace.condition;
     workspace.batch = false;
     condition.deepButtonEnabled = false;
@@ -174,31 +236,13 @@ ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMea
     condition.keyHeader2.readOnly = true;
     if (!isBlankAfterStripping(condition.keyHeader1.text))
         workspace.conditionText = composeConditionText(workspace);
-    return runExtraction(workspace, ui, measurer);
+    return runWithinScope(workspace, ui, measurer);
 }
 
 ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
-    workspace.abort = false;
-    setConditionLabelsEnabled(workspace.condition, false);
-    workspace.statusLine.text = std::string(texts::StatusCleared);
-    workspace.label16 = std::string(texts::StatusCleared);
-    workspace.notifyChanged();
-
-    RunContext context(workspace, ui, measurer);
-    if (validate(workspace, ui)) {
-        findSlotLimit(workspace.queryBank(), TableSide::Query, workspace.querySlotLimit);
-        findSlotLimit(workspace.sourceBank(), TableSide::Source, workspace.sourceSlotLimit);
-        workspace.clearResultBank(ui);
-        context.resultColumns = resultColumnCount(workspace);
-        const std::string &op1 = workspace.condition.operator1.text;
-        if (op1 == texts::OpNotEquals || op1 == texts::OpNotContains)
-            runNegatedMode(context);
-        else
-            runPositiveSlots(context);
-    }
-    endRun(workspace);
-    return context.counts;
+    const RunScope scope(workspace);
+    return runWithinScope(workspace, ui, measurer);
 }
 
 } // namespace veltrana

@@ -28,7 +28,8 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
     HeaderCopier header(result);
     bool columnsSet = false;
     for (std::size_t position = 0; position < count; ++position) {
-        context.tick(texts::StatusSearching);
+        if (!context.tick(texts::StatusSearching))
+            break;
         const int row = static_cast<int>(position) + 1;
         const bool nothingToFind = blank(position);
         int matchSource = -1;

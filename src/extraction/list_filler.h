@@ -52,6 +52,7 @@ public:
         for (const Group &group : m_groups) {
             const int first = row;
             for (const int sourceRow : group.rows) {
+                // What was found is written whole even after a stop.
                 context.tick(texts::StatusSearching);
                 m_result.copyRowTexts(*group.source, sourceRow, row++);
             }

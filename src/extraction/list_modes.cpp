@@ -23,7 +23,8 @@ void runAllEqualMode(RunContext &context, int slotIndex)
     const std::size_t searched = searchedValues(context, visits, values.size(), result);
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t value = 0; value < searched; ++value) {
-        context.tick(texts::StatusSearching);
+        if (!context.tick(texts::StatusSearching))
+            break;
         if (values[value].empty())
             continue;
         for (const SourceVisit &source : visits.sources) {
@@ -69,7 +70,8 @@ void runContainmentMode(RunContext &context, int slotIndex)
         auto &rowsOf = found[visit];
         rowsOf.resize(searched);
         for (int row = 0; row < keys.rowCount(); ++row) {
-            context.tick(texts::StatusSearching);
+            if (!context.tick(texts::StatusSearching))
+                break;
             matcher.forEachPattern(keys.key(row),
                     [&](int pattern) { rowsOf[static_cast<std::size_t>(pattern)].push_back(row); });
         }

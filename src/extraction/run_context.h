@@ -39,12 +39,21 @@ public:
     ExtractionCounts counts;
     int resultColumns = 0;
 
-    // Lets the window breathe every so often inside long loops.
-    void tick(std::string_view what)
+    // Lets the window breathe every so often inside long loops. Returns false once the person has
+    // asked to stop: the run then ends as if a key header were missing, finishing and counting
+    // what it has found.
+    bool tick(std::string_view what)
     {
-        if (++m_ticks % 512 == 0)
-            ui.pump({ std::string(what), 0, 0 });
+        if (++m_ticks % 512 == 0 && !m_stopped && !ui.pump({ std::string(what), 0, 0 }))
+            stop();
+        return !m_stopped;
     }
+    void stop()
+    {
+        m_stopped = true;
+        workspace.abort = true;
+    }
+    bool stopped() const { return m_stopped; }
     void showHeaderMessage(std::string_view text);
     void setStatus(std::string_view text);
 
@@ -65,6 +74,7 @@ private:
 
     std::map<std::pair<int, int>, Cached> m_cache;
     long long m_ticks = 0;
+    bool m_stopped = false;
 };
 
 // Rows of a group of two or more: blue text on cyan.

@@ -58,7 +58,8 @@ public:
         m_patternOf = std::move(idOf);
         m_rows.resize(patterns.size());
         for (int row = 0; row < m_keys.rowCount(); ++row) {
-            context.tick(texts::StatusSearching);
+            if (!context.tick(texts::StatusSearching))
+                break;
             matcher.forEachPattern(m_keys.key(row),
                     [&](int id) { m_rows[static_cast<std::size_t>(id)].push_back(row); });
         }
@@ -173,7 +174,8 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
     }
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t position = 0; position < searched; ++position) {
-        context.tick(texts::StatusSearching);
+        if (!context.tick(texts::StatusSearching))
+            break;
         const std::string &value1 = pairs.first[position];
         const std::string &value2 = pairs.second[position];
         if (value1.empty() && value2.empty())

@@ -6,6 +6,10 @@
 #include "workspace/text_rules.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -184,6 +188,35 @@ void recomputeExportName(Workspace &workspace, const std::string &path)
     workspace.notifyChanged();
 }
 
+// Reads the file on a thread of its own while the window breathes; a stop asked for meanwhile is
+// passed on to the reader. Reads on this thread when no thread can be started.
+ImportResult readWhileBreathing(const std::filesystem::path &path, ReadLimits limits, UiPort &ui,
+        const std::string &what, bool &stopped)
+{
+    std::atomic<bool> stop { false };
+    limits.stop = &stop;
+    std::future<ImportResult> reading;
+    try {
+        reading = std::async(std::launch::async, [&path, &limits] { return readDocument(path, limits); });
+    } catch (const std::system_error &) {
+        return readDocument(path, limits);
+    }
+    // However this ends (the window may throw), the reader is told to stop before it is waited for.
+    struct StopOnExit
+    {
+        std::atomic<bool> &stop;
+        ~StopOnExit() { stop = true; }
+    } stopOnExit { stop };
+    constexpr auto Breath = std::chrono::milliseconds(20);
+    while (reading.wait_for(Breath) != std::future_status::ready) {
+        if (!stopped && !ui.pump({ what, 0, 0 })) {
+            stopped = true;
+            stop = true;
+        }
+    }
+    return reading.get();
+}
+
 bool refusesImport(const Workspace &workspace, const ImportOptions &options)
 {
     return workspace.importInProgress || workspace.exportInProgress || workspace.busy
@@ -257,33 +290,48 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
 
     const FixedTextMeasurer fixedMeasurer;
     const TextMeasurer &measurer = options.measurer ? *options.measurer : fixedMeasurer;
+    const std::string fileName = fileNameOf(pathText);
 
     // Read the whole file first; the bank changes only when that succeeded.
-    workspace.importInProgress = true;
-    workspace.notifyChanged();
-    ui.pump({ fileNameOf(pathText), 0, 0 });
-    const DocumentKind kind = documentKindFromExtension(path);
-    const Family family = familyOf(kind);
+    const FlagScope importing(workspace, &Workspace::importInProgress);
     ImportResult read = ImportError { ImportErrorKind::UnknownKind, pathText, {} };
-    if (family != Family::NotImported) {
-        PreparedWorkbook workbook(path);
-        if (family == Family::Workbook && workspace.macroOption && !workspace.macroNames.empty()) {
-            SystemProgramLauncher systemLauncher;
-            MacroRunner runner(options.launcher ? *options.launcher : systemLauncher);
-            workbook = runner.prepare(path, workspace.macroNames, ui);
+    bool stopped = false;
+    {
+        const TaskScope reading(ui, { "导入 " + fileName, 0, true });
+        stopped = !ui.pump({ fileName, 0, 0 });
+        const DocumentKind kind = documentKindFromExtension(path);
+        const Family family = familyOf(kind);
+        if (family != Family::NotImported && !stopped) {
+            PreparedWorkbook workbook(path);
+            if (family == Family::Workbook && workspace.macroOption && !workspace.macroNames.empty()) {
+                SystemProgramLauncher systemLauncher;
+                MacroRunner runner(options.launcher ? *options.launcher : systemLauncher);
+                workbook = runner.prepare(path, workspace.macroNames, ui);
+            }
+            read = readWhileBreathing(workbook.path(), options.limits, ui, fileName, stopped);
         }
-        read = readDocument(workbook.path(), options.limits);
+    }
+    if (stopped) {
+        recomputeExportName(workspace, pathText);
+        return ImportOutcome::Stopped;
     }
     if (auto *error = std::get_if<ImportError>(&read)) {
         error->path = pathText;   // not the copy the macros ran on
-        workspace.importInProgress = false;
         ui.message(ImportMessageTitle, importErrorMessage(*error), Buttons::Ok);
         recomputeExportName(workspace, pathText);
         return ImportOutcome::Unreadable;
     }
     ImportedBook &book = std::get<ImportedBook>(read);
+    const Family family = familyOf(documentKindFromExtension(path));
 
+    // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
+    const int slots = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
+    const TaskScope applying(ui, { "导入 " + fileName, slots, false });
     SideView view(workspace, side);
+    std::vector<Table::BulkChange> bulk;
+    bulk.reserve(SlotsPerBank);
+    for (Table &table : view.bank().tables)
+        bulk.push_back(table.bulkChange());
     for (ParticipationBox &box : view.bank().boxes)
         box = { false, false };
     workspace.condition.deepButtonEnabled = false;
@@ -307,14 +355,12 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     }
 
     // Closing steps.
-    const std::string fileName = fileNameOf(pathText);
     view.bank().fileNameLabel = fileName;
     if (side == ImportSide::Query)
         workspace.condition.deepButtonEnabled = true;
-    workspace.importInProgress = false;
     recomputeExportName(workspace, pathText);
 
-    const int readCount = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
+    const int readCount = slots;
     std::vector<std::string> skipped;
     for (std::size_t index = static_cast<std::size_t>(readCount); index < book.sheets.size(); ++index)
         skipped.push_back(book.sheets[index].name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/office/document_reader.h"
+#include "workspace/long_command.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -20,6 +21,7 @@ enum class ImportOutcome {
     Imported,     // the document is in the bank
     Refused,      // another long command was running; nothing changed
     Unreadable,   // the file could not be read; the bank kept what it held
+    Stopped,      // the person stopped it while the file was read; the bank kept what it held
 };
 
 struct ImportOptions
@@ -35,12 +37,13 @@ struct ImportOptions
 };
 
 inline constexpr std::string_view ImportMessageTitle = "温馨提示！";
-inline constexpr std::string_view BusyMessage = "正在导入或导出，请稍候继续……";
+inline constexpr std::string_view BusyMessage = LongCommandTexts::Busy;
 
 // Loads a document into the query or the source bank: every worksheet or database table into a
-// slot (the first ten), or a Word document's text into slot 1. The file is read whole before the
-// bank is touched; a file that cannot be read leaves the bank as it was and is named in one
-// message.
+// slot (the first ten), or a Word document's text into slot 1. The file is read whole, on a
+// thread of its own while the window breathes, before the bank is touched; a file that cannot be
+// read leaves the bank as it was and is named in one message, and a stop while it is read leaves
+// the bank as it was without one.
 ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
         const std::filesystem::path &path, const ImportOptions &options = {});
 

@@ -54,6 +54,7 @@ bool hasContent(const Table &table)
 
 void addRowTagColumn(Table &table, int slotIndex)
 {
+    const auto bulk = table.bulkChange();
     table.insertColumn(RowTagTitle, 0);
     const int rows = table.rowCount();
     for (int row = 1; row < rows; ++row)

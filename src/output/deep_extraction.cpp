@@ -1,5 +1,7 @@
 #include "output/deep_extraction.h"
 
+#include "workspace/long_command.h"
+
 #include <algorithm>
 #include <string>
 
@@ -42,6 +44,7 @@ bool holdsText(const Table &table)
 // row-tag column.
 void copySlot(const Table &result, Table &source, int slotIndex, const TextMeasurer &measurer)
 {
+    const auto bulk = source.bulkChange();
     source.resetTable();
     source.setRowCount(result.rowCount());
     source.setColumnCount(result.columnCount());
@@ -66,10 +69,12 @@ void copySlot(const Table &result, Table &source, int slotIndex, const TextMeasu
 
 void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
-    if (workspace.longCommandRunning()) {
-        ui.message(DeepTexts::Title, DeepTexts::Busy, Buttons::Ok);
+    if (refuseWhileBusy(workspace, ui))
         return;
-    }
+    // It holds the tables like a run, and runs to its end: a source bank filled half-way would
+    // be neither the old sources nor the results.
+    const FlagScope holding(workspace, &Workspace::busy);
+    const TaskScope task(ui, { "深入提取", 0, false });
     workspace.clearSourceBank(ui);
     Bank &results = workspace.resultBank();
     Bank &sources = workspace.sourceBank();
@@ -81,6 +86,7 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
         const auto index = static_cast<std::size_t>(slotIndex);
         sources.boxes[index] = { true, true };
         Table &result = results.table(slotIndex);
+        const auto resultBulk = result.bulkChange();
         result.setFixedRowCount(0);
         sources.captions[index] = results.captions[index];
         if (result.rowCount() > 1 && !seen)

@@ -1,6 +1,7 @@
 #include "output/export_results.h"
 
 #include "output/workbook_writer.h"
+#include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
 #include <cstdlib>
@@ -11,7 +12,6 @@ namespace veltrana {
 namespace {
 
 constexpr std::string_view WriteFailed = "导出失败，文件没有写成：\r\n";
-constexpr std::string_view ExportBusy = "正在导入或导出，请稍候继续……";
 
 bool hasDataOutsideColumnZero(const Table &table)
 {
@@ -116,10 +116,11 @@ std::filesystem::path withWorkbookExtension(std::filesystem::path path)
 
 ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOptions &options)
 {
-    if (workspace.importInProgress || workspace.exportInProgress) {
-        ui.message(ExportTexts::Title, ExportBusy, Buttons::Ok);
+    // The batch run exports its own results; anything else waits until the long command ends.
+    const bool ownBatchExport = workspace.batchRunning && workspace.batch && !workspace.busy
+            && !workspace.importInProgress && !workspace.exportInProgress;
+    if (!ownBatchExport && refuseWhileBusy(workspace, ui))
         return {};
-    }
 
     std::filesystem::path target;
     if (workspace.batch) {
@@ -148,11 +149,26 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         return {};
     }
 
-    workspace.exportInProgress = true;
+    const FlagScope exporting(workspace, &Workspace::exportInProgress);
     const int sheetCount = std::clamp(workspace.querySlotLimit, 1, SlotsPerBank);
+    const TaskScope task(ui, { "导出", 0, true });
+    // The result tables give up their fixed header row while they are written, and get it back
+    // however the export ends; their views hear of it once.
+    struct HeaderRowsBack
+    {
+        Bank &results;
+        int count;
+        std::vector<Table::BulkChange> bulk;
+        ~HeaderRowsBack()
+        {
+            for (int slotIndex = 0; slotIndex < count; ++slotIndex)
+                results.table(slotIndex).setFixedRowCount(1);
+        }
+    } headerRowsBack { results, sheetCount, {} };
     std::vector<SheetBlock> sheets;
     for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex) {
         Table &table = results.table(slotIndex);
+        headerRowsBack.bulk.push_back(table.bulkChange());
         SheetBlock block;
         block.name = results.captions[static_cast<std::size_t>(slotIndex)];
         if (table.rowCount() > 1) {
@@ -167,13 +183,22 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
     long long totalRows = 0;
     for (const SheetBlock &block : sheets)
         totalRows += block.table ? block.table->rowCount() : 0;
-    const auto failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
-        return ui.pump({ "导出到 " + target.string(), rowsWritten, totalRows });
-    });
-    for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex)
-        results.table(slotIndex).setFixedRowCount(1);
-    workspace.exportInProgress = false;
-
+    // A stop asked for before the writing starts (in the run a batch pair has just made) is heard
+    // here, before any file is made.
+    const std::string what = "导出到 " + target.string();
+    bool stopped = !ui.pump({ what, 0, totalRows });
+    std::optional<WorkbookWriteError> failure;
+    if (!stopped) {
+        failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
+            stopped = !ui.pump({ what, rowsWritten, totalRows });
+            return !stopped;
+        });
+    }
+    if (stopped) {
+        workspace.statusLine.text = std::string(ExportTexts::Stopped);
+        workspace.notifyChanged();
+        return { std::nullopt, false, true };
+    }
     if (failure) {
         ui.message(ExportTexts::Title,
                 std::string(WriteFailed) + target.string() + "\r\n" + failure->detail, Buttons::Ok);

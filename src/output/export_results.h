@@ -17,6 +17,7 @@ inline constexpr std::string_view NoData = "没有可导出数据，程序已返
 inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx";
 inline constexpr std::string_view DefaultFolderWord = "比对结果";
 inline constexpr std::string_view Marker = "◇";
+inline constexpr std::string_view Stopped = "导出已停止，没有写出文件";
 } // namespace ExportTexts
 
 struct ExportOptions
@@ -37,6 +38,8 @@ struct ExportOutcome
     std::optional<std::filesystem::path> written;
     // The workbook could not be written (the person was told why).
     bool failed = false;
+    // The person stopped the export: nothing was written and the target is as it was.
+    bool stopped = false;
 };
 
 // "导出": writes the result bank into a new workbook, one worksheet per query slot of the last

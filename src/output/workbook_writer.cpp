@@ -106,6 +106,17 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
     std::filesystem::path temporary = target;
     temporary += ".part";
     const std::string temporaryName = temporary.string();
+    // The temporary file goes however the writing ends, also when the progress callback throws;
+    // only a finished workbook is renamed over the target.
+    struct TemporaryRemover
+    {
+        const std::filesystem::path &path;
+        ~TemporaryRemover()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } removeTemporary { temporary };
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;

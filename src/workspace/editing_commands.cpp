@@ -1,5 +1,6 @@
 #include "workspace/editing_commands.h"
 
+#include "workspace/long_command.h"
 #include "workspace/ui_port.h"
 
 #include <limits>
@@ -11,6 +12,8 @@ namespace {
 // More rows than a sheet holds are never asked for by a person; the limit keeps a typo from
 // filling memory.
 constexpr long long MaxRowsAtOnce = 1'048'576;
+// Many rows are inserted or deleted a block at a time, letting the window breathe between blocks.
+constexpr int RowsPerStep = 4096;
 
 void insertOneRowIntoEmptyTable(Table &table)
 {
@@ -48,8 +51,10 @@ long long leadingWholeNumber(std::string_view text)
     return negative ? -value : value;
 }
 
-void insertRow(Workspace &workspace, BankId bank)
+void insertRow(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     if (table.rowCount() != 0)
         table.insertRow(std::nullopt, cursorRowOrAppend(table));
@@ -59,6 +64,8 @@ void insertRow(Workspace &workspace, BankId bank)
 
 void insertRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view requested)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     long long count = leadingWholeNumber(requested);
     if (count <= 0) {
@@ -70,23 +77,34 @@ void insertRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view 
         insertOneRowIntoEmptyTable(table);
         return;
     }
+    // Every row goes in before the same row, so a block of rows there is the same as one row at a
+    // time; a stop keeps the rows inserted so far.
     const std::optional<int> before = cursorRowOrAppend(table);
-    for (long long step = 0; step < count; ++step) {
-        ui.pump({ "插入多行", step, count });
-        table.insertRow(std::nullopt, before);
+    const TaskScope task(ui, { "插入多行", count, true });
+    const auto bulk = table.bulkChange();
+    for (long long done = 0; done < count;) {
+        if (!ui.pump({ "插入多行", done, count }))
+            break;
+        const int step = static_cast<int>(std::min<long long>(RowsPerStep, count - done));
+        table.insertRows(step, before);
+        done += step;
     }
 }
 
 void promptAndInsertRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     const std::optional<std::string> text = ui.askText(EditingTexts::PromptTitle,
             EditingTexts::PromptHint);
     if (text)
         insertRows(workspace, ui, bank, *text);
 }
 
-void insertColumn(Workspace &workspace, BankId bank)
+void insertColumn(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     std::optional<int> before;
     if (table.cursorColumn() >= 0)
@@ -94,38 +112,78 @@ void insertColumn(Workspace &workspace, BankId bank)
     table.insertColumn(std::nullopt, before);
 }
 
+namespace {
+
+// Deletes count rows at first, a block at a time; deleting a block leaves the cursor where
+// deleting its rows one by one would. Stops when the person asks.
+void deleteRowsAt(Table &table, UiPort &ui, std::string_view what, int first, int count)
+{
+    const TaskScope task(ui, { std::string(what), count, true });
+    const auto bulk = table.bulkChange();
+    for (int done = 0; done < count;) {
+        if (!ui.pump({ std::string(what), done, count }))
+            break;
+        const int step = std::min(RowsPerStep, count - done);
+        table.deleteRows(first, step);
+        done += step;
+    }
+}
+
+} // namespace
+
 void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
-    const int count = range.lastRow - range.firstRow + 1;
-    for (int step = 0; step < count; ++step) {
-        ui.pump({ "整行删除", step, count });
-        table.deleteRow(range.firstRow);
-    }
+    deleteRowsAt(table, ui, "整行删除", range.firstRow, range.lastRow - range.firstRow + 1);
 }
 
 void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
     const int count = range.lastColumn - range.firstColumn + 1;
+    const TaskScope task(ui, { "整列删除", count, true });
+    const auto bulk = table.bulkChange();
     for (int step = 0; step < count; ++step) {
-        ui.pump({ "整列删除", step, count });
+        if (!ui.pump({ "整列删除", step, count }))
+            break;
         table.deleteColumn(range.firstColumn);
     }
 }
 
 void deleteSelectedRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
-    const int count = range.lastRow - range.firstRow;
-    for (int step = 0; step < count; ++step) {
-        ui.pump({ "删除选定行", step, count });
-        table.deleteRow(range.firstRow);
-    }
+    // All rows of the selection but its last go, and then the cursor's row: the command has
+    // always worked this way (with the cursor in the selection's last row, that is the selection),
+    // and people rely on it to remove the row they clicked.
+    deleteRowsAt(table, ui, "删除选定行", range.firstRow, range.lastRow - range.firstRow);
     table.deleteRow(table.cursorRow());
+}
+
+void clearBank(Workspace &workspace, UiPort &ui, BankId bank)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    switch (bank) {
+    case BankId::Query:
+        workspace.clearQueryBank(ui);
+        break;
+    case BankId::Source:
+        workspace.clearSourceBank(ui);
+        break;
+    case BankId::Result:
+        workspace.clearResultBank(ui);
+        break;
+    }
 }
 
 void copyResult(Workspace &workspace, Clipboard &clipboard)
@@ -135,6 +193,8 @@ void copyResult(Workspace &workspace, Clipboard &clipboard)
 
 void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     const std::string text = clipboard.text();
     if (text.empty()) {
         ui.message(EditingTexts::Title, EditingTexts::ClipboardEmpty, Buttons::Ok);
@@ -156,6 +216,7 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
     }
     Bank &query = workspace.queryBank();
     Table &table = query.currentTable();
+    const auto bulk = table.bulkChange();
     const long long wanted = static_cast<long long>(table.cursorRow()) + lines;
     if (wanted > 0 && wanted <= std::numeric_limits<int>::max())
         table.setRowCount(static_cast<int>(wanted));
@@ -167,6 +228,8 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
 
 void fitCurrentTable(Workspace &workspace, UiPort &ui, BankId bank, const TextMeasurer &measurer)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     fitColumnWidths(workspace.currentTable(bank), measurer, &ui);
     if (bank == BankId::Query) {
         workspace.queryFitItemEnabled = false;

@@ -18,18 +18,22 @@ inline constexpr std::string_view PromptTitle = "输入要插入的行数";
 inline constexpr std::string_view PromptHint = "请输入一个大于0的整数！";
 } // namespace EditingTexts
 
-void insertRow(Workspace &workspace, BankId bank);
+// Every command that changes a table leaves it as it is, with the busy message, while a long
+// command holds the tables.
+void insertRow(Workspace &workspace, UiPort &ui, BankId bank);
 // The insert-rows prompt's "确定" with the text of its edit box.
 void insertRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view requested);
 // Opens the prompt through the port, then inserts; nothing when the prompt is cancelled.
 void promptAndInsertRows(Workspace &workspace, UiPort &ui, BankId bank);
-void insertColumn(Workspace &workspace, BankId bank);
+void insertColumn(Workspace &workspace, UiPort &ui, BankId bank);
 // "整行删除": the rows of the selection.
 void deleteRows(Workspace &workspace, UiPort &ui, BankId bank);
 // "整列删除" and "删除选定列": the columns of the selection.
 void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank);
 // "删除选定行" of the result tables.
 void deleteSelectedRows(Workspace &workspace, UiPort &ui, BankId bank);
+// "清除" of a bank's menu.
+void clearBank(Workspace &workspace, UiPort &ui, BankId bank);
 void copyResult(Workspace &workspace, Clipboard &clipboard);
 void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard);
 // "调整列宽" of a bank's menu.

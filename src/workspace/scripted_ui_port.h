@@ -3,6 +3,7 @@
 #include "workspace/ui_port.h"
 
 #include <deque>
+#include <functional>
 
 namespace veltrana {
 
@@ -29,6 +30,10 @@ public:
     std::vector<Progress> progress;            // pump calls whose text differs from the one before
     long long pumpCount = 0;
     long long stopAfterPumps = -1;             // pump returns false once it was called this often
+    // Runs at every pump, before it answers: a person who acts while a long command runs.
+    std::function<void()> duringPump;
+    std::vector<LongTask> tasks;               // every task started, in order
+    int openTasks = 0;                         // tasks started and not yet ended
 
     Answer message(std::string_view title, std::string_view text, Buttons buttons) override
     {
@@ -73,8 +78,16 @@ public:
         ++pumpCount;
         if (progress.empty() || progress.back().text != step.text)
             progress.push_back(step);
+        if (duringPump)
+            duringPump();
         return stopAfterPumps < 0 || pumpCount <= stopAfterPumps;
     }
+    void taskStarted(const LongTask &task) override
+    {
+        tasks.push_back(task);
+        ++openTasks;
+    }
+    void taskEnded() override { --openTasks; }
 
 private:
     std::optional<std::filesystem::path> next(std::deque<std::optional<std::filesystem::path>> &queue,

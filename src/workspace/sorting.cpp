@@ -1,5 +1,6 @@
 #include "workspace/sorting.h"
 
+#include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 
 namespace veltrana {
 
-void resultHeaderDoubleClicked(Workspace &workspace, int slotIndex, int column)
+void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, int column)
 {
-    if (slotIndex < 0 || slotIndex >= SlotsPerBank)
+    if (slotIndex < 0 || slotIndex >= SlotsPerBank || refuseWhileBusy(workspace, ui))
         return;
     Table &table = workspace.resultTable(slotIndex);
     // The event only arises on fixed cells.

@@ -4,12 +4,14 @@
 
 namespace veltrana {
 
+class UiPort;
+
 enum class SortDirection { Ascending, Descending };
 
 // A double click on a header cell of result table slotIndex: sorts by that column, descending
 // first, then alternating. The last column sorts as numbers. The direction is shared by all
 // result tables.
-void resultHeaderDoubleClicked(Workspace &workspace, int slotIndex, int column);
+void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, int column);
 
 // Stable sort of the data rows (below the fixed rows) by one column; whole rows move, formats
 // included. Text keys order as the legacy Chinese code page does; numeric keys by the leading

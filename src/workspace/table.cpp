@@ -496,6 +496,15 @@ void Table::replaceCells(Table &&source)
 
 void Table::insertRow(std::optional<std::string_view> title, std::optional<int> beforeRow)
 {
+    const int index = insertRows(1, beforeRow);
+    if (title)
+        setCell(index, 0, Text(*title));
+}
+
+int Table::insertRows(int count, std::optional<int> beforeRow)
+{
+    if (count <= 0)
+        return -1;
     if (m_columnCount == 0)
         insertColumnsAt(0, 1);
     if (rowCount() == 0 && m_fixedRows == 0 && m_fixedColumns == 0) {
@@ -505,13 +514,12 @@ void Table::insertRow(std::optional<std::string_view> title, std::optional<int> 
         m_fixedColumns = std::min(1, m_columnCount);
         notifyReset();
     }
-    // Inside the fixed rows or past the last row the new row is appended.
+    // Inside the fixed rows or past the last row the new rows are appended.
     int index = rowCount();
     if (beforeRow && *beforeRow >= m_fixedRows && *beforeRow < rowCount())
         index = *beforeRow;
-    insertRowsAt(index, 1);
-    if (title)
-        setCell(index, 0, Text(*title));
+    insertRowsAt(index, count);
+    return index;
 }
 
 void Table::insertColumn(std::optional<std::string_view> title, std::optional<int> beforeColumn)

@@ -163,6 +163,8 @@ public:
 
     void insertRow(std::optional<std::string_view> title = std::nullopt,
             std::optional<int> beforeRow = std::nullopt);
+    // count empty rows where insertRow puts one; returns the index of the first, -1 for none.
+    int insertRows(int count, std::optional<int> beforeRow = std::nullopt);
     void insertColumn(std::optional<std::string_view> title = std::nullopt,
             std::optional<int> beforeColumn = std::nullopt);
     void deleteRow(int row);

@@ -31,6 +31,15 @@ struct Progress
     }
 };
 
+// A long command as the window shows it: a progress bar while it runs and, when it can be
+// stopped, a Stop button.
+struct LongTask
+{
+    std::string name;      // what runs, e.g. "导入"
+    long long total = 0;   // its steps (rows, sheets, pairs) when known, 0 when not
+    bool stoppable = false;
+};
+
 // How commands talk to the person, whatever shows them: the window's dialogs, the command line,
 // or a script in the tests.
 class UiPort
@@ -45,8 +54,25 @@ public:
     // Asks for a whole number (the insert-rows prompt); the text as typed, empty when cancelled.
     virtual std::optional<std::string> askText(std::string_view title, std::string_view hint) = 0;
     // Lets the window breathe; cheap to call often, it returns to the event loop only every few
-    // tens of milliseconds. Returns false when the person asked to stop.
+    // tens of milliseconds. Returns false when the person asked to stop, and keeps returning false
+    // until the outermost long task has ended.
     virtual bool pump(const Progress &progress) = 0;
+    // A long task starts and ends. Tasks nest: a batch runs imports, runs and exports.
+    virtual void taskStarted(const LongTask &) { }
+    virtual void taskEnded() { }
+};
+
+// Tells the port that a long task runs for as long as it lives.
+class TaskScope
+{
+public:
+    TaskScope(UiPort &ui, const LongTask &task) : m_ui(ui) { ui.taskStarted(task); }
+    ~TaskScope() { m_ui.taskEnded(); }
+    TaskScope(const TaskScope &) = delete;
+    TaskScope &operator=(const TaskScope &) = delete;
+
+private:
+    UiPort &m_ui;
 };
 
 // Answers nothing and shows nothing: for code that runs without a person.

@@ -66,11 +66,14 @@ void Workspace::clearQueryBank(UiPort &ui)
     for (int index = 0; index < SlotsPerBank; ++index) {
         ui.pump({ "清除", index, SlotsPerBank });
         Table &table = query.table(index);
+        const auto bulk = table.bulkChange();
         table.resetTable();
         query.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
         query.boxes[static_cast<std::size_t>(index)] = { false, false };
         scratch.clear();
         scratch2.clear();
+        // Reset a second time, as this command always has: it changes nothing after the first,
+        // and keeping it keeps the command's steps (and their notices) in their known order.
         table.resetTable();
         table.setRowCount(ClearedRows);
         table.setColumnCount(ClearedColumns);
@@ -88,6 +91,7 @@ void Workspace::clearSourceBank(UiPort &ui)
     for (int index = 0; index < SlotsPerBank; ++index) {
         ui.pump({ "清除", index, SlotsPerBank });
         Table &table = source.table(index);
+        const auto bulk = table.bulkChange();
         table.resetTable();
         source.boxes[static_cast<std::size_t>(index)] = { false, false };
         source.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
@@ -107,6 +111,7 @@ void Workspace::clearResultBank(UiPort &ui)
     for (int index = 0; index < SlotsPerBank; ++index) {
         ui.pump({ "清除", index, SlotsPerBank });
         Table &table = result.table(index);
+        const auto bulk = table.bulkChange();
         table.resetTable();
         result.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
         statusLine.text = std::string(ClearedStatus);
@@ -145,6 +150,7 @@ void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui)
     // font here, so one pass gives what the last of the repeated passes would.
     const int unit = static_cast<int>(std::floor(0.85 * measurer.textWidth("A")));
     const int rows = std::min(table.rowCount(), 10);
+    const auto bulk = table.bulkChange();
     for (int column = 0; column < table.columnCount(); ++column) {
         if (ui)
             ui->pump({ "调整列宽", column, table.columnCount() });

@@ -188,7 +188,9 @@ public:
         return busy || importInProgress || exportInProgress || batchRunning;
     }
 
-    // The clear commands. The port lets the window breathe between slots.
+    // The clear commands. The port lets the window breathe between slots; a clear is not stopped
+    // half-way, since a bank partly cleared would be neither what it held nor empty. Each table
+    // tells its views once.
     void clearQueryBank(UiPort &ui);
     void clearSourceBank(UiPort &ui);
     void clearResultBank(UiPort &ui);

@@ -65,8 +65,9 @@ TEST(EditingCommands, InsertIntoTableWithoutRowsLeavesOneEmptyRow)
         EXPECT_EQ(ws.queryTable(0).fixedColumnCount(), 0);
     }
     Workspace ws;
+    ScriptedUiPort ui;
     ws.queryTable(0).deleteRows(0, 7);
-    insertRow(ws, BankId::Query);
+    insertRow(ws, ui, BankId::Query);
     EXPECT_EQ(ws.queryTable(0).rowCount(), 1);
     EXPECT_EQ(ws.queryTable(0).fixedRowCount(), 0);
 }

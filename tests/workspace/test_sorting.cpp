@@ -1,5 +1,6 @@
 #include "support/table_builder.h"
 #include "workspace/sorting.h"
+#include "workspace/ui_port.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@ using veltrana::testing::columnOf;
 using veltrana::testing::fillTable;
 
 namespace {
+
+SilentUiPort silent;
 
 // A filled result table: a fixed header row, then the rows.
 void fillResult(Workspace &ws, int slot, std::vector<std::vector<std::string>> rows)
@@ -30,13 +33,13 @@ TEST(Sorting, LastColumnSortsAsNumbersOthersAsText)
 {
     Workspace ws;
     fillResult(ws, 0, { { "10", "10" }, { "9", "9" }, { "2", "2" } });
-    resultHeaderDoubleClicked(ws, 0, 1);
+    resultHeaderDoubleClicked(ws, silent, 0, 1);
     EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "10", "9", "2" }));
-    resultHeaderDoubleClicked(ws, 0, 1);
+    resultHeaderDoubleClicked(ws, silent, 0, 1);
     EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "2", "9", "10" }));
-    resultHeaderDoubleClicked(ws, 0, 0);
+    resultHeaderDoubleClicked(ws, silent, 0, 0);
     EXPECT_EQ(dataColumn(ws.resultTable(0), 0), (std::vector<std::string> { "9", "2", "10" }));
-    resultHeaderDoubleClicked(ws, 0, 0);
+    resultHeaderDoubleClicked(ws, silent, 0, 0);
     EXPECT_EQ(dataColumn(ws.resultTable(0), 0), (std::vector<std::string> { "10", "2", "9" }));
 }
 
@@ -45,9 +48,9 @@ TEST(Sorting, DirectionIsSharedAcrossResultTables)
     Workspace ws;
     fillResult(ws, 0, { { "a", "b", "c", "1", "x" }, { "a", "b", "c", "2", "x" } });
     fillResult(ws, 3, { { "a", "b", "c", "1", "x" }, { "a", "b", "c", "2", "x" } });
-    resultHeaderDoubleClicked(ws, 0, 3);
+    resultHeaderDoubleClicked(ws, silent, 0, 3);
     EXPECT_EQ(dataColumn(ws.resultTable(0), 3), (std::vector<std::string> { "2", "1" }));
-    resultHeaderDoubleClicked(ws, 3, 3);
+    resultHeaderDoubleClicked(ws, silent, 3, 3);
     EXPECT_EQ(dataColumn(ws.resultTable(3), 3), (std::vector<std::string> { "1", "2" }));
 }
 
@@ -55,7 +58,7 @@ TEST(Sorting, FirstDoubleClickSortsDescendingEvenOnColumnZero)
 {
     Workspace ws;
     fillResult(ws, 1, { { "A1", "" }, { "A3", "" }, { "A2", "" } });
-    resultHeaderDoubleClicked(ws, 1, 0);
+    resultHeaderDoubleClicked(ws, silent, 1, 0);
     EXPECT_EQ(dataColumn(ws.resultTable(1), 0), (std::vector<std::string> { "A3", "A2", "A1" }));
 }
 
@@ -105,12 +108,12 @@ TEST(Sorting, HeaderOnlyAndUnfixedTablesAreLeftAlone)
     Workspace ws;
     fillTable(ws.resultTable(0), { { "h" } });
     ws.resultTable(0).setFixedRowCount(1);
-    resultHeaderDoubleClicked(ws, 0, 0);
+    resultHeaderDoubleClicked(ws, silent, 0, 0);
     EXPECT_EQ(ws.resultTable(0).rowCount(), 1);
     // Without a fixed row there is no header to double-click: the shared state stays.
     fillTable(ws.resultTable(1), { { "b" }, { "a" } });
     const int before = ws.lastSortColumn;
-    resultHeaderDoubleClicked(ws, 1, 0);
+    resultHeaderDoubleClicked(ws, silent, 1, 0);
     EXPECT_EQ(columnOf(ws.resultTable(1), 0), (std::vector<std::string> { "b", "a" }));
     EXPECT_EQ(ws.lastSortColumn, before);
 }
