@@ -1095,16 +1095,6 @@ void Table::tell(Call call) const
         call(*m_observers[index]);
 }
 
-namespace {
-
-void extend(int &first, int &last, int from, int to)
-{
-    first = first < 0 ? from : std::min(first, from);
-    last = std::max(last, to);
-}
-
-} // namespace
-
 void Table::notifyCells(const CellRange &range)
 {
     if (m_observers.empty() || !range.valid())
@@ -1163,24 +1153,24 @@ void Table::notifyReset()
         tell([](TableObserver &observer) { observer.tableReset(); });
 }
 
-void Table::notifyWidths(int first, int last)
+void Table::notifySizes(void (TableObserver::*notice)(int, int), HeldSpan &held, int first, int last)
 {
     if (m_observers.empty())
         return;
     if (m_held.depth == 0)
-        tell([&](TableObserver &observer) { observer.columnWidthsChanged(first, last); });
+        tell([&](TableObserver &observer) { (observer.*notice)(first, last); });
     else if (!m_held.reset)
-        extend(m_held.firstWidth, m_held.lastWidth, first, last);
+        held = { held.first < 0 ? first : std::min(held.first, first), std::max(held.last, last) };
+}
+
+void Table::notifyWidths(int first, int last)
+{
+    notifySizes(&TableObserver::columnWidthsChanged, m_held.widths, first, last);
 }
 
 void Table::notifyHeights(int first, int last)
 {
-    if (m_observers.empty())
-        return;
-    if (m_held.depth == 0)
-        tell([&](TableObserver &observer) { observer.rowHeightsChanged(first, last); });
-    else if (!m_held.reset)
-        extend(m_held.firstHeight, m_held.lastHeight, first, last);
+    notifySizes(&TableObserver::rowHeightsChanged, m_held.heights, first, last);
 }
 
 Table::BulkChange::BulkChange(Table &table) : m_table(&table)
@@ -1206,10 +1196,10 @@ void Table::endBulkChange()
     // The counts have not changed since the notices were held.
     if (held.cells.valid())
         notifyCells(held.cells);
-    if (held.firstWidth >= 0)
-        notifyWidths(held.firstWidth, held.lastWidth);
-    if (held.firstHeight >= 0)
-        notifyHeights(held.firstHeight, held.lastHeight);
+    if (held.widths.first >= 0)
+        notifyWidths(held.widths.first, held.widths.last);
+    if (held.heights.first >= 0)
+        notifyHeights(held.heights.first, held.heights.last);
 }
 
 } // namespace veltrana

@@ -311,6 +311,8 @@ private:
     void notifyStructureChanged(void (TableObserver::*notice)(int, int), int first, int count);
     void notifyAboutToReset();
     void notifyReset();
+    struct HeldSpan;
+    void notifySizes(void (TableObserver::*notice)(int, int), HeldSpan &held, int first, int last);
     void notifyWidths(int first, int last);
     void notifyHeights(int first, int last);
     void endBulkChange();
@@ -332,13 +334,18 @@ private:
 
     std::vector<TableObserver *> m_observers;
     // Notices held back by bulk changes.
+    struct HeldSpan
+    {
+        int first = -1;
+        int last = -1;
+    };
     struct HeldNotices
     {
         int depth = 0;
         bool reset = false;   // tableAboutToBeReset was sent
         CellRange cells;
-        int firstWidth = -1, lastWidth = -1;
-        int firstHeight = -1, lastHeight = -1;
+        HeldSpan widths;
+        HeldSpan heights;
     };
     HeldNotices m_held;
 };
