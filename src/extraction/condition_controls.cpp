@@ -7,7 +7,7 @@ namespace veltrana {
 
 void setCueColour(Workspace &workspace, Rgb colour)
 {
-    workspace.condition.label1Colour = colour;
+    workspace.condition.cueColour = colour;
     for (Table &table : workspace.queryBank().tables)
         table.setDefaultTextColour(colour);
 }
@@ -103,8 +103,8 @@ void clickAllEqual(Workspace &workspace)
         return;
     condition.allEqual.checked = !condition.allEqual.checked;
     const Rgb colour = condition.allEqual.checked ? Colours::DarkGreen : Colours::Black;
-    condition.label4Colour = colour;
-    condition.label5Colour = colour;
+    condition.keyHeader1CaptionColour = colour;
+    condition.keyHeader2CaptionColour = colour;
     setCueColour(workspace, colour);
     workspace.notifyChanged();
 }

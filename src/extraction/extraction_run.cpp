@@ -111,7 +111,7 @@ void endRun(Workspace &workspace)
     condition.operator1.colour = Colours::Black;
     condition.operator2.colour = Colours::Black;
     workspace.resultBank().currentPage = 0;
-    workspace.label16 = workspace.statusLine.text;
+    workspace.enlargedStatusText = workspace.statusLine.text;
     workspace.notifyChanged();
 }
 
@@ -182,7 +182,7 @@ ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasu
     workspace.abort = false;
     setConditionLabelsEnabled(workspace.condition, false);
     workspace.statusLine.text = std::string(texts::StatusCleared);
-    workspace.label16 = std::string(texts::StatusCleared);
+    workspace.enlargedStatusText = std::string(texts::StatusCleared);
     workspace.notifyChanged();
 
     RunContext context(workspace, ui, measurer);

@@ -82,10 +82,10 @@ struct Oracle
 
     std::vector<std::string> buildQueryValueList(Table &t, int headerRow, int keyColumn)
     {
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int r = headerRow + 1; r < t.rowCount(); ++r)
-            ws.scratch += stripSpaces(t.cellText(r, keyColumn)) + "\r\n";
-        return split(ws.scratch);
+            ws.stagedText += stripSpaces(t.cellText(r, keyColumn)) + "\r\n";
+        return split(ws.stagedText);
     }
 
     // One value per cell, for the pairs of the two-condition modes.
@@ -341,12 +341,12 @@ struct Oracle
             ws.abort = true;
             return;
         }
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int r = qRow + 1; r < query(i).rowCount(); ++r)
-            ws.scratch += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
+            ws.stagedText += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
         if (ws.condition.additions.checked && !ws.additionsList.empty())
-            ws.scratch += stripSpaces(ws.additionsList);
-        const auto values = split(ws.scratch);
+            ws.stagedText += stripSpaces(ws.additionsList);
+        const auto values = split(ws.stagedText);
         status(Searching);
         long long slotCount = 0;
         for (std::size_t k = 1; k <= values.size() && !ws.abort; ++k) {
@@ -621,7 +621,7 @@ struct Oracle
             status(Found + std::to_string(foundCount));
             return;
         }
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int i = 1; i <= ws.querySlotLimit; ++i) {
             if (!queryBox(i))
                 continue;
@@ -633,11 +633,11 @@ struct Oracle
                 break;
             }
             for (int r = qRow + 1; r < query(i).rowCount(); ++r)
-                ws.scratch += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
+                ws.stagedText += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
             if (ws.condition.additions.checked && !ws.additionsList.empty())
-                ws.scratch += stripSpaces(ws.additionsList);
+                ws.stagedText += stripSpaces(ws.additionsList);
         }
-        const auto values = split(ws.scratch);
+        const auto values = split(ws.stagedText);
         status(Searching);
         if (!ws.abort) {
             for (int s = 1; s <= ws.sourceSlotLimit; ++s) {
@@ -669,7 +669,7 @@ struct Oracle
         cond.conjunction.enabled = cond.operator1.enabled = cond.operator2.enabled = false;
         cond.allEqual.enabled = false;
         ws.statusLine.text = "文档比对提取结果";
-        ws.label16 = "文档比对提取结果";
+        ws.enlargedStatusText = "文档比对提取结果";
 
         int firstQuery = 0, firstSource = 0;
         for (int i = 10; i >= 1; --i)
@@ -739,7 +739,7 @@ struct Oracle
         cond.allEqual.enabled = true;
         cond.conjunction.colour = cond.operator1.colour = cond.operator2.colour = Rgb { 0, 0, 0 };
         ws.resultBank().currentPage = 0;
-        ws.label16 = ws.statusLine.text;
+        ws.enlargedStatusText = ws.statusLine.text;
     }
 };
 

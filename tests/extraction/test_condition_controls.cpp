@@ -44,7 +44,7 @@ TEST(ConditionControls, Operator1CyclesWithItsControls)
         EXPECT_EQ(condition.keyHeader2.enabled, step.secondConditionEnabled);
         EXPECT_EQ(condition.operator2.enabled, step.secondConditionEnabled);
         EXPECT_EQ(condition.conjunction.enabled, step.secondConditionEnabled);
-        EXPECT_EQ(condition.label1Colour, step.cue);
+        EXPECT_EQ(condition.cueColour, step.cue);
         for (const Table &table : workspace.queryBank().tables)
             EXPECT_EQ(table.defaultTextColour(), step.cue);
     }
@@ -70,18 +70,18 @@ TEST(ConditionControls, Operator2TogglesAndGuardsTheAllEqualBox)
     EXPECT_EQ(workspace.condition.operator2.text, "包含");
     EXPECT_FALSE(workspace.condition.allEqual.checked);
     EXPECT_FALSE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Magenta);
+    EXPECT_EQ(workspace.condition.cueColour, Magenta);
     clickOperator2(workspace);
     EXPECT_EQ(workspace.condition.operator2.text, "等同");
     EXPECT_TRUE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Black);
+    EXPECT_EQ(workspace.condition.cueColour, Black);
 
     // With 包含 as the first operator the box stays disabled and the cue stays magenta.
     clickOperator1(workspace);
     clickOperator2(workspace);
     clickOperator2(workspace);
     EXPECT_FALSE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Magenta);
+    EXPECT_EQ(workspace.condition.cueColour, Magenta);
 }
 
 TEST(ConditionControls, ConjunctionAndAllEqualCue)
@@ -97,12 +97,12 @@ TEST(ConditionControls, ConjunctionAndAllEqualCue)
 
     clickAllEqual(workspace);
     EXPECT_TRUE(workspace.condition.allEqual.checked);
-    EXPECT_EQ(workspace.condition.label4Colour, DarkGreen);
-    EXPECT_EQ(workspace.condition.label5Colour, DarkGreen);
+    EXPECT_EQ(workspace.condition.keyHeader1CaptionColour, DarkGreen);
+    EXPECT_EQ(workspace.condition.keyHeader2CaptionColour, DarkGreen);
     EXPECT_EQ(workspace.queryTable(9).defaultTextColour(), DarkGreen);
     clickAllEqual(workspace);
     EXPECT_FALSE(workspace.condition.allEqual.checked);
-    EXPECT_EQ(workspace.condition.label1Colour, Black);
+    EXPECT_EQ(workspace.condition.cueColour, Black);
 }
 
 TEST(ConditionControls, DisabledControlsDoNotReact)
@@ -168,7 +168,7 @@ TEST(ConditionControls, StartLocksAndTheEndUnlocks)
             && condition.conjunction.enabled && condition.allEqual.enabled);
     EXPECT_EQ(condition.conjunction.colour, Black);
     EXPECT_EQ(workspace.statusLine.text, "文档比对提取结果");
-    EXPECT_EQ(workspace.label16, "文档比对提取结果");
+    EXPECT_EQ(workspace.enlargedStatusText, "文档比对提取结果");
 }
 
 struct RefusalCase

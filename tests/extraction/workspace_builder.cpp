@@ -117,8 +117,8 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
         return "visible result page";
     if (a.statusLine.text != b.statusLine.text)
         return "status line: [" + a.statusLine.text + "] vs [" + b.statusLine.text + "]";
-    if (a.label16 != b.label16)
-        return "label 16";
+    if (a.enlargedStatusText != b.enlargedStatusText)
+        return "enlarged status text";
     if (a.querySlotLimit != b.querySlotLimit || a.sourceSlotLimit != b.sourceSlotLimit)
         return "slot limits " + std::to_string(a.querySlotLimit) + "/" + std::to_string(a.sourceSlotLimit)
                 + " vs " + std::to_string(b.querySlotLimit) + "/" + std::to_string(b.sourceSlotLimit);
@@ -139,7 +139,7 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
         return "key header boxes";
     if (x.extractButtonEnabled != y.extractButtonEnabled || x.deepButtonEnabled != y.deepButtonEnabled)
         return "buttons";
-    if (x.label1Colour != y.label1Colour)
+    if (x.cueColour != y.cueColour)
         return "cue colour";
     return {};
 }
