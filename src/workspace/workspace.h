@@ -63,14 +63,31 @@ struct Bank
     const Table &table(int slotIndex) const { return tables[static_cast<std::size_t>(slotIndex)]; }
 };
 
+// The operator of a condition, as the labels `透明标签12` (first condition, all four) and
+// `透明标签13` (second condition, Equals and Contains) offer it.
+enum class MatchOperator { Equals, Contains, NotEquals, NotContains };
+
+// How the two conditions are joined, as the label `透明标签11` offers it.
+enum class Conjunction { And, Or };
+
+// A label that shows a choice: its text follows from the value; colour and enabled state are the
+// label's own.
+template <typename Value>
+struct ChoiceLabel
+{
+    Value value {};
+    Rgb colour = Colours::Black;
+    bool enabled = true;
+};
+
 // The condition controls of the main window.
 struct ConditionControls
 {
     EditBoxState keyHeader1;   // `编辑框_比对列1`
     EditBoxState keyHeader2 { {}, false, false };   // `编辑框_比对列2`, disabled at start-up
-    LabelState operator1 { "等同", Colours::Black, true };     // `透明标签12`
-    LabelState operator2 { "等同", Colours::Black, true };     // `透明标签13`
-    LabelState conjunction { "and", Colours::DarkGreen, true };   // `透明标签11`
+    ChoiceLabel<MatchOperator> operator1 { MatchOperator::Equals, Colours::Black, true };   // `透明标签12`
+    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black, true };   // `透明标签13`
+    ChoiceLabel<Conjunction> conjunction { Conjunction::And, Colours::DarkGreen, true };   // `透明标签11`
     CheckBoxState allEqual { "所有等同", false, true };         // `选择框所有`
     CheckBoxState additions { "含增添", false, true };          // `选择框增添`
     // Text colour of `透明标签1`; the ten query tables take it as their default text colour.
