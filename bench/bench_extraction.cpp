@@ -62,7 +62,7 @@ struct Mode
 {
     const char *name;
     const char *header;
-    const char *operator1;
+    MatchOperator operator1;
     bool containmentValues;
 };
 
@@ -76,10 +76,10 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = { 200'000, 1'000'000 };
     const Mode modes[] = {
-        { "equality", "编号", "等同", false },
-        { "not-equal", "编号", "不等", false },
-        { "containment", "地址", "包含", true },
-        { "not-contains", "地址", "不含", true },
+        { "equality", "编号", MatchOperator::Equals, false },
+        { "not-equal", "编号", MatchOperator::NotEquals, false },
+        { "containment", "地址", MatchOperator::Contains, true },
+        { "not-contains", "地址", MatchOperator::NotContains, true },
     };
     SilentUiPort ui;
     const FixedTextMeasurer measurer;
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
                 continue;
             putQuery(workspace, mode.header, mode.containmentValues ? containmentValues : equalityValues);
             workspace.condition.keyHeader1.text = mode.header;
-            workspace.condition.operator1.text = mode.operator1;
+            workspace.condition.operator1.value = mode.operator1;
             workspace.condition.allEqual.checked = false;
             double best = 1e9;
             int resultRows = 0;

@@ -2,6 +2,7 @@
 
 #include "extraction/additions_import.h"
 #include "extraction/condition_controls.h"
+#include "extraction/condition_model.h"
 
 #include <functional>
 #include <initializer_list>
@@ -19,11 +20,12 @@ bool oneOf(const std::string &value, std::initializer_list<const char *> allowed
     return false;
 }
 
-// Clicks a label until it reads the wanted text; a disabled label does not react.
-void clickUntil(Workspace &workspace, const LabelState &label, const std::string &wanted,
+// Clicks a label until it shows the wanted value; a disabled label does not react.
+template <typename Value>
+void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wanted,
         const std::function<void(Workspace &)> &click)
 {
-    for (int clicks = 0; clicks < 4 && label.text != wanted && label.enabled; ++clicks)
+    for (int clicks = 0; clicks < 4 && label.value != wanted && label.enabled; ++clicks)
         click(workspace);
 }
 
@@ -52,17 +54,18 @@ bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &in
     } else if (arg == "--additions") {
         condition.additions = value;
     } else if (arg == "--op1") {
-        if (!oneOf(value, { "等同", "包含", "不含", "不等" }))
+        condition.op1 = operatorFromText(value);
+        if (!condition.op1)
             problem = "--op1 needs 等同, 包含, 不含 or 不等, not \"" + value + "\"";
-        condition.op1 = value;
     } else if (arg == "--op2") {
-        if (!oneOf(value, { "等同", "包含" }))
+        // The second operator label offers 等同 and 包含 only.
+        condition.op2 = operatorFromText(value);
+        if (!condition.op2 || isNegated(*condition.op2))
             problem = "--op2 needs 等同 or 包含, not \"" + value + "\"";
-        condition.op2 = value;
     } else {
-        if (!oneOf(value, { "and", "or" }))
+        condition.conjunction = conjunctionFromText(value);
+        if (!condition.conjunction)
             problem = "--conj needs and or or, not \"" + value + "\"";
-        condition.conjunction = value;
     }
     return true;
 }

@@ -16,9 +16,9 @@ struct ConditionArguments
     std::string key1;
     bool haveKey1 = false;
     std::optional<std::string> key2;
-    std::optional<std::string> op1;
-    std::optional<std::string> op2;
-    std::optional<std::string> conjunction;
+    std::optional<MatchOperator> op1;
+    std::optional<MatchOperator> op2;
+    std::optional<Conjunction> conjunction;
     std::optional<std::string> additions;
     bool all = false;
 };

@@ -1,5 +1,6 @@
 #include "extraction/condition_controls.h"
 
+#include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "workspace/text_rules.h"
 
@@ -7,7 +8,7 @@ namespace veltrana {
 
 void setCueColour(Workspace &workspace, Rgb colour)
 {
-    workspace.condition.label1Colour = colour;
+    workspace.condition.cueColour = colour;
     for (Table &table : workspace.queryBank().tables)
         table.setDefaultTextColour(colour);
 }
@@ -28,24 +29,23 @@ void clickOperator1(Workspace &workspace)
     ConditionControls &condition = workspace.condition;
     if (!condition.operator1.enabled)
         return;
-    const std::string current = condition.operator1.text;
-    if (current == texts::OpEquals) {
-        condition.operator1.text = std::string(texts::OpContains);
+    const MatchOperator current = condition.operator1.value;
+    if (current == MatchOperator::Equals) {
+        condition.operator1.value = MatchOperator::Contains;
         condition.allEqual.checked = false;
         condition.allEqual.enabled = false;
         setCueColour(workspace, Colours::Magenta);
-    } else if (current == texts::OpContains || current == texts::OpNotContains) {
-        const bool toNotContains = current == texts::OpContains;
-        condition.operator1.text
-                = std::string(toNotContains ? texts::OpNotContains : texts::OpNotEquals);
+    } else if (current == MatchOperator::Contains || current == MatchOperator::NotContains) {
+        const bool toNotContains = current == MatchOperator::Contains;
+        condition.operator1.value = toNotContains ? MatchOperator::NotContains : MatchOperator::NotEquals;
         condition.allEqual.checked = false;
         condition.allEqual.enabled = true;
         condition.allEqual.caption = std::string(texts::PerTableCaption);
         setSecondConditionEnabled(condition, false);
         setCueColour(workspace, toNotContains ? Colours::Blue : Colours::Red);
-    } else if (current == texts::OpNotEquals) {
-        condition.operator1.text = std::string(texts::OpEquals);
-        const bool secondEquals = condition.operator2.text == texts::OpEquals;
+    } else {
+        condition.operator1.value = MatchOperator::Equals;
+        const bool secondEquals = condition.operator2.value == MatchOperator::Equals;
         condition.allEqual.enabled = secondEquals;
         condition.allEqual.caption = std::string(texts::AllEqualCaption);
         if (!condition.keyHeader1.text.empty()) {
@@ -63,15 +63,16 @@ void clickOperator2(Workspace &workspace)
     ConditionControls &condition = workspace.condition;
     if (!condition.operator2.enabled)
         return;
-    if (condition.operator2.text == texts::OpEquals) {
-        condition.operator2.text = std::string(texts::OpContains);
+    if (condition.operator2.value == MatchOperator::Equals) {
+        condition.operator2.value = MatchOperator::Contains;
         condition.allEqual.checked = false;
-        if (condition.allEqual.caption == texts::AllEqualCaption)
+        // The box reads "所有等同" exactly while operator 1 is 等同 or 包含.
+        if (!isNegated(condition.operator1.value))
             condition.allEqual.enabled = false;
         setCueColour(workspace, Colours::Magenta);
-    } else if (condition.operator2.text == texts::OpContains) {
-        condition.operator2.text = std::string(texts::OpEquals);
-        if (condition.operator1.text == texts::OpEquals) {
+    } else if (condition.operator2.value == MatchOperator::Contains) {
+        condition.operator2.value = MatchOperator::Equals;
+        if (condition.operator1.value == MatchOperator::Equals) {
             condition.allEqual.enabled = true;
             setCueColour(workspace, Colours::Black);
         } else {
@@ -83,14 +84,14 @@ void clickOperator2(Workspace &workspace)
 
 void clickConjunction(Workspace &workspace)
 {
-    LabelState &conjunction = workspace.condition.conjunction;
+    ChoiceLabel<Conjunction> &conjunction = workspace.condition.conjunction;
     if (!conjunction.enabled)
         return;
-    if (conjunction.text == texts::ConjAnd) {
-        conjunction.text = std::string(texts::ConjOr);
+    if (conjunction.value == Conjunction::And) {
+        conjunction.value = Conjunction::Or;
         conjunction.colour = Colours::Red;
     } else {
-        conjunction.text = std::string(texts::ConjAnd);
+        conjunction.value = Conjunction::And;
         conjunction.colour = Colours::DarkGreen;
     }
     workspace.notifyChanged();
@@ -103,8 +104,8 @@ void clickAllEqual(Workspace &workspace)
         return;
     condition.allEqual.checked = !condition.allEqual.checked;
     const Rgb colour = condition.allEqual.checked ? Colours::DarkGreen : Colours::Black;
-    condition.label4Colour = colour;
-    condition.label5Colour = colour;
+    condition.keyHeader1CaptionColour = colour;
+    condition.keyHeader2CaptionColour = colour;
     setCueColour(workspace, colour);
     workspace.notifyChanged();
 }
@@ -114,8 +115,7 @@ void keyHeader1Changed(Workspace &workspace)
     ConditionControls &condition = workspace.condition;
     if (isBlankAfterStripping(condition.keyHeader1.text)) {
         condition.keyHeader2.enabled = false;
-    } else if (condition.operator1.text != texts::OpNotContains
-            && condition.operator1.text != texts::OpNotEquals) {
+    } else if (!isNegated(condition.operator1.value)) {
         setSecondConditionEnabled(condition, true);
         condition.operator2.colour = Colours::Black;
     }
@@ -143,9 +143,12 @@ void typeKeyHeader2(Workspace &workspace, std::string_view text)
 std::string composeConditionText(const Workspace &workspace)
 {
     const ConditionControls &condition = workspace.condition;
-    if (condition.keyHeader2.enabled && !isBlankAfterStripping(condition.keyHeader2.text))
-        return condition.operator1.text + condition.conjunction.text + condition.operator2.text;
-    return condition.operator1.text;
+    std::string text(operatorText(condition.operator1.value));
+    if (condition.keyHeader2.enabled && !isBlankAfterStripping(condition.keyHeader2.text)) {
+        text += conjunctionText(condition.conjunction.value);
+        text += operatorText(condition.operator2.value);
+    }
+    return text;
 }
 
 } // namespace veltrana

@@ -1,6 +1,7 @@
 #include "extraction/extraction_run.h"
 
 #include "extraction/condition_controls.h"
+#include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "extraction/run_context.h"
 #include "workspace/long_command.h"
@@ -112,7 +113,7 @@ void endRun(Workspace &workspace)
     condition.operator1.colour = Colours::Black;
     condition.operator2.colour = Colours::Black;
     workspace.resultBank().currentPage = 0;
-    workspace.label16 = workspace.statusLine.text;
+    workspace.enlargedStatusText = workspace.statusLine.text;
     workspace.notifyChanged();
 }
 
@@ -135,10 +136,31 @@ bool validate(Workspace &workspace, UiPort &ui)
     return true;
 }
 
-void runPositiveSlots(RunContext &context)
+// Fills result table slotIndex with one of the modes that work query table by query table.
+void runSlotMode(RunContext &context, ExtractionMode mode, int slotIndex)
+{
+    switch (mode) {
+    case ExtractionMode::FirstEqualRow:
+        runEqualityMode(context, slotIndex);
+        break;
+    case ExtractionMode::AllEqualRows:
+        runAllEqualMode(context, slotIndex);
+        break;
+    case ExtractionMode::ContainingRows:
+        runContainmentMode(context, slotIndex);
+        break;
+    case ExtractionMode::FirstPairMatch:
+    case ExtractionMode::AllPairMatches:
+        runTwoConditionMode(context, slotIndex, mode);
+        break;
+    case ExtractionMode::NonMatchingRows:   // fills every result table at once, not slot by slot
+        break;
+    }
+}
+
+void runPositiveSlots(RunContext &context, ExtractionMode mode)
 {
     Workspace &workspace = context.workspace;
-    const ConditionControls &condition = workspace.condition;
     Bank &query = workspace.queryBank();
     Bank &result = workspace.resultBank();
     for (int slot = 0; slot < workspace.querySlotLimit && !workspace.abort; ++slot) {
@@ -154,14 +176,7 @@ void runPositiveSlots(RunContext &context)
         if (workspace.sourceSlotLimit == 0)
             workspace.sourceSlotLimit = 1;
         result.currentPage = slot == 0 ? 1 : 0;
-        if (!context.key2.empty())
-            runTwoConditionMode(context, slot);
-        else if (condition.operator1.text == texts::OpContains)
-            runContainmentMode(context, slot);
-        else if (condition.allEqual.checked)
-            runAllEqualMode(context, slot);
-        else
-            runEqualityMode(context, slot);
+        runSlotMode(context, mode, slot);
     }
 }
 
@@ -195,7 +210,7 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
     workspace.abort = false;
     setConditionLabelsEnabled(workspace.condition, false);
     workspace.statusLine.text = std::string(texts::StatusCleared);
-    workspace.label16 = std::string(texts::StatusCleared);
+    workspace.enlargedStatusText = std::string(texts::StatusCleared);
     workspace.notifyChanged();
 
     const TaskScope task(ui, { std::string(texts::StatusSearching), 0, true });
@@ -210,11 +225,13 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
             bulk.push_back(table.bulkChange());
         workspace.clearResultBank(ui);
         context.resultColumns = resultColumnCount(workspace);
-        const std::string &op1 = workspace.condition.operator1.text;
-        if (op1 == texts::OpNotEquals || op1 == texts::OpNotContains)
+        const ConditionControls &condition = workspace.condition;
+        const ExtractionMode mode = chooseExtractionMode(condition.operator1.value,
+                condition.operator2.value, !context.key2.empty(), condition.allEqual.checked);
+        if (mode == ExtractionMode::NonMatchingRows)
             runNegatedMode(context);
         else
-            runPositiveSlots(context);
+            runPositiveSlots(context, mode);
     }
     return context.counts;
 }

@@ -45,7 +45,7 @@ class NegatedRun
 public:
     NegatedRun(RunContext &context)
         : m_context(context), m_workspace(context.workspace),
-          m_containment(context.workspace.condition.operator1.text == texts::OpNotContains)
+          m_containment(context.workspace.condition.operator1.value == MatchOperator::NotContains)
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extraction/condition_model.h"
 #include "extraction/extraction_run.h"
 #include "extraction/key_index.h"
 #include "extraction/result_procedures.h"
@@ -105,7 +106,7 @@ private:
 void runEqualityMode(RunContext &context, int slotIndex);
 void runAllEqualMode(RunContext &context, int slotIndex);
 void runContainmentMode(RunContext &context, int slotIndex);
-void runTwoConditionMode(RunContext &context, int slotIndex);
+void runTwoConditionMode(RunContext &context, int slotIndex, ExtractionMode mode);
 void runNegatedMode(RunContext &context);
 
 } // namespace veltrana

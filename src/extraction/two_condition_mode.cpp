@@ -11,16 +11,10 @@ namespace veltrana {
 
 namespace {
 
-enum class Operator { Equals, Contains };
-
-Operator operatorOf(const LabelState &label)
+// The second condition offers 等同 and 包含 only; anything but 包含 compares for equality.
+bool holds(MatchOperator op, std::string_view key, std::string_view value)
 {
-    return label.text == texts::OpContains ? Operator::Contains : Operator::Equals;
-}
-
-bool holds(Operator op, std::string_view key, std::string_view value)
-{
-    if (op == Operator::Equals)
+    if (op != MatchOperator::Contains)
         return key == value;
     return !key.empty() && key.find(value) != std::string_view::npos;
 }
@@ -38,11 +32,11 @@ struct ValuePairs
 class SideLookup
 {
 public:
-    SideLookup(RunContext &context, const SourceVisit &source, int column, Operator op,
+    SideLookup(RunContext &context, const SourceVisit &source, int column, MatchOperator op,
             const std::vector<std::string> &values)
         : m_keys(context.keyColumn(source.slotIndex, column)), m_op(op)
     {
-        if (op == Operator::Equals) {
+        if (op != MatchOperator::Contains) {
             m_index = &context.keyIndex(source.slotIndex, column);
             return;
         }
@@ -67,7 +61,7 @@ public:
 
     std::span<const int> rows(std::string_view value) const
     {
-        if (m_op == Operator::Equals)
+        if (m_op != MatchOperator::Contains)
             return m_index->rows(value);
         if (value.empty())
             return m_nonEmpty;
@@ -80,7 +74,7 @@ public:
 
 private:
     const KeyColumn &m_keys;
-    Operator m_op;
+    MatchOperator m_op;
     const KeyIndex *m_index = nullptr;
     std::vector<int> m_nonEmpty;
     std::unordered_map<std::string_view, int> m_patternOf;
@@ -159,8 +153,8 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
     Table &result = workspace.resultTable(slotIndex);
     const ListVisits visits = listVisits(context, true);
     const std::size_t searched = searchedValues(context, visits, pairs.first.size(), result);
-    const Operator op1 = operatorOf(workspace.condition.operator1);
-    const Operator op2 = operatorOf(workspace.condition.operator2);
+    const MatchOperator op1 = workspace.condition.operator1.value;
+    const MatchOperator op2 = workspace.condition.operator2.value;
 
     std::vector<std::unique_ptr<SideLookup>> firstSides;
     std::vector<std::unique_ptr<SideLookup>> secondSides;
@@ -192,7 +186,7 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
 
 // Two key columns joined by and/or: the first match per query row for 等同/等同, otherwise every
 // match as a plain list.
-void runTwoConditionMode(RunContext &context, int slotIndex)
+void runTwoConditionMode(RunContext &context, int slotIndex, ExtractionMode mode)
 {
     Workspace &workspace = context.workspace;
     const Table &query = workspace.queryTable(slotIndex);
@@ -207,11 +201,8 @@ void runTwoConditionMode(RunContext &context, int slotIndex)
     pairs.second = buildQueryValueList(query, { first.headerRow, second.keyColumn }, false);
     context.setStatus(texts::StatusSearching);
 
-    const ConditionControls &condition = workspace.condition;
-    const bool conjunctionAnd = condition.conjunction.text == texts::ConjAnd;
-    const bool firstMatch = condition.operator1.text == texts::OpEquals
-            && condition.operator2.text == texts::OpEquals && !condition.allEqual.checked;
-    if (firstMatch)
+    const bool conjunctionAnd = workspace.condition.conjunction.value == Conjunction::And;
+    if (mode == ExtractionMode::FirstPairMatch)
         runFirstMatch(context, slotIndex, pairs, conjunctionAnd);
     else
         runAllMatches(context, slotIndex, pairs, conjunctionAnd);

@@ -200,7 +200,7 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
         ui.message(EditingTexts::Title, EditingTexts::ClipboardEmpty, Buttons::Ok);
         return;
     }
-    workspace.scratch = text;
+    workspace.stagedText = text;
     // Lines end at CR LF; a final empty piece does not count.
     long long lines = 0;
     std::size_t start = 0;

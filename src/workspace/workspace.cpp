@@ -70,8 +70,8 @@ void Workspace::clearQueryBank(UiPort &ui)
         table.resetTable();
         query.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
         query.boxes[static_cast<std::size_t>(index)] = { false, false };
-        scratch.clear();
-        scratch2.clear();
+        stagedText.clear();
+        stagedSecondValues.clear();
         // Reset a second time, as this command always has: it changes nothing after the first,
         // and keeping it keeps the command's steps (and their notices) in their known order.
         table.resetTable();
@@ -95,8 +95,8 @@ void Workspace::clearSourceBank(UiPort &ui)
         table.resetTable();
         source.boxes[static_cast<std::size_t>(index)] = { false, false };
         source.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        scratch.clear();
-        scratch2.clear();
+        stagedText.clear();
+        stagedSecondValues.clear();
         table.setRowCount(ClearedRows);
         table.setColumnCount(ClearedColumns);
     }
@@ -115,8 +115,8 @@ void Workspace::clearResultBank(UiPort &ui)
         table.resetTable();
         result.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
         statusLine.text = std::string(ClearedStatus);
-        scratch.clear();
-        scratch2.clear();
+        stagedText.clear();
+        stagedSecondValues.clear();
         table.setFixedRowCount(0);
         table.setRowCount(1);
         table.setColumnCount(1);

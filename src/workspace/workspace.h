@@ -63,19 +63,37 @@ struct Bank
     const Table &table(int slotIndex) const { return tables[static_cast<std::size_t>(slotIndex)]; }
 };
 
+// The operator of a condition, as the labels `透明标签12` (first condition, all four) and
+// `透明标签13` (second condition, Equals and Contains) offer it.
+enum class MatchOperator { Equals, Contains, NotEquals, NotContains };
+
+// How the two conditions are joined, as the label `透明标签11` offers it.
+enum class Conjunction { And, Or };
+
+// A label that shows a choice: its text follows from the value; colour and enabled state are the
+// label's own.
+template <typename Value>
+struct ChoiceLabel
+{
+    Value value {};
+    Rgb colour = Colours::Black;
+    bool enabled = true;
+};
+
 // The condition controls of the main window.
 struct ConditionControls
 {
     EditBoxState keyHeader1;   // `编辑框_比对列1`
     EditBoxState keyHeader2 { {}, false, false };   // `编辑框_比对列2`, disabled at start-up
-    LabelState operator1 { "等同", Colours::Black, true };     // `透明标签12`
-    LabelState operator2 { "等同", Colours::Black, true };     // `透明标签13`
-    LabelState conjunction { "and", Colours::DarkGreen, true };   // `透明标签11`
+    ChoiceLabel<MatchOperator> operator1 { MatchOperator::Equals, Colours::Black, true };   // `透明标签12`
+    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black, true };   // `透明标签13`
+    ChoiceLabel<Conjunction> conjunction { Conjunction::And, Colours::DarkGreen, true };   // `透明标签11`
     CheckBoxState allEqual { "所有等同", false, true };         // `选择框所有`
     CheckBoxState additions { "含增添", false, true };          // `选择框增添`
-    Rgb label1Colour = Colours::Black;   // `透明标签1`: the cue colour
-    Rgb label4Colour = Colours::Black;   // `透明标签4`
-    Rgb label5Colour = Colours::Black;   // `透明标签5`
+    // Text colour of `透明标签1`; the ten query tables take it as their default text colour.
+    Rgb cueColour = Colours::Black;
+    Rgb keyHeader1CaptionColour = Colours::Black;   // `透明标签4` "提取条件1:列头"
+    Rgb keyHeader2CaptionColour = Colours::Black;   // `透明标签5` "提取条件2:列头"
     bool extractButtonEnabled = true;    // `按钮_比对提取`
     bool deepButtonEnabled = true;       // `按钮_深入提取`
 };
@@ -146,11 +164,14 @@ public:
     Table queryFileList { TableRole::FileList };    // `高级表格多文档需提取`
     Table sourceFileList { TableRole::FileList };   // `高级表格多文档被提取`
 
-    // Labels and scratch texts.
+    // Labels and staged texts.
     LabelState statusLine { std::string(StartStatus), Colours::Black, true };   // `透明标签3`
-    std::string label16;          // `透明标签16`
-    std::string scratch;          // `编辑框_暂存`
-    std::string scratch2;         // `编辑框_暂存2`
+    // `透明标签16`: the status line's copy, shown above the enlarged result area.
+    std::string enlargedStatusText;
+    // `编辑框_暂存`: the text a paste or a list of lookup values is cut from.
+    std::string stagedText;
+    // `编辑框_暂存2`: the same for the second lookup values of two conditions.
+    std::string stagedSecondValues;
     std::string additionsList;    // `编辑框辖区内容`: values separated by CR LF
     std::string proposedExportName;
     std::string conditionText;

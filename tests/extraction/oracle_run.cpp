@@ -82,10 +82,10 @@ struct Oracle
 
     std::vector<std::string> buildQueryValueList(Table &t, int headerRow, int keyColumn)
     {
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int r = headerRow + 1; r < t.rowCount(); ++r)
-            ws.scratch += stripSpaces(t.cellText(r, keyColumn)) + "\r\n";
-        return split(ws.scratch);
+            ws.stagedText += stripSpaces(t.cellText(r, keyColumn)) + "\r\n";
+        return split(ws.stagedText);
     }
 
     // One value per cell, for the pairs of the two-condition modes.
@@ -341,12 +341,12 @@ struct Oracle
             ws.abort = true;
             return;
         }
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int r = qRow + 1; r < query(i).rowCount(); ++r)
-            ws.scratch += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
+            ws.stagedText += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
         if (ws.condition.additions.checked && !ws.additionsList.empty())
-            ws.scratch += stripSpaces(ws.additionsList);
-        const auto values = split(ws.scratch);
+            ws.stagedText += stripSpaces(ws.additionsList);
+        const auto values = split(ws.stagedText);
         status(Searching);
         long long slotCount = 0;
         for (std::size_t k = 1; k <= values.size() && !ws.abort; ++k) {
@@ -389,9 +389,9 @@ struct Oracle
     }
 
     // ---- Two conditions ----
-    static bool holds(const std::string &op, const std::string &key, const std::string &value)
+    static bool holds(MatchOperator op, const std::string &key, const std::string &value)
     {
-        if (op == "等同")
+        if (op == MatchOperator::Equals)
             return key == value;
         return containsText(key, value);
     }
@@ -412,10 +412,11 @@ struct Oracle
         const auto values1 = cellValues(query(i), row1, col1);
         const auto values2 = cellValues(query(i), row1, col2);
         status(Searching);
-        const std::string op1 = ws.condition.operator1.text;
-        const std::string op2 = ws.condition.operator2.text;
-        const bool isAnd = ws.condition.conjunction.text == "and";
-        const bool firstMatch = op1 == "等同" && op2 == "等同" && !ws.condition.allEqual.checked;
+        const MatchOperator op1 = ws.condition.operator1.value;
+        const MatchOperator op2 = ws.condition.operator2.value;
+        const bool isAnd = ws.condition.conjunction.value == Conjunction::And;
+        const bool firstMatch = op1 == MatchOperator::Equals && op2 == MatchOperator::Equals
+                && !ws.condition.allEqual.checked;
 
         auto lookup = [&](int s, int &h1, int &k1, int &k2) {
             res.setColumnCount(resultColumnCount());
@@ -534,7 +535,7 @@ struct Oracle
 
     bool keeps(const std::string &key, const std::vector<std::string> &values)
     {
-        const bool contains = ws.condition.operator1.text == "不含";
+        const bool contains = ws.condition.operator1.value == MatchOperator::NotContains;
         for (const std::string &value : values) {
             if (value.empty())
                 continue;
@@ -621,7 +622,7 @@ struct Oracle
             status(Found + std::to_string(foundCount));
             return;
         }
-        ws.scratch.clear();
+        ws.stagedText.clear();
         for (int i = 1; i <= ws.querySlotLimit; ++i) {
             if (!queryBox(i))
                 continue;
@@ -633,11 +634,11 @@ struct Oracle
                 break;
             }
             for (int r = qRow + 1; r < query(i).rowCount(); ++r)
-                ws.scratch += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
+                ws.stagedText += stripSpaces(query(i).cellText(r, qCol)) + "\r\n";
             if (ws.condition.additions.checked && !ws.additionsList.empty())
-                ws.scratch += stripSpaces(ws.additionsList);
+                ws.stagedText += stripSpaces(ws.additionsList);
         }
-        const auto values = split(ws.scratch);
+        const auto values = split(ws.stagedText);
         status(Searching);
         if (!ws.abort) {
             for (int s = 1; s <= ws.sourceSlotLimit; ++s) {
@@ -669,7 +670,7 @@ struct Oracle
         cond.conjunction.enabled = cond.operator1.enabled = cond.operator2.enabled = false;
         cond.allEqual.enabled = false;
         ws.statusLine.text = "文档比对提取结果";
-        ws.label16 = "文档比对提取结果";
+        ws.enlargedStatusText = "文档比对提取结果";
 
         int firstQuery = 0, firstSource = 0;
         for (int i = 10; i >= 1; --i)
@@ -706,8 +707,8 @@ struct Oracle
                 ws.sourceBank().boxes[static_cast<std::size_t>(s - 1)] = { false, false };
             }
             ws.clearResultBank(ui);
-            const std::string op1 = cond.operator1.text;
-            if (op1 == "不等" || op1 == "不含") {
+            const MatchOperator op1 = cond.operator1.value;
+            if (op1 == MatchOperator::NotEquals || op1 == MatchOperator::NotContains) {
                 negated();
             } else {
                 for (int i = 1; i <= ws.querySlotLimit && !ws.abort; ++i) {
@@ -722,9 +723,9 @@ struct Oracle
                     ws.resultBank().currentPage = i == 1 ? 1 : 0;
                     if (!stripSpaces(key2()).empty())
                         twoConditions(i);
-                    else if (op1 == "等同" && !cond.allEqual.checked)
+                    else if (op1 == MatchOperator::Equals && !cond.allEqual.checked)
                         equality(i);
-                    else if (op1 == "等同")
+                    else if (op1 == MatchOperator::Equals)
                         allEqual(i);
                     else
                         containment(i);
@@ -739,7 +740,7 @@ struct Oracle
         cond.allEqual.enabled = true;
         cond.conjunction.colour = cond.operator1.colour = cond.operator2.colour = Rgb { 0, 0, 0 };
         ws.resultBank().currentPage = 0;
-        ws.label16 = ws.statusLine.text;
+        ws.enlargedStatusText = ws.statusLine.text;
     }
 };
 

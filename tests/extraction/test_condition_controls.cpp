@@ -1,4 +1,5 @@
 #include "extraction/condition_controls.h"
+#include "extraction/condition_model.h"
 #include "extraction/extraction_run.h"
 #include "workspace_builder.h"
 
@@ -15,7 +16,7 @@ const Rgb Black { 0, 0, 0 };
 
 struct Operator1Step
 {
-    const char *text;
+    MatchOperator value;
     bool allEqualEnabled;
     const char *caption;
     bool secondConditionEnabled;
@@ -28,23 +29,23 @@ TEST(ConditionControls, Operator1CyclesWithItsControls)
     typeKeyHeader1(workspace, "编号");
     ASSERT_TRUE(workspace.condition.keyHeader2.enabled);
     const Operator1Step steps[] = {
-        { "包含", false, "所有等同", true, Magenta },
-        { "不含", true, "分表提取", false, Blue },
-        { "不等", true, "分表提取", false, Red },
-        { "等同", true, "所有等同", true, Black },
+        { MatchOperator::Contains, false, "所有等同", true, Magenta },
+        { MatchOperator::NotContains, true, "分表提取", false, Blue },
+        { MatchOperator::NotEquals, true, "分表提取", false, Red },
+        { MatchOperator::Equals, true, "所有等同", true, Black },
     };
     for (const Operator1Step &step : steps) {
-        SCOPED_TRACE(step.text);
+        SCOPED_TRACE(operatorText(step.value));
         clickOperator1(workspace);
         const ConditionControls &condition = workspace.condition;
-        EXPECT_EQ(condition.operator1.text, step.text);
+        EXPECT_EQ(condition.operator1.value, step.value);
         EXPECT_FALSE(condition.allEqual.checked);
         EXPECT_EQ(condition.allEqual.enabled, step.allEqualEnabled);
         EXPECT_EQ(condition.allEqual.caption, step.caption);
         EXPECT_EQ(condition.keyHeader2.enabled, step.secondConditionEnabled);
         EXPECT_EQ(condition.operator2.enabled, step.secondConditionEnabled);
         EXPECT_EQ(condition.conjunction.enabled, step.secondConditionEnabled);
-        EXPECT_EQ(condition.label1Colour, step.cue);
+        EXPECT_EQ(condition.cueColour, step.cue);
         for (const Table &table : workspace.queryBank().tables)
             EXPECT_EQ(table.defaultTextColour(), step.cue);
     }
@@ -67,21 +68,21 @@ TEST(ConditionControls, Operator2TogglesAndGuardsTheAllEqualBox)
     typeKeyHeader1(workspace, "编号");
     clickAllEqual(workspace);
     clickOperator2(workspace);
-    EXPECT_EQ(workspace.condition.operator2.text, "包含");
+    EXPECT_EQ(workspace.condition.operator2.value, MatchOperator::Contains);
     EXPECT_FALSE(workspace.condition.allEqual.checked);
     EXPECT_FALSE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Magenta);
+    EXPECT_EQ(workspace.condition.cueColour, Magenta);
     clickOperator2(workspace);
-    EXPECT_EQ(workspace.condition.operator2.text, "等同");
+    EXPECT_EQ(workspace.condition.operator2.value, MatchOperator::Equals);
     EXPECT_TRUE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Black);
+    EXPECT_EQ(workspace.condition.cueColour, Black);
 
     // With 包含 as the first operator the box stays disabled and the cue stays magenta.
     clickOperator1(workspace);
     clickOperator2(workspace);
     clickOperator2(workspace);
     EXPECT_FALSE(workspace.condition.allEqual.enabled);
-    EXPECT_EQ(workspace.condition.label1Colour, Magenta);
+    EXPECT_EQ(workspace.condition.cueColour, Magenta);
 }
 
 TEST(ConditionControls, ConjunctionAndAllEqualCue)
@@ -89,20 +90,20 @@ TEST(ConditionControls, ConjunctionAndAllEqualCue)
     Workspace workspace;
     typeKeyHeader1(workspace, "编号");
     clickConjunction(workspace);
-    EXPECT_EQ(workspace.condition.conjunction.text, "or");
+    EXPECT_EQ(workspace.condition.conjunction.value, Conjunction::Or);
     EXPECT_EQ(workspace.condition.conjunction.colour, Red);
     clickConjunction(workspace);
-    EXPECT_EQ(workspace.condition.conjunction.text, "and");
+    EXPECT_EQ(workspace.condition.conjunction.value, Conjunction::And);
     EXPECT_EQ(workspace.condition.conjunction.colour, DarkGreen);
 
     clickAllEqual(workspace);
     EXPECT_TRUE(workspace.condition.allEqual.checked);
-    EXPECT_EQ(workspace.condition.label4Colour, DarkGreen);
-    EXPECT_EQ(workspace.condition.label5Colour, DarkGreen);
+    EXPECT_EQ(workspace.condition.keyHeader1CaptionColour, DarkGreen);
+    EXPECT_EQ(workspace.condition.keyHeader2CaptionColour, DarkGreen);
     EXPECT_EQ(workspace.queryTable(9).defaultTextColour(), DarkGreen);
     clickAllEqual(workspace);
     EXPECT_FALSE(workspace.condition.allEqual.checked);
-    EXPECT_EQ(workspace.condition.label1Colour, Black);
+    EXPECT_EQ(workspace.condition.cueColour, Black);
 }
 
 TEST(ConditionControls, DisabledControlsDoNotReact)
@@ -113,8 +114,8 @@ TEST(ConditionControls, DisabledControlsDoNotReact)
     clickOperator2(workspace);
     clickConjunction(workspace);
     typeKeyHeader2(workspace, "姓名");
-    EXPECT_EQ(workspace.condition.operator2.text, "等同");
-    EXPECT_EQ(workspace.condition.conjunction.text, "and");
+    EXPECT_EQ(workspace.condition.operator2.value, MatchOperator::Equals);
+    EXPECT_EQ(workspace.condition.conjunction.value, Conjunction::And);
     EXPECT_EQ(workspace.condition.keyHeader2.text, "");
 }
 
@@ -168,7 +169,7 @@ TEST(ConditionControls, StartLocksAndTheEndUnlocks)
             && condition.conjunction.enabled && condition.allEqual.enabled);
     EXPECT_EQ(condition.conjunction.colour, Black);
     EXPECT_EQ(workspace.statusLine.text, "文档比对提取结果");
-    EXPECT_EQ(workspace.label16, "文档比对提取结果");
+    EXPECT_EQ(workspace.enlargedStatusText, "文档比对提取结果");
 }
 
 struct RefusalCase

@@ -42,20 +42,21 @@ TEST(ExtractionDifferential, EveryConditionCombinationAgrees)
 {
     std::mt19937 random(7);
     const FixedTextMeasurer measurer;
-    const char *operators1[] = { "等同", "包含", "不含", "不等" };
-    const char *operators2[] = { "等同", "包含" };
-    const char *conjunctions[] = { "and", "or" };
+    const MatchOperator operators1[] = { MatchOperator::Equals, MatchOperator::Contains,
+        MatchOperator::NotContains, MatchOperator::NotEquals };
+    const MatchOperator operators2[] = { MatchOperator::Equals, MatchOperator::Contains };
+    const Conjunction conjunctions[] = { Conjunction::And, Conjunction::Or };
     for (int round = 0; round < 40; ++round) {
         const Workspace base = randomWorkspace(random);
-        for (const char *op1 : operators1)
-            for (const char *op2 : operators2)
-                for (const char *conjunction : conjunctions)
+        for (const MatchOperator op1 : operators1)
+            for (const MatchOperator op2 : operators2)
+                for (const Conjunction conjunction : conjunctions)
                     for (int flags = 0; flags < 8; ++flags) {
                         Workspace original = base;
                         ConditionControls &condition = original.condition;
-                        condition.operator1.text = op1;
-                        condition.operator2.text = op2;
-                        condition.conjunction.text = conjunction;
+                        condition.operator1.value = op1;
+                        condition.operator2.value = op2;
+                        condition.conjunction.value = conjunction;
                         condition.allEqual.checked = (flags & 1) != 0;
                         condition.additions.checked = (flags & 2) != 0;
                         if ((flags & 4) == 0)

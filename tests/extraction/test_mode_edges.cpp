@@ -148,7 +148,7 @@ TEST(ExtractionEdges, ContainmentKeepsARowFoundTwiceOnce)
 TEST(ExtractionEdges, NotContainsOnALongTableKeepsOrderAndDropsRepeatedTags)
 {
     Scene scene("地址");
-    scene.workspace.condition.operator1.text = "不含";
+    scene.workspace.condition.operator1.value = MatchOperator::NotContains;
     constexpr int SourceRows = 70'000;
     Rows source { { "临时序号", "编号", "地址" } };
     std::vector<std::string> expectedTags;

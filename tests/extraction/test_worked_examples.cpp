@@ -53,7 +53,7 @@ TEST(ExtractionWorkedExamples, EqualityAnswersEveryValueInItsOwnRow)
     EXPECT_EQ(run.counts.notFound, 0);
     EXPECT_EQ(run.workspace.statusLine.text,
             "§文档比对提取结果§  共找到项: 3   未找到项: 0  空查找内容不在统计内 ");
-    EXPECT_EQ(run.workspace.label16, run.workspace.statusLine.text);
+    EXPECT_EQ(run.workspace.enlargedStatusText, run.workspace.statusLine.text);
     EXPECT_EQ(run.workspace.resultBank().captions[0], run.workspace.queryBank().captions[0]);
     EXPECT_TRUE(run.ui.messages.empty());
 }

@@ -1,5 +1,7 @@
 #include "workspace_builder.h"
 
+#include "extraction/condition_model.h"
+
 #include <sstream>
 
 namespace veltrana::testing {
@@ -85,9 +87,10 @@ std::string tableDifference(const Table &a, const Table &b)
     return {};
 }
 
-std::string labelDifference(const char *name, const LabelState &a, const LabelState &b)
+template <typename Value>
+std::string labelDifference(const char *name, const ChoiceLabel<Value> &a, const ChoiceLabel<Value> &b)
 {
-    if (a.text != b.text || a.colour != b.colour || a.enabled != b.enabled)
+    if (a.value != b.value || a.colour != b.colour || a.enabled != b.enabled)
         return std::string("label ") + name;
     return {};
 }
@@ -117,8 +120,8 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
         return "visible result page";
     if (a.statusLine.text != b.statusLine.text)
         return "status line: [" + a.statusLine.text + "] vs [" + b.statusLine.text + "]";
-    if (a.label16 != b.label16)
-        return "label 16";
+    if (a.enlargedStatusText != b.enlargedStatusText)
+        return "enlarged status text";
     if (a.querySlotLimit != b.querySlotLimit || a.sourceSlotLimit != b.sourceSlotLimit)
         return "slot limits " + std::to_string(a.querySlotLimit) + "/" + std::to_string(a.sourceSlotLimit)
                 + " vs " + std::to_string(b.querySlotLimit) + "/" + std::to_string(b.sourceSlotLimit);
@@ -139,7 +142,7 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
         return "key header boxes";
     if (x.extractButtonEnabled != y.extractButtonEnabled || x.deepButtonEnabled != y.deepButtonEnabled)
         return "buttons";
-    if (x.label1Colour != y.label1Colour)
+    if (x.cueColour != y.cueColour)
         return "cue colour";
     return {};
 }
@@ -241,11 +244,12 @@ Workspace randomWorkspace(std::mt19937 &random)
     condition.keyHeader1.text = chance(random, 3) ? std::string(" ") : spaced(random, key1);
     condition.keyHeader2.text = key2.empty() ? (chance(random, 10) ? "\u3000" : "") : spaced(random, key2);
     condition.keyHeader2.enabled = chance(random, 80);
-    static const std::vector<std::string> Operators1 { "等同", "包含", "不含", "不等" };
-    static const std::vector<std::string> Operators2 { "等同", "包含" };
-    condition.operator1.text = pick(random, Operators1);
-    condition.operator2.text = pick(random, Operators2);
-    condition.conjunction.text = chance(random, 50) ? "and" : "or";
+    static const std::vector<MatchOperator> Operators1 { MatchOperator::Equals, MatchOperator::Contains,
+        MatchOperator::NotContains, MatchOperator::NotEquals };
+    static const std::vector<MatchOperator> Operators2 { MatchOperator::Equals, MatchOperator::Contains };
+    condition.operator1.value = pick(random, Operators1);
+    condition.operator2.value = pick(random, Operators2);
+    condition.conjunction.value = chance(random, 50) ? Conjunction::And : Conjunction::Or;
     condition.allEqual.checked = chance(random, 40);
     condition.additions.checked = chance(random, 40);
     if (chance(random, 60)) {
@@ -265,8 +269,9 @@ std::string describe(const Workspace &workspace)
     std::ostringstream out;
     const ConditionControls &condition = workspace.condition;
     out << "key1=[" << condition.keyHeader1.text << "] key2=[" << condition.keyHeader2.text
-        << "] op1=" << condition.operator1.text << " op2=" << condition.operator2.text
-        << " conj=" << condition.conjunction.text << " all=" << condition.allEqual.checked
+        << "] op1=" << operatorText(condition.operator1.value)
+        << " op2=" << operatorText(condition.operator2.value)
+        << " conj=" << conjunctionText(condition.conjunction.value) << " all=" << condition.allEqual.checked
         << " additions=" << condition.additions.checked << " [" << workspace.additionsList
         << "] batch=" << workspace.batch << '\n';
     for (BankId id : { BankId::Query, BankId::Source }) {

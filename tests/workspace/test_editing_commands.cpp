@@ -103,7 +103,7 @@ TEST(EditingCommands, PasteResizesToTheLinesAndChecksTheBox)
     EXPECT_TRUE(ws.queryBank().boxes[3].checked);
     EXPECT_TRUE(ws.queryBank().boxes[3].enabled);
     EXPECT_TRUE(ws.queryFitItemEnabled);
-    EXPECT_EQ(ws.scratch, clipboard.text());
+    EXPECT_EQ(ws.stagedText, clipboard.text());
 
     clipboard.setText("");
     pasteIntoQuery(ws, ui, clipboard);
