@@ -15,6 +15,9 @@ namespace BatchListTexts {
 inline constexpr std::string_view SelectedHeader = "选定";
 inline constexpr std::string_view FileHeader = "导入比对文件名";
 inline constexpr std::string_view DialogTitle = "请选择文件";
+// The bar before "Access文件" is a full-width one, as the dialog has always had it: the Access
+// entry is then part of the Word 2007 pattern rather than a choice of its own. It is kept so the
+// dialog shows what people know; a database can still be chosen by typing its name.
 inline constexpr std::string_view DialogFilter = "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
                                                  "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜"
                                                  "Access文件|*.mdb";

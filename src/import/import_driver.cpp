@@ -17,6 +17,10 @@ namespace veltrana {
 
 namespace {
 
+// The two "导入" filters as people have always seen them, odd spots included: the doubled
+// brackets around the Word descriptions, and the source side's Word 97 entry with one bracket
+// too many ("(Word2000-2003文档))"). Only the descriptions differ; the patterns are what count,
+// and tidying the texts would change what the dialogs show.
 constexpr std::string_view QueryFilter =
         "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
         "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
