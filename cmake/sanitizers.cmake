@@ -3,3 +3,10 @@ if(VELTRANA_SANITIZE)
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot be combined with AddressSanitizer: a build of its own.
+option(VELTRANA_TSAN "Build with ThreadSanitizer" OFF)
+if(VELTRANA_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

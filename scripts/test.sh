@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; the suites whose code runs on several threads (tables shared out
+# over the cores, files read while the window breathes) also under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,3 +19,11 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELTRANA_SHELL=OFF -DVELTRANA_TSAN=ON -DVELTRANA_WERROR=$werror
+cmake --build build/tsan -j "$jobs" \
+    --target veltrana_workspace_tests veltrana_extraction_tests veltrana_batch_tests
+for suite in workspace extraction batch; do
+    TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$suite/veltrana_${suite}_tests" --gtest_brief=1
+done

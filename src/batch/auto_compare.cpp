@@ -11,15 +11,6 @@ namespace veltrana {
 
 namespace {
 
-std::string trimmedSpaces(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::string pairProgress(std::size_t number, std::size_t total, const std::filesystem::path &query,
         const std::filesystem::path &source)
 {
@@ -59,7 +50,7 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     FileDialogRequest request;
     request.title = std::string(BatchTexts::FolderPrompt);
     const auto folder = ui.chooseFolder(request);
-    workspace.resultFolder = folder ? trimmedSpaces(folder->string()) : std::string();
+    workspace.resultFolder = folder ? std::string(trimWhiteSpace(folder->string())) : std::string();
     workspace.batch = true;
     const FlagScope running(workspace, &Workspace::batchRunning);
     report.started = true;

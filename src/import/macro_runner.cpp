@@ -1,5 +1,7 @@
 #include "import/macro_runner.h"
 
+#include "workspace/text_rules.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -40,16 +42,6 @@ bool isValidNamePart(std::string_view part)
             return false;
     }
     return true;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view Blank = " \t\r\n";
-    const auto first = text.find_first_not_of(Blank);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(Blank);
-    return text.substr(first, last - first + 1);
 }
 
 // A file: URL with every byte outside the unreserved set percent-encoded.
@@ -308,7 +300,7 @@ std::vector<std::string> splitMacroNames(std::string_view text)
         const auto ascii = text.find(',');
         const auto wide = text.find(FullWidthComma);
         const auto cut = std::min(ascii, wide);
-        const std::string_view piece = trimmed(text.substr(0, cut));
+        const std::string_view piece = trimWhiteSpace(text.substr(0, cut));
         if (!piece.empty())
             names.emplace_back(piece);
         if (cut == std::string_view::npos)

@@ -17,16 +17,6 @@ std::string_view baseName(std::string_view fileName)
 
 } // namespace
 
-char slotLetter(int slotIndex)
-{
-    return static_cast<char>('A' + std::clamp(slotIndex, 0, 25));
-}
-
-std::string rowTag(int slotIndex, int row)
-{
-    return slotLetter(slotIndex) + std::to_string(row);
-}
-
 std::string columnLetters(int n)
 {
     if (n < 1 || n > MaxLetterColumns)
@@ -42,27 +32,7 @@ std::string columnLetters(int n)
 
 bool hasContent(const Table &table)
 {
-    const int rows = std::min(table.rowCount(), 3);
-    for (int row = 0; row < rows; ++row) {
-        for (const Text &cell : table.rowTexts(row)) {
-            if (!cell.empty())
-                return true;
-        }
-    }
-    return false;
-}
-
-void addRowTagColumn(Table &table, int slotIndex)
-{
-    const auto bulk = table.bulkChange();
-    table.insertColumn(RowTagTitle, 0);
-    const int rows = table.rowCount();
-    for (int row = 1; row < rows; ++row)
-        table.setCell(row, 0, Text(rowTag(slotIndex, row)));
-    const int lastRow = rows - 1;
-    table.setRangeTextColour(0, 0, lastRow, 0, Colours::Magenta);
-    table.setRangeAlignment(0, 0, lastRow, 0, static_cast<int>(Alignment::Centre));
-    table.setRangeReadOnly(0, 0, lastRow, 0, true);
+    return table.holdsText(0, 2);
 }
 
 std::string proposedExportName(std::string_view lastPath, std::string_view queryLabel,

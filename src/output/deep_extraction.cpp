@@ -1,6 +1,8 @@
 #include "output/deep_extraction.h"
 
 #include "workspace/long_command.h"
+#include "workspace/row_tags.h"
+#include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <string>
@@ -9,35 +11,11 @@ namespace veltrana {
 
 namespace {
 
-constexpr int RowTagColumn = 0;
-
-bool isTrimmedSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // A cell's text without white space at either end, shared with the result when nothing is cut.
 Text trimmedText(const Text &text)
 {
-    const std::string_view view = text.view();
-    std::size_t first = 0;
-    std::size_t last = view.size();
-    while (first < last && isTrimmedSpace(view[first]))
-        ++first;
-    while (last > first && isTrimmedSpace(view[last - 1]))
-        --last;
-    if (first == 0 && last == view.size())
-        return text;
-    return Text(view.substr(first, last - first));
-}
-
-bool holdsText(const Table &table)
-{
-    for (int row = 0; row < table.rowCount(); ++row)
-        for (const Text &text : table.rowTexts(row))
-            if (!text.empty())
-                return true;
-    return false;
+    const std::string_view trimmed = trimWhiteSpace(text.view());
+    return trimmed.size() == text.view().size() ? text : Text(trimmed);
 }
 
 // Copies the result table into the cleared source table cell for cell, then gives it a fresh
@@ -54,14 +32,7 @@ void copySlot(const Table &result, Table &source, int slotIndex, const TextMeasu
             source.setCell(row, column, trimmedText(texts[static_cast<std::size_t>(column)]));
     }
     source.deleteColumn(RowTagColumn);
-    source.insertColumn(DeepTexts::RowTagTitle, RowTagColumn);
-    const std::string letter(1, static_cast<char>('A' + slotIndex));
-    for (int row = 1; row < source.rowCount(); ++row)
-        source.setCellText(row, RowTagColumn, letter + std::to_string(row));
-    const int lastRow = source.rowCount() - 1;
-    source.setRangeTextColour(0, RowTagColumn, lastRow, RowTagColumn, Colours::Magenta);
-    source.setRangeAlignment(0, RowTagColumn, lastRow, RowTagColumn, static_cast<int>(Alignment::Centre));
-    source.setRangeReadOnly(0, RowTagColumn, lastRow, RowTagColumn, true);
+    addRowTagColumn(source, slotIndex);
     fitColumnWidths(source, measurer);
 }
 
@@ -90,7 +61,7 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
         result.setFixedRowCount(0);
         sources.captions[index] = results.captions[index];
         if (result.rowCount() > 1 && !seen)
-            seen = holdsText(result);
+            seen = result.holdsText(0, result.rowCount() - 1);
         if (result.rowCount() > 1 && seen) {
             copySlot(result, sources.table(slotIndex), slotIndex, measurer);
             result.setFixedRowCount(1);

@@ -11,7 +11,6 @@ namespace DeepTexts {
 inline constexpr std::string_view Title = "温馨提示！";
 inline constexpr std::string_view NothingToCopy = "没有可进一步提取的数据，程序已返回！";
 inline constexpr std::string_view Done = "复制文件过程完成，你可进行再次提取了！";
-inline constexpr std::string_view RowTagTitle = "临时序号";
 } // namespace DeepTexts
 
 // "深入提取": the results of the last run become the source tables of the next one, each with a

@@ -13,17 +13,6 @@ namespace {
 
 constexpr std::string_view WriteFailed = "导出失败，文件没有写成：\r\n";
 
-bool hasDataOutsideColumnZero(const Table &table)
-{
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const auto texts = table.rowTexts(row);
-        for (std::size_t column = 1; column < texts.size(); ++column)
-            if (!texts[column].empty())
-                return true;
-    }
-    return false;
-}
-
 // The file name part of ProposedExportName: after its last folder separator.
 std::string fileNamePart(std::string_view proposed)
 {
@@ -142,7 +131,7 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
     Bank &results = workspace.resultBank();
     bool anyData = false;
     for (int slotIndex = 0; slotIndex < SlotsPerBank && !anyData; ++slotIndex)
-        anyData = hasDataOutsideColumnZero(results.table(slotIndex));
+        anyData = results.table(slotIndex).holdsText(0, results.table(slotIndex).rowCount() - 1, 1);
     if (!anyData) {
         if (!workspace.batch)
             ui.message(ExportTexts::Title, ExportTexts::NoData, Buttons::Ok);

@@ -1,6 +1,7 @@
 #include "workspace/table.h"
 
 #include "workspace/parallel_rows.h"
+#include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,20 +11,6 @@
 namespace veltrana {
 
 namespace {
-
-bool isTrimmedSpace(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimWhiteSpace(std::string_view text)
-{
-    while (!text.empty() && isTrimmedSpace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && isTrimmedSpace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 const Text &emptyText()
 {
@@ -824,6 +811,18 @@ void Table::transformFormats(int firstRow, int lastRow, Needs needs, Transform t
             formats.reset();
         lastOutput = formats;
     }
+}
+
+bool Table::holdsText(int firstRow, int lastRow, int firstColumn) const
+{
+    const int last = std::min(lastRow, rowCount() - 1);
+    for (int row = std::max(firstRow, 0); row <= last; ++row) {
+        const auto &cells = m_rows[static_cast<std::size_t>(row)].cells;
+        for (auto cell = cells.begin() + std::clamp(firstColumn, 0, m_columnCount); cell != cells.end(); ++cell)
+            if (!cell->empty())
+                return true;
+    }
+    return false;
 }
 
 bool Table::rowHasFormat(int row) const

@@ -224,6 +224,9 @@ public:
     };
     void setRangeFormat(int firstRow, int firstColumn, std::optional<int> lastRow,
             std::optional<int> lastColumn, const RangeFormat &format);
+    // True when a cell of rows firstRow..lastRow (as far as the table has them), from column
+    // firstColumn on, holds any text; spaces are text here.
+    bool holdsText(int firstRow, int lastRow, int firstColumn = 0) const;
     // True when some cell of the row has a colour, alignment or read-only mark of its own.
     bool rowHasFormat(int row) const;
 

@@ -5,6 +5,10 @@
 
 namespace veltrana {
 
+// The text without white space at either end: spaces, tabs, line breaks (CR and LF), vertical
+// tabs and form feeds. Pasted fields, imported cells and names typed into boxes are trimmed so.
+std::string_view trimWhiteSpace(std::string_view text);
+
 // Removes every ASCII space and every full-width space (U+3000); tabs, line breaks and all other
 // characters stay. Every comparison of keys is made between such forms.
 std::string stripSpaces(std::string_view text);

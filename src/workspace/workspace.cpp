@@ -132,12 +132,8 @@ void Workspace::contentWatcher(int slotIndex)
 {
     if (slotIndex < 0 || slotIndex >= SlotsPerBank)
         return;
-    const Table &table = queryTable(slotIndex);
-    const int rows = std::min(table.rowCount(), 3);
-    bool empty = true;
-    for (int row = 0; row < rows && empty; ++row)
-        for (int column = 0; column < table.columnCount() && empty; ++column)
-            empty = table.cellText(row, column).empty();
+    // Only the first three rows count, the title row among them.
+    const bool empty = !queryTable(slotIndex).holdsText(0, 2);
     ParticipationBox &box = queryBank().boxes[static_cast<std::size_t>(slotIndex)];
     box = { !empty, !empty };
     queryFitItemEnabled = !empty;
