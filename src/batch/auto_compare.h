@@ -3,6 +3,7 @@
 #include "import/import_driver.h"
 #include "output/export_results.h"
 #include "workspace/long_command.h"
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -13,7 +14,7 @@
 namespace veltrana {
 
 namespace BatchTexts {
-inline constexpr std::string_view Title = "温馨提示";
+inline constexpr std::string_view Title = MessageTitles::RunNotice;
 inline constexpr std::string_view NoKeyHeader = "你还未填入比对列头条件！";
 inline constexpr std::string_view NoFiles = "你还未添加需提取或被提取的文件！";
 inline constexpr std::string_view FolderPrompt = "请选择比对结果保存的目录，如果未选择默认在文档目录下";

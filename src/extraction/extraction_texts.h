@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/message_texts.h"
+
 #include <string_view>
 
 namespace veltrana::texts {
@@ -15,8 +17,8 @@ inline constexpr std::string_view AllEqualCaption = "所有等同";
 inline constexpr std::string_view PerTableCaption = "分表提取";
 
 // Message box titles.
-inline constexpr std::string_view RefusalTitle = "温馨提示！";
-inline constexpr std::string_view HeaderTitle = "温馨提示";
+inline constexpr std::string_view RefusalTitle = MessageTitles::Notice;
+inline constexpr std::string_view HeaderTitle = MessageTitles::RunNotice;
 
 // Refusals before a run.
 inline constexpr std::string_view ChooseQueryTables = "请选择需提取的文档表格";

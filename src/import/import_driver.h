@@ -2,6 +2,7 @@
 
 #include "import/office/document_reader.h"
 #include "workspace/long_command.h"
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -36,7 +37,7 @@ struct ImportOptions
     bool partOfBatch = false;
 };
 
-inline constexpr std::string_view ImportMessageTitle = "温馨提示！";
+inline constexpr std::string_view ImportMessageTitle = MessageTitles::Notice;
 inline constexpr std::string_view BusyMessage = LongCommandTexts::Busy;
 
 // Loads a document into the query or the source bank: every worksheet or database table into a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 
 #include <chrono>
@@ -71,7 +72,7 @@ private:
 class MacroRunner
 {
 public:
-    static constexpr std::string_view MessageTitle = "温馨提示！";
+    static constexpr std::string_view MessageTitle = MessageTitles::Notice;
     static constexpr std::chrono::seconds Timeout { 120 };
 
     explicit MacroRunner(ProgramLauncher &launcher) : m_launcher(launcher) { }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -8,7 +9,7 @@
 namespace veltrana {
 
 namespace DeepTexts {
-inline constexpr std::string_view Title = "温馨提示！";
+inline constexpr std::string_view Title = MessageTitles::Notice;
 inline constexpr std::string_view NothingToCopy = "没有可进一步提取的数据，程序已返回！";
 inline constexpr std::string_view Done = "复制文件过程完成，你可进行再次提取了！";
 } // namespace DeepTexts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -12,7 +13,7 @@
 namespace veltrana {
 
 namespace ExportTexts {
-inline constexpr std::string_view Title = "温馨提示！";
+inline constexpr std::string_view Title = MessageTitles::Notice;
 inline constexpr std::string_view NoData = "没有可导出数据，程序已返回！";
 inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx";
 inline constexpr std::string_view DefaultFolderWord = "比对结果";

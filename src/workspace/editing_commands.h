@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/message_texts.h"
 #include "workspace/workspace.h"
 
 #include <string_view>
@@ -11,7 +12,7 @@ class UiPort;
 
 // The editing commands of the context menus. Each acts on the current table of its bank.
 namespace EditingTexts {
-inline constexpr std::string_view Title = "温馨提示！";
+inline constexpr std::string_view Title = MessageTitles::Notice;
 inline constexpr std::string_view NoRowsToInsert = "你输入的数小于、等于0或为空，将按不插入处理！";
 inline constexpr std::string_view ClipboardEmpty = "剪切板中没有内容，请重新复制！";
 inline constexpr std::string_view PromptTitle = "输入要插入的行数";

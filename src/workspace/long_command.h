@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/message_texts.h"
 #include "workspace/ui_port.h"
 #include "workspace/workspace.h"
 
@@ -9,7 +10,7 @@
 namespace veltrana {
 
 namespace LongCommandTexts {
-inline constexpr std::string_view Title = "温馨提示！";
+inline constexpr std::string_view Title = MessageTitles::Notice;
 // The answer to every command that would change a table while a long command holds them.
 inline constexpr std::string_view Busy = "正在导入或导出，请稍候继续……";
 inline constexpr std::string_view OutOfMemory =
