@@ -2,6 +2,7 @@
 
 #include "import/office/doc_text.h"
 #include "import/office/ole2_storage.h"
+#include "import/office/stop_check.h"
 
 #include <algorithm>
 #include <optional>
@@ -287,13 +288,16 @@ private:
 ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     auto opened = openCompoundDocument(bytes, path, "the document");
     if (const auto *error = std::get_if<ImportError>(&opened))
         return *error;
     const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> document;
-    switch (storage->readStream("WordDocument", limits.maxInflatedBytes, document)) {
+    switch (storage->readStream("WordDocument", limits.maxInflatedBytes, document, limits.stop)) {
     case Ole2Storage::StreamStatus::Ok: break;
+    case Ole2Storage::StreamStatus::Stopped: return stoppedError(path);
     case Ole2Storage::StreamStatus::Missing:
         return makeError(ImportErrorKind::Damaged, path, "no WordDocument stream");
     case Ole2Storage::StreamStatus::TooLarge:
@@ -336,8 +340,9 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
 
     std::vector<std::uint8_t> table;
     const char *tableName = (flags & 0x0200) ? "1Table" : "0Table";
-    switch (storage->readStream(tableName, limits.maxInflatedBytes, table)) {
+    switch (storage->readStream(tableName, limits.maxInflatedBytes, table, limits.stop)) {
     case Ole2Storage::StreamStatus::Ok: break;
+    case Ole2Storage::StreamStatus::Stopped: return stoppedError(path);
     case Ole2Storage::StreamStatus::TooLarge:
         return makeError(ImportErrorKind::TooLarge, path, "table stream too large");
     default:
@@ -376,6 +381,7 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
 
     TextBuilder builder(readParagraphRuns(document, table, fcPapx, lcbPapx));
     std::uint64_t produced = 0;
+    StopCheck stop(limits, 1 << 16);
     for (const Piece &piece : pieces) {
         if (piece.cpStart >= textLength)
             break;
@@ -389,6 +395,8 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
             return makeError(ImportErrorKind::TooLarge, path, "text too long");
         const std::uint8_t *text = document.data() + piece.fc;
         for (std::uint64_t i = 0; i < count; ++i) {
+            if (stop.requested())
+                return stoppedError(path);
             const std::uint32_t fc = std::uint32_t(piece.fc + i * width);
             if (piece.compressed) {
                 builder.character(cp1252CodePoint(text[i]), fc);
@@ -406,6 +414,8 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
         }
     }
 
+    if (limits.stopRequested())
+        return stoppedError(path);
     ImportedBook book;
     ImportedSheet sheet;
     sheet.name = path.stem().string();

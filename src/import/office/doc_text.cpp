@@ -114,6 +114,8 @@ std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
         const std::string &sheetName, const std::filesystem::path &path, const ReadLimits &limits,
         Table &table)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     if (texts.empty()) {
         table = tableFromRows({});
         return std::nullopt;
@@ -157,8 +159,11 @@ std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
 }
 
 FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t maxBytes,
-        std::vector<std::uint8_t> &bytes, std::string &detail)
+        std::vector<std::uint8_t> &bytes, std::string &detail, const std::atomic<bool> *stop)
 {
+    constexpr std::streamsize PieceSize = 16 << 20;
+    if (stop && stop->load(std::memory_order_relaxed))
+        return FileReadStatus::Stopped;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         detail = error ? error.message() : "not a regular file";
@@ -183,9 +188,16 @@ FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t ma
     }
     in.seekg(0);
     bytes.resize(std::size_t(size));
-    if (size > 0 && !in.read(reinterpret_cast<char *>(bytes.data()), size)) {
-        detail = "read error";
-        return FileReadStatus::Missing;
+    for (std::streamoff done = 0; done < size; done += PieceSize) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            bytes = {};
+            return FileReadStatus::Stopped;
+        }
+        const auto piece = std::streamsize(std::min<std::streamoff>(PieceSize, size - done));
+        if (!in.read(reinterpret_cast<char *>(bytes.data()) + done, piece)) {
+            detail = "read error";
+            return FileReadStatus::Missing;
+        }
     }
     return FileReadStatus::Ok;
 }
@@ -193,6 +205,11 @@ FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t ma
 ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail)
 {
     return ImportError { kind, path.string(), std::move(detail) };
+}
+
+ImportError stoppedError(const std::filesystem::path &path)
+{
+    return makeError(ImportErrorKind::Stopped, path, {});
 }
 
 } // namespace veltrana::office

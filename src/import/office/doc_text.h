@@ -2,6 +2,7 @@
 
 #include "import/office/document_reader.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -46,12 +47,16 @@ std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
         const std::string &sheetName, const std::filesystem::path &path, const ReadLimits &limits,
         Table &table);
 
-// Reads a whole file, refusing files larger than maxBytes.
-enum class FileReadStatus { Ok, Missing, TooLarge };
+// Reads a whole file, refusing files larger than maxBytes; a large file is read in pieces, giving
+// up soon after the stop flag (when given) rises.
+enum class FileReadStatus { Ok, Missing, TooLarge, Stopped };
 FileReadStatus readWholeFile(const std::filesystem::path &path, std::uint64_t maxBytes,
-        std::vector<std::uint8_t> &bytes, std::string &detail);
+        std::vector<std::uint8_t> &bytes, std::string &detail,
+        const std::atomic<bool> *stop = nullptr);
 
 ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, std::string detail);
+// What a reader returns once it has seen the stop flag.
+ImportError stoppedError(const std::filesystem::path &path);
 
 class Ole2Storage;
 
@@ -61,15 +66,16 @@ std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
         std::span<const std::uint8_t> bytes, const std::filesystem::path &path, std::string_view what);
 
 // Reads a whole file within limits.maxInflatedBytes and hands its bytes to a reader; a file that
-// cannot be read gives Missing or TooLarge.
+// cannot be read gives Missing or TooLarge, a raised stop flag Stopped.
 template<typename Reader>
 ImportResult readFileWith(const std::filesystem::path &path, const ReadLimits &limits, Reader read)
 {
     std::vector<std::uint8_t> bytes;
     std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail)) {
+    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail, limits.stop)) {
     case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
     case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
+    case FileReadStatus::Stopped: return stoppedError(path);
     case FileReadStatus::Ok: break;
     }
     return read(std::span<const std::uint8_t>(bytes));

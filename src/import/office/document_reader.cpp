@@ -45,6 +45,8 @@ ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind ki
 
 ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return makeError(ImportErrorKind::Missing, path, "no such file");

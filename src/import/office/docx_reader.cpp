@@ -277,6 +277,8 @@ std::string mainPartName(const ZipArchive &archive, const ReadLimits &limits)
 ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     if (bytes.empty())
         return makeError(ImportErrorKind::Damaged, path, "the file is empty");
     if (looksLikeEncryptedPackage(bytes))
@@ -290,8 +292,9 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
     if (!entry)
         return makeError(ImportErrorKind::Damaged, path, "no word/document.xml in the package");
     std::string xml;
-    switch (archive.read(*entry, limits.maxInflatedBytes, xml, &detail)) {
+    switch (archive.read(*entry, limits.maxInflatedBytes, xml, &detail, limits.stop)) {
     case ZipStatus::Ok: break;
+    case ZipStatus::Stopped: return stoppedError(path);
     case ZipStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
     case ZipStatus::Encrypted: return makeError(ImportErrorKind::PasswordProtected, path, detail);
     default: return makeError(ImportErrorKind::Damaged, path, detail);
@@ -317,6 +320,8 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
     // Parse in pieces: expat takes int lengths.
     const std::size_t chunk = 1 << 20;
     for (std::size_t offset = 0;; offset += chunk) {
+        if (limits.stopRequested())
+            return stoppedError(path);
         const std::size_t length = std::min(chunk, xml.size() - std::min(offset, xml.size()));
         const bool last = offset + length >= xml.size();
         if (XML_Parse(parser.get(), xml.data() + std::min(offset, xml.size()), int(length),
@@ -333,6 +338,8 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
             break;
     }
     collector.finish();
+    if (limits.stopRequested())
+        return stoppedError(path);
 
     ImportedBook book;
     ImportedSheet sheet;

@@ -67,7 +67,7 @@ bool Ole2Storage::hasStream(const char *name) const
 }
 
 Ole2Storage::StreamStatus Ole2Storage::readStream(const char *name, std::uint64_t maxBytes,
-        std::vector<std::uint8_t> &out) const
+        std::vector<std::uint8_t> &out, const std::atomic<bool> *stop) const
 {
     out.clear();
     GsfInput *child = gsf_infile_child_by_name(static_cast<GsfInfile *>(m_infile), name);
@@ -83,6 +83,10 @@ Ole2Storage::StreamStatus Ole2Storage::readStream(const char *name, std::uint64_
         out.resize(std::size_t(size));
         std::size_t done = 0;
         while (done < out.size()) {
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                status = StreamStatus::Stopped;
+                break;
+            }
             const std::size_t chunk = std::min<std::size_t>(out.size() - done, 1 << 16);
             if (!gsf_input_read(child, chunk, out.data() + done)) {
                 status = StreamStatus::ReadError;

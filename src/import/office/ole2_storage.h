@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,10 +26,11 @@ public:
     Ole2Storage &operator=(const Ole2Storage &) = delete;
 
     bool hasStream(const char *name) const;
-    enum class StreamStatus { Ok, Missing, TooLarge, ReadError };
-    // Reads a root stream whole, refusing streams larger than maxBytes.
+    enum class StreamStatus { Ok, Missing, TooLarge, ReadError, Stopped };
+    // Reads a root stream whole, refusing streams larger than maxBytes; gives up soon after the
+    // stop flag (when given) rises.
     StreamStatus readStream(const char *name, std::uint64_t maxBytes,
-            std::vector<std::uint8_t> &out) const;
+            std::vector<std::uint8_t> &out, const std::atomic<bool> *stop = nullptr) const;
 
 private:
     explicit Ole2Storage(void *infile) : m_infile(infile) { }

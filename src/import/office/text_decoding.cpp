@@ -2,7 +2,9 @@
 
 #include "import/office/xlsx_xml.h"
 
+#include <algorithm>
 #include <cerrno>
+
 #include <iconv.h>
 
 namespace veltrana {
@@ -11,7 +13,16 @@ namespace {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-std::string decodeUtf16(std::string_view bytes, bool bigEndian)
+// Long texts are decoded in pieces of this size, looking at the stop flag between them.
+constexpr std::size_t PieceSize = std::size_t(1) << 20;
+
+bool stopRequested(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian,
+        const std::atomic<bool> *stop)
 {
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
@@ -22,31 +33,85 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian)
     };
     std::size_t at = 0;
     while (at + 1 < bytes.size()) {
-        char32_t c = unit(at);
-        at += 2;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (at + 1 < bytes.size()) {
-                const char32_t next = unit(at);
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-                    at += 2;
+        if (stopRequested(stop))
+            return std::nullopt;
+        const std::size_t pieceEnd = std::min(bytes.size(), at + PieceSize);
+        while (at < pieceEnd && at + 1 < bytes.size()) {
+            char32_t c = unit(at);
+            at += 2;
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                if (at + 1 < bytes.size()) {
+                    const char32_t next = unit(at);
+                    if (next >= 0xDC00 && next <= 0xDFFF) {
+                        c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+                        at += 2;
+                    } else {
+                        c = 0xFFFD;
+                    }
                 } else {
                     c = 0xFFFD;
                 }
-            } else {
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
                 c = 0xFFFD;
             }
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            c = 0xFFFD;
+            appendUtf8(c, out);
         }
-        appendUtf8(c, out);
     }
     if (at < bytes.size())
         out.append(Replacement);
     return out;
 }
 
-std::string decodeGb18030(std::string_view bytes)
+enum class Utf8Scan { Valid, Invalid, Stopped };
+
+Utf8Scan scanUtf8(std::string_view bytes, const std::atomic<bool> *stop)
+{
+    std::size_t at = 0;
+    const std::size_t size = bytes.size();
+    while (at < size) {
+        if (stopRequested(stop))
+            return Utf8Scan::Stopped;
+        const std::size_t pieceEnd = std::min(size, at + PieceSize);
+        while (at < pieceEnd) {
+            const auto c = static_cast<unsigned char>(bytes[at]);
+            if (c < 0x80) {
+                ++at;
+                continue;
+            }
+            std::size_t length = 0;
+            char32_t value = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2;
+                value = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3;
+                value = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4;
+                value = c & 0x07;
+            } else {
+                return Utf8Scan::Invalid;
+            }
+            if (at + length > size)
+                return Utf8Scan::Invalid;
+            for (std::size_t i = 1; i < length; ++i) {
+                const auto next = static_cast<unsigned char>(bytes[at + i]);
+                if ((next & 0xC0) != 0x80)
+                    return Utf8Scan::Invalid;
+                value = (value << 6) | (next & 0x3F);
+            }
+            if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
+                    || (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
+                return Utf8Scan::Invalid;
+            at += length;
+        }
+    }
+    return Utf8Scan::Valid;
+}
+
+} // namespace
+
+std::optional<std::string> decodeGb18030(std::string_view bytes, const std::atomic<bool> *stop)
 {
     iconv_t converter = iconv_open("UTF-8", "GB18030");
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -57,14 +122,23 @@ std::string decodeGb18030(std::string_view bytes)
     std::size_t inputLeft = bytes.size();
     std::size_t written = 0;
     while (inputLeft > 0) {
+        if (stopRequested(stop)) {
+            iconv_close(converter);
+            return std::nullopt;
+        }
+        const std::size_t piece = std::min(inputLeft, PieceSize);
+        std::size_t pieceLeft = piece;
         char *output = out.data() + written;
         std::size_t outputLeft = out.size() - written;
-        const std::size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
+        const std::size_t result = iconv(converter, &input, &pieceLeft, &output, &outputLeft);
         written = out.size() - outputLeft;
+        inputLeft -= piece - pieceLeft;
         if (result != static_cast<std::size_t>(-1))
-            break;
+            continue;
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
+        } else if (errno == EINVAL && inputLeft > pieceLeft) {
+            // A character cut by the end of the piece: the next piece starts with it.
         } else {
             // A byte that does not decode (or a sequence cut off at the end): mark it, go on.
             if (out.size() - written < Replacement.size())
@@ -81,59 +155,30 @@ std::string decodeGb18030(std::string_view bytes)
     return out;
 }
 
-} // namespace
-
 bool isValidUtf8(std::string_view bytes)
 {
-    std::size_t at = 0;
-    const std::size_t size = bytes.size();
-    while (at < size) {
-        const auto c = static_cast<unsigned char>(bytes[at]);
-        if (c < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t value = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-        } else {
-            return false;
-        }
-        if (at + length > size)
-            return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(bytes[at + i]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
-                || (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
-            return false;
-        at += length;
-    }
-    return true;
+    return scanUtf8(bytes, nullptr) == Utf8Scan::Valid;
 }
 
-std::string decodeTextFile(std::string_view bytes)
+std::optional<std::string> decodeTextFile(std::string_view bytes, const std::atomic<bool> *stop)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return std::string(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE"))
-        return decodeUtf16(bytes.substr(2), false);
+        return decodeUtf16(bytes.substr(2), false, stop);
     if (bytes.starts_with("\xFE\xFF"))
-        return decodeUtf16(bytes.substr(2), true);
-    if (isValidUtf8(bytes))
-        return std::string(bytes);
-    return decodeGb18030(bytes);
+        return decodeUtf16(bytes.substr(2), true, stop);
+    switch (scanUtf8(bytes, stop)) {
+    case Utf8Scan::Valid: return std::string(bytes);
+    case Utf8Scan::Stopped: return std::nullopt;
+    case Utf8Scan::Invalid: break;
+    }
+    return decodeGb18030(bytes, stop);
+}
+
+std::string decodeTextFile(std::string_view bytes)
+{
+    return *decodeTextFile(bytes, nullptr);
 }
 
 } // namespace veltrana

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,14 @@ namespace veltrana {
 // UTF-16 (little or big endian) when it has that byte-order mark, otherwise GB18030 (which
 // covers GBK). The byte-order mark is removed; bytes that do not decode become U+FFFD.
 std::string decodeTextFile(std::string_view bytes);
+// The same, giving up (nullopt) soon after the stop flag rises; long texts are decoded a
+// megabyte at a time.
+std::optional<std::string> decodeTextFile(std::string_view bytes, const std::atomic<bool> *stop);
+
+// GB18030 (which covers GBK) to UTF-8, bytes that do not decode as U+FFFD; nullopt once the stop
+// flag (when given) rises.
+std::optional<std::string> decodeGb18030(std::string_view bytes,
+        const std::atomic<bool> *stop = nullptr);
 
 bool isValidUtf8(std::string_view bytes);
 

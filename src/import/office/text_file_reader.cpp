@@ -1,5 +1,6 @@
 #include "import/office/text_file_reader.h"
 
+#include "import/office/stop_check.h"
 #include "import/office/text_decoding.h"
 #include "import/office/xlsx_cells.h"
 #include "import/office/xlsx_xml.h"
@@ -31,18 +32,28 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
     try {
         const char separator = chooseSeparator(text);
         CellCollector cells(limits);
+        office::StopCheck stop(limits);
+        bool stopped = false;
         std::uint32_t row = 0;
         std::uint32_t column = 0;
         std::string field;
         std::size_t at = 0;
         const std::size_t size = text.size();
         auto endField = [&]() {
+            if (stop.requested()) {
+                stopped = true;
+                return false;
+            }
             if (column >= static_cast<std::uint32_t>(ReadLimits::SheetColumns))
                 return false;
             const bool added = cells.add(row, column, Text(trimAsciiSpace(field)));
             field.clear();
             ++column;
             return added;
+        };
+        auto fieldError = [&]() {
+            return stopped ? makeError(ImportErrorKind::Stopped, pathForErrors, {})
+                           : makeError(ImportErrorKind::TooLarge, pathForErrors, "too many cells");
         };
         while (at < size) {
             // Start of a field: a double quote after optional spaces opens a quoted field.
@@ -75,13 +86,13 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
                     field.push_back(text[at++]);
             }
             if (!endField())
-                return makeError(ImportErrorKind::TooLarge, pathForErrors, "too many cells");
+                return fieldError();
             if (at >= size)
                 break;
             if (text[at] == separator) {
                 ++at;
                 if (at >= size && !endField())
-                    return makeError(ImportErrorKind::TooLarge, pathForErrors, "too many cells");
+                    return fieldError();
                 continue;
             }
             // Line end: CR LF, LF or CR.
@@ -94,12 +105,17 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
                 return makeError(ImportErrorKind::TooLarge, pathForErrors, "more than "
                                 + std::to_string(ReadLimits::SheetRows) + " lines");
         }
+        if (limits.stopRequested())
+            return makeError(ImportErrorKind::Stopped, pathForErrors, {});
         ImportedBook book;
         ImportedSheet sheet;
         sheet.name = name;
         std::string detail;
-        if (!cells.build(sheet.table, &detail))
+        if (!cells.build(sheet.table, &detail)) {
+            if (limits.stopRequested())
+                return makeError(ImportErrorKind::Stopped, pathForErrors, {});
             return makeError(ImportErrorKind::TooLarge, pathForErrors, detail);
+        }
         book.sheets.push_back(std::move(sheet));
         return book;
     } catch (const std::bad_alloc &) {
@@ -112,6 +128,8 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
 ImportResult readTextTable(const std::filesystem::path &path, const ReadLimits &limits)
 {
     const std::string pathText = path.string();
+    if (limits.stopRequested())
+        return makeError(ImportErrorKind::Stopped, pathText, {});
     try {
         MappedFile file;
         if (!file.open(path))
@@ -119,8 +137,11 @@ ImportResult readTextTable(const std::filesystem::path &path, const ReadLimits &
         const std::span<const std::uint8_t> bytes = file.bytes();
         if (bytes.size() > limits.maxInflatedBytes)
             return makeError(ImportErrorKind::TooLarge, pathText, "file of " + std::to_string(bytes.size()) + " bytes");
-        const std::string text = decodeTextFile({ reinterpret_cast<const char *>(bytes.data()), bytes.size() });
-        return readTextTableFromText(text, path.stem().string(), pathText, limits);
+        const std::string_view raw(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+        const std::optional<std::string> text = decodeTextFile(raw, limits.stop);
+        if (!text)
+            return makeError(ImportErrorKind::Stopped, pathText, {});
+        return readTextTableFromText(*text, path.stem().string(), pathText, limits);
     } catch (const std::bad_alloc &) {
         return makeError(ImportErrorKind::TooLarge, pathText, "out of memory");
     } catch (const std::exception &exception) {

@@ -3,9 +3,10 @@
 #include "import/office/doc_text.h"
 #include "import/office/document_kind.h"
 #include "import/office/number_format.h"
+#include "import/office/stop_check.h"
+#include "import/office/text_decoding.h"
 
 #include <expat.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <charconv>
@@ -24,61 +25,6 @@ std::string lowered(std::string_view text)
     for (char &c : out)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
-    return out;
-}
-
-bool validUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = text[i];
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string fromGb18030(std::string_view text)
-{
-    iconv_t converter = iconv_open("UTF-8", "GB18030");
-    if (converter == iconv_t(-1))
-        return std::string(text);
-    std::string out;
-    out.resize(text.size() * 2 + 16);
-    char *in = const_cast<char *>(text.data());
-    std::size_t inLeft = text.size();
-    char *outPointer = out.data();
-    std::size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &outPointer, &outLeft) == std::size_t(-1)) {
-            if (errno == E2BIG) {
-                const std::size_t used = std::size_t(outPointer - out.data());
-                out.resize(out.size() * 2);
-                outPointer = out.data() + used;
-                outLeft = out.size() - used;
-                continue;
-            }
-            // An invalid byte: show it as a replacement character and go on.
-            ++in;
-            --inLeft;
-            if (outLeft < 3) {
-                const std::size_t used = std::size_t(outPointer - out.data());
-                out.resize(out.size() * 2);
-                outPointer = out.data() + used;
-                outLeft = out.size() - used;
-            }
-            std::memcpy(outPointer, "\xEF\xBF\xBD", 3);
-            outPointer += 3;
-            outLeft -= 3;
-        }
-    }
-    out.resize(std::size_t(outPointer - out.data()));
-    iconv_close(converter);
     return out;
 }
 
@@ -127,10 +73,15 @@ class HtmlTableReader
 public:
     std::vector<PlacedText> texts;
 
-    void read(std::string_view html)
+    explicit HtmlTableReader(const ReadLimits &limits) : m_stop(limits) { }
+
+    // False when the stop flag rose before the end.
+    bool read(std::string_view html)
     {
         std::size_t i = 0;
         while (i < html.size()) {
+            if (m_stop.requested())
+                return false;
             if (html[i] == '<') {
                 if (html.substr(i, 4) == "<!--") {
                     const std::size_t end = html.find("-->", i + 4);
@@ -174,6 +125,7 @@ public:
             i = stop;
         }
         endCell();
+        return true;
     }
 
 private:
@@ -233,6 +185,7 @@ private:
         }
     }
 
+    StopCheck m_stop;
     std::uint32_t m_row = 0;
     std::uint32_t m_column = 0;
     bool m_rowStarted = false;
@@ -395,6 +348,8 @@ ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::pat
             });
     const std::size_t chunk = 1 << 20;
     for (std::size_t offset = 0;; offset += chunk) {
+        if (limits.stopRequested())
+            return stoppedError(path);
         const std::size_t start = std::min(offset, xml.size());
         const std::size_t length = std::min(chunk, xml.size() - start);
         const bool last = start + length >= xml.size();
@@ -412,6 +367,8 @@ ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::pat
     }
     ImportedBook book;
     for (XmlSheet &sheet : state.sheets) {
+        if (limits.stopRequested())
+            return stoppedError(path);
         if (int(book.sheets.size()) >= limits.maxSheets) {
             book.skippedSheets.push_back(sheet.name);
             continue;
@@ -432,6 +389,8 @@ ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::pat
 ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
         const std::filesystem::path &path, const ReadLimits &limits)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     const ContentSignature signature = contentSignature(bytes.subspan(0, std::min<std::size_t>(bytes.size(), 4096)));
     std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     if (signature == ContentSignature::SpreadsheetXml)
@@ -442,15 +401,15 @@ ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     const std::string head = lowered(text.substr(0, 4096));
-    std::string decoded;
     const bool chinese = head.find("charset=gb") != std::string::npos
             || head.find("charset=\"gb") != std::string::npos;
-    if (chinese || !validUtf8(text))
-        decoded = fromGb18030(text);
-    else
-        decoded = std::string(text);
-    HtmlTableReader reader;
-    reader.read(decoded);
+    const std::optional<std::string> decoded
+            = chinese ? decodeGb18030(text, limits.stop) : decodeTextFile(text, limits.stop);
+    if (!decoded)
+        return stoppedError(path);
+    HtmlTableReader reader(limits);
+    if (!reader.read(*decoded))
+        return stoppedError(path);
     ImportedBook book;
     ImportedSheet sheet;
     sheet.name = path.stem().string();

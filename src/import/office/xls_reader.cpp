@@ -3,6 +3,7 @@
 #include "import/office/doc_text.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/number_format.h"
+#include "import/office/stop_check.h"
 
 #include <algorithm>
 #include <cstring>
@@ -274,6 +275,8 @@ public:
             return *error;
         ImportedBook book;
         for (const SheetEntry &sheet : m_globals.sheets) {
+            if (m_limits.stopRequested())
+                return stoppedError(m_path);
             if (!sheet.worksheet)
                 continue;
             if (int(book.sheets.size()) >= m_limits.maxSheets) {
@@ -305,7 +308,10 @@ private:
         if (version != 0x0600)
             return makeError(ImportErrorKind::UnknownKind, m_path,
                     "Excel 5.0/95 and older workbooks are not read; save as Excel 97-2003 or .xlsx");
+        StopCheck stop(m_limits);
         while (cursor.next(record)) {
+            if (stop.requested())
+                return stoppedError(m_path);
             switch (record.id) {
             case RecEof:
                 return std::nullopt;
@@ -355,6 +361,8 @@ private:
                 if (!data.readU32(total) || !data.readU32(unique))
                     return damaged("short SST record");
                 for (std::uint32_t i = 0; i < unique && !data.atEnd(); ++i) {
+                    if (stop.requested())
+                        return stoppedError(m_path);
                     std::string text;
                     if (!data.readUnicodeString(text, false))
                         return damaged("shared string " + std::to_string(i) + " is cut short");
@@ -411,7 +419,10 @@ private:
         std::vector<PlacedText> cells;
         int depth = 1;
         std::optional<std::pair<std::uint32_t, std::uint32_t>> pendingString;
+        StopCheck stop(m_limits);
         while (depth > 0 && cursor.next(record)) {
+            if (stop.requested())
+                return stoppedError(m_path);
             if (record.id == RecBof) {
                 ++depth;   // an embedded chart: not cells of this sheet
                 continue;
@@ -517,12 +528,16 @@ private:
 ImportResult readXlsData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
 {
+    if (limits.stopRequested())
+        return stoppedError(path);
     auto opened = openCompoundDocument(bytes, path, "the workbook");
     if (const auto *error = std::get_if<ImportError>(&opened))
         return *error;
     const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> stream;
-    auto status = storage->readStream("Workbook", limits.maxInflatedBytes, stream);
+    auto status = storage->readStream("Workbook", limits.maxInflatedBytes, stream, limits.stop);
+    if (status == Ole2Storage::StreamStatus::Stopped)
+        return stoppedError(path);
     if (status == Ole2Storage::StreamStatus::Missing) {
         if (storage->hasStream("Book"))
             return makeError(ImportErrorKind::UnknownKind, path,

@@ -1,5 +1,7 @@
 #include "import/office/xlsx_cells.h"
 
+#include "import/office/stop_check.h"
+
 #include <algorithm>
 
 #include <sys/mman.h>
@@ -132,8 +134,14 @@ bool CellCollector::build(Table &table, std::string *detail)
     }
     filled.setColumnCount(static_cast<int>(columns));
     filled.reserveRows(static_cast<int>(rows));
+    office::StopCheck stop(m_limits);
     std::size_t at = 0;
     for (std::uint32_t row = firstRow; row <= lastRow; ++row) {
+        if (stop.requested()) {
+            if (detail)
+                *detail = "stopped";
+            return false;
+        }
         std::vector<Text> texts(static_cast<std::size_t>(columns));
         while (at < m_cells.size() && m_cells[at].row == row) {
             texts[m_cells[at].column - firstColumn] = std::move(m_cells[at].text);

@@ -53,7 +53,8 @@ public:
     void reserve(std::size_t cells);
 
     // Fills the table (its rows and columns are replaced). False, with a detail, when the used
-    // range is larger than the limits allow; nothing is allocated for it then.
+    // range is larger than the limits allow (nothing is allocated for it then) or when the stop
+    // flag of the limits rose.
     bool build(Table &table, std::string *detail);
 
     std::size_t cellCount() const { return m_cells.size(); }

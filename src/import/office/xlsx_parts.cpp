@@ -1,5 +1,6 @@
 #include "import/office/xlsx_parts.h"
 
+#include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
 
 #include <charconv>
@@ -180,8 +181,10 @@ bool CellStyles::parse(std::string_view xml, std::string *error)
     return true;
 }
 
-bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error)
+bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error,
+        const std::atomic<bool> *stop)
 {
+    office::StopCheck stopCheck(stop);
     XmlScanner scanner(xml, true);
     std::string current;
     bool inItem = false;
@@ -219,6 +222,11 @@ bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::s
                 decodeOfficeEscapes(current);
                 strings.emplace_back(trimAsciiSpace(current));
                 inItem = false;
+                if (stopCheck.requested()) {
+                    if (error)
+                        *error = "stopped";
+                    return false;
+                }
             }
             break;
         case XmlTokenKind::Text:

@@ -3,6 +3,7 @@
 #include "import/office/number_format.h"
 #include "workspace/text.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,7 +71,9 @@ private:
     Style m_general;
 };
 
-// Reads the shared strings, each trimmed of white space at both ends.
-bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error);
+// Reads the shared strings, each trimmed of white space at both ends. Gives up, returning false,
+// soon after the stop flag (when given) rises.
+bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::string *error,
+        const std::atomic<bool> *stop = nullptr);
 
 } // namespace veltrana

@@ -30,6 +30,8 @@ ImportErrorKind kindOf(ZipStatus status)
         return ImportErrorKind::TooLarge;
     case ZipStatus::Encrypted:
         return ImportErrorKind::PasswordProtected;
+    case ZipStatus::Stopped:
+        return ImportErrorKind::Stopped;
     default:
         return ImportErrorKind::Damaged;
     }
@@ -56,8 +58,11 @@ private:
     std::optional<std::string> readPart(const std::string &name, bool required);
     ImportError error(ImportErrorKind kind, std::string detail) const
     {
+        if (kind == ImportErrorKind::Stopped)
+            detail.clear();
         return makeError(kind, m_path, std::move(detail));
     }
+    ImportError stopped() const { return error(ImportErrorKind::Stopped, {}); }
 
     std::span<const std::uint8_t> m_bytes;
     const std::string &m_path;
@@ -78,7 +83,8 @@ std::optional<std::string> WorkbookReader::readPart(const std::string &name, boo
     }
     std::string text;
     std::string detail;
-    const ZipStatus status = m_zip.read(*entry, m_limits.maxInflatedBytes, text, &detail);
+    const ZipStatus status
+            = m_zip.read(*entry, m_limits.maxInflatedBytes, text, &detail, m_limits.stop);
     if (status != ZipStatus::Ok) {
         m_error = error(kindOf(status), detail);
         return std::nullopt;
@@ -88,6 +94,8 @@ std::optional<std::string> WorkbookReader::readPart(const std::string &name, boo
 
 ImportResult WorkbookReader::read()
 {
+    if (m_limits.stopRequested())
+        return stopped();
     if (m_bytes.empty())
         return error(ImportErrorKind::Damaged, "the file is empty");
     if (looksLikeEncryptedPackage(m_bytes))
@@ -154,7 +162,7 @@ ImportResult WorkbookReader::read()
             std::string partDetail;
             ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, xml, &partDetail);
             if (status == ZipStatus::Ok) {
-                m_zip.inflate(*entry, xml);
+                m_zip.inflate(*entry, xml, m_limits.stop);
                 status = xml.status();
                 partDetail = xml.detail();
             }
@@ -162,8 +170,11 @@ ImportResult WorkbookReader::read()
                 result.error = error(kindOf(status), partDetail);
                 return result;
             }
-            if (!parseSharedStrings(xml.view(), result.strings, &partDetail))
-                result.error = error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
+            if (!parseSharedStrings(xml.view(), result.strings, &partDetail, m_limits.stop)) {
+                result.error = m_limits.stopRequested()
+                        ? stopped()
+                        : error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
+            }
         } catch (const std::bad_alloc &) {
             result.error = error(ImportErrorKind::TooLarge, "out of memory reading shared strings");
         } catch (const std::exception &exception) {
@@ -193,6 +204,10 @@ ImportResult WorkbookReader::read()
 
     ImportedBook book;
     for (const WorkbookSheet &sheet : workbook.sheets) {
+        if (m_limits.stopRequested()) {
+            takeSharedStrings();
+            return stopped();
+        }
         const PackageRelationship *relationship = findRelationship(sheet.relationId);
         if (!relationship || !relationship->type.ends_with(WorksheetType))
             continue;   // chart sheets, dialog sheets, macro sheets
@@ -213,10 +228,12 @@ ImportResult WorkbookReader::read()
             return error(kindOf(status), detail);
         }
         // The sheet inflates on another thread while this one reads what has arrived.
-        std::future<void> inflating = std::async(std::launch::async, [&]() { m_zip.inflate(*entry, buffer); });
+        std::future<void> inflating = std::async(std::launch::async,
+                [&]() { m_zip.inflate(*entry, buffer, m_limits.stop); });
         SheetContext context;
         context.styles = &styles;
         context.date1904 = workbook.date1904;
+        context.stop = m_limits.stop;
         CellCollector cells(m_limits);
         // A stored cell takes some thirty bytes of XML at the least.
         cells.reserve(static_cast<std::size_t>(entry->uncompressedSize / 24));
@@ -236,12 +253,19 @@ ImportResult WorkbookReader::read()
         }
         if (const std::optional<ImportError> &stringsProblem = takeSharedStrings())
             return *stringsProblem;
+        if (m_limits.stopRequested())
+            return stopped();
         if (!resolveSharedStrings(cells, sharedStrings->strings, styles, problem))
             return error(problem.kind, sheet.name + ": " + problem.detail);
+        if (m_limits.stopRequested())
+            return stopped();
         ImportedSheet imported;
         imported.name = sheet.name;
-        if (!cells.build(imported.table, &detail))
+        if (!cells.build(imported.table, &detail)) {
+            if (m_limits.stopRequested())
+                return stopped();
             return error(ImportErrorKind::TooLarge, sheet.name + ": " + detail);
+        }
         book.sheets.push_back(std::move(imported));
     }
     if (const std::optional<ImportError> &problem = takeSharedStrings(); problem)

@@ -1,6 +1,7 @@
 #include "import/office/xlsx_sheet.h"
 
 #include "import/office/number_format.h"
+#include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
 
 #include <charconv>
@@ -61,6 +62,15 @@ bool isoToSerial(std::string_view text, bool date1904, double &serial)
         days -= 1;   // before the spreadsheet's fictitious 1900-02-29
     serial = static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
     return true;
+}
+
+ImportErrorKind problemKind(ZipStatus status)
+{
+    switch (status) {
+    case ZipStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case ZipStatus::Stopped: return ImportErrorKind::Stopped;
+    default: return ImportErrorKind::Damaged;
+    }
 }
 
 class SheetReader
@@ -379,7 +389,14 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
     XmlScanner scanner({ buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
             (seen & InflatedBuffer::FinishedBit) != 0);
     SheetReader reader(context, cells, problem);
+    office::StopCheck stop(context.stop);
     while (true) {
+        if (stop.requested()) {
+            problem.kind = ImportErrorKind::Stopped;
+            problem.detail.clear();
+            buffer.cancel();
+            return false;
+        }
         const XmlToken token = scanner.next();
         if (token.kind == XmlTokenKind::NeedMore) {
             // Wait for the inflater to write more.
@@ -391,8 +408,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
             seen = now;
             const bool finished = (seen & InflatedBuffer::FinishedBit) != 0;
             if (finished && buffer.status() != ZipStatus::Ok) {
-                problem.kind = buffer.status() == ZipStatus::TooLarge ? ImportErrorKind::TooLarge
-                                                                      : ImportErrorKind::Damaged;
+                problem.kind = problemKind(buffer.status());
                 problem.detail = buffer.detail();
                 return false;
             }
@@ -401,7 +417,8 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
         }
         if (token.kind == XmlTokenKind::End) {
             if (buffer.status() != ZipStatus::Ok) {
-                problem.kind = ImportErrorKind::Damaged;
+                problem.kind = buffer.status() == ZipStatus::Stopped ? ImportErrorKind::Stopped
+                                                                     : ImportErrorKind::Damaged;
                 problem.detail = buffer.detail();
                 return false;
             }

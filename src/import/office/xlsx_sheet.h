@@ -5,6 +5,7 @@
 #include "import/office/xlsx_parts.h"
 #include "import/office/zip_archive.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct SheetContext
 {
     const CellStyles *styles = nullptr;
     bool date1904 = false;
+    const std::atomic<bool> *stop = nullptr;   // reading ends with Stopped once it rises
 };
 
 struct SheetProblem

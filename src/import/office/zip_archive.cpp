@@ -410,7 +410,8 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
     return ZipStatus::Ok;
 }
 
-void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer) const
+void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer,
+        const std::atomic<bool> *stop) const
 {
     if (entry.method == 0) {
         buffer.publish(entry.uncompressedSize, true);
@@ -473,6 +474,11 @@ void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer) const
             buffer.m_detail = "cancelled";
             break;
         }
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            buffer.m_status = ZipStatus::Stopped;
+            buffer.m_detail = "stopped";
+            break;
+        }
         buffer.publish(written, false);
     }
     inflateEnd(&stream);
@@ -480,13 +486,13 @@ void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer) const
 }
 
 ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
-        std::string &out, std::string *detail) const
+        std::string &out, std::string *detail, const std::atomic<bool> *stop) const
 {
     InflatedBuffer buffer;
     const ZipStatus status = prepare(entry, maxInflatedBytes, buffer, detail);
     if (status != ZipStatus::Ok)
         return status;
-    inflate(entry, buffer);
+    inflate(entry, buffer, stop);
     if (buffer.status() != ZipStatus::Ok) {
         setDetail(detail, buffer.detail());
         return buffer.status();

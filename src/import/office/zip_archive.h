@@ -45,7 +45,7 @@ bool looksLikeCompoundFile(std::span<const std::uint8_t> bytes);
 // An OLE2 container holding an "EncryptedPackage" stream: a password-protected .xlsx/.docx.
 bool looksLikeEncryptedPackage(std::span<const std::uint8_t> bytes);
 
-enum class ZipStatus { Ok, Damaged, TooLarge, Encrypted, Unsupported };
+enum class ZipStatus { Ok, Damaged, TooLarge, Encrypted, Unsupported, Stopped };
 
 struct ZipEntry
 {
@@ -118,12 +118,14 @@ public:
     ZipStatus prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
             InflatedBuffer &buffer, std::string *detail) const;
     // Inflates a prepared member into its buffer, publishing progress as it goes. Safe to run on
-    // a thread of its own. Output beyond the declared size is refused (zip bombs that lie).
-    void inflate(const ZipEntry &entry, InflatedBuffer &buffer) const;
+    // a thread of its own. Output beyond the declared size is refused (zip bombs that lie). Ends
+    // with Stopped soon after the stop flag (when given) rises.
+    void inflate(const ZipEntry &entry, InflatedBuffer &buffer,
+            const std::atomic<bool> *stop = nullptr) const;
 
     // Both steps at once, into a string.
     ZipStatus read(const ZipEntry &entry, std::uint64_t maxInflatedBytes, std::string &out,
-            std::string *detail) const;
+            std::string *detail, const std::atomic<bool> *stop = nullptr) const;
 
 private:
     std::span<const std::uint8_t> memberData(const ZipEntry &entry) const;
