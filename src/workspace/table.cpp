@@ -62,6 +62,16 @@ Table::Table(const DesignSettings &settings) : m_settings(settings)
     m_fixedColumns = std::min(settings.fixedColumns, m_columnCount);
 }
 
+Table Table::emptyLike(const Table &other)
+{
+    DesignSettings empty = other.settings();
+    empty.rows = 0;
+    empty.columns = 0;
+    empty.fixedRows = 0;
+    empty.fixedColumns = 0;
+    return Table(empty);
+}
+
 Table::Table(const Table &other)
     : m_settings(other.m_settings),
       m_columnCount(other.m_columnCount),

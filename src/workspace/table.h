@@ -112,6 +112,9 @@ class Table
 public:
     explicit Table(TableRole role = TableRole::Query, int slotNumber = 1);
     explicit Table(const DesignSettings &settings);
+    // A table of no rows and no columns, nothing fixed, with the settings of another otherwise:
+    // what a reader fills before handing its cells over with replaceCells.
+    static Table emptyLike(const Table &other);
     Table(const Table &other);
     Table &operator=(const Table &other);
     Table(Table &&other) noexcept;

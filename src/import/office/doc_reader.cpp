@@ -3,6 +3,7 @@
 #include "import/office/doc_text.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/stop_check.h"
+#include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <optional>
@@ -200,7 +201,7 @@ private:
             m_cell += separator;
         else if (m_cellHasParagraph && separator == '\n' && !m_cell.empty() && m_cell.back() == '\t')
             m_cell.back() = '\n';
-        m_cell += trimAscii(m_paragraph);
+        m_cell += trimWhiteSpace(m_paragraph);
         m_cellHasParagraph = true;
         m_paragraph.clear();
     }
@@ -222,7 +223,7 @@ private:
                 if (m_cellHasParagraph && !m_cell.empty() && m_cell.back() != '\n'
                         && m_cell.back() != '\t')
                     m_cell += '\n';
-                m_cell += trimAscii(m_paragraph);
+                m_cell += trimWhiteSpace(m_paragraph);
                 m_cell += '\t';
                 m_cellHasParagraph = true;
                 m_paragraph.clear();
@@ -254,7 +255,7 @@ private:
             return;
         }
         appendParagraphToCell('\n');
-        m_cells.push_back(std::string(trimAscii(m_cell)));
+        m_cells.push_back(std::string(trimWhiteSpace(m_cell)));
         m_cell.clear();
         m_cellHasParagraph = false;
         m_afterCellEnd = true;

@@ -1,6 +1,7 @@
 #include "import/office/doc_text.h"
 
 #include "import/office/ole2_storage.h"
+#include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,20 +9,6 @@
 #include <fstream>
 
 namespace veltrana::office {
-
-std::string_view trimAscii(std::string_view text)
-{
-    auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isSpace(text[first]))
-        ++first;
-    while (last > first && isSpace(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
 
 void appendUtf8(std::string &out, char32_t codePoint)
 {
@@ -83,7 +70,7 @@ std::vector<Text> splitPastedLine(std::string_view line)
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i) {
         if (i == line.size() || line[i] == '\t' || line[i] == ',') {
-            fields.emplace_back(trimAscii(line.substr(start, i - start)));
+            fields.emplace_back(trimWhiteSpace(line.substr(start, i - start)));
             start = i + 1;
         }
     }
@@ -96,12 +83,7 @@ Table tableFromRows(std::vector<std::vector<Text>> &&rows)
     for (const auto &row : rows)
         columns = std::max(columns, row.size());
     Table table { TableRole::Query };
-    DesignSettings empty = table.settings();
-    empty.rows = 0;
-    empty.columns = 0;
-    empty.fixedRows = 0;
-    empty.fixedColumns = 0;
-    Table filled(empty);
+    Table filled = Table::emptyLike(table);
     filled.setColumnCount(int(columns));
     for (auto &row : rows)
         filled.appendRow(std::move(row));

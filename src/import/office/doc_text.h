@@ -18,8 +18,6 @@
 // Small text and file helpers shared by the binary and XML document readers.
 namespace veltrana::office {
 
-// Removes ASCII white space (space, TAB, CR, LF, VT, FF) at both ends.
-std::string_view trimAscii(std::string_view text);
 
 void appendUtf8(std::string &out, char32_t codePoint);
 // UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.

@@ -2,6 +2,7 @@
 
 #include "import/office/doc_text.h"
 #include "import/office/zip_archive.h"
+#include "workspace/text_rules.h"
 
 #include <expat.h>
 
@@ -157,7 +158,7 @@ private:
     {
         if (level.cellHasParagraph)
             level.cell += '\n';
-        level.cell += trimAscii(text);
+        level.cell += trimWhiteSpace(text);
         level.cellHasParagraph = true;
     }
 
@@ -191,14 +192,14 @@ private:
             for (std::size_t i = 0; i < level.cells.size(); ++i) {
                 if (i > 0)
                     line += '\t';
-                line += trimAscii(level.cells[i]);
+                line += trimWhiteSpace(level.cells[i]);
             }
             appendToCell(m_tables[m_tables.size() - 2], line);
         } else {
             std::vector<Text> row;
             row.reserve(level.cells.size());
             for (const std::string &cell : level.cells)
-                row.emplace_back(trimAscii(cell));
+                row.emplace_back(trimWhiteSpace(cell));
             rows.push_back(std::move(row));
         }
         level.cells.clear();

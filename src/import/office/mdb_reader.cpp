@@ -2,6 +2,7 @@
 
 #include "import/office/doc_text.h"
 #include "import/office/number_format.h"
+#include "workspace/text_rules.h"
 
 #include <mdbtools.h>
 
@@ -105,9 +106,9 @@ std::string cellText(int type, std::string_view stored)
     case MDB_DOUBLE:
     case MDB_MONEY:
     case MDB_NUMERIC:
-        return numberText(trimAscii(stored));
+        return numberText(trimWhiteSpace(stored));
     case MDB_DATETIME: {
-        std::string text(trimAscii(stored));
+        std::string text(trimWhiteSpace(stored));
         constexpr std::string_view Midnight = " 0:00:00";
         if (text.size() > Midnight.size()
                 && std::string_view(text).substr(text.size() - Midnight.size()) == Midnight)
@@ -115,7 +116,7 @@ std::string cellText(int type, std::string_view stored)
         return text;
     }
     default:
-        return std::string(trimAscii(stored));
+        return std::string(trimWhiteSpace(stored));
     }
 }
 
@@ -206,7 +207,7 @@ std::optional<ImportError> readWithLibrary(std::span<const std::uint8_t> bytes,
         for (unsigned column = 0; column < columnCount; ++column) {
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, column));
             types[column] = col->col_type;
-            header.emplace_back(trimAscii(std::string_view(col->name, strnlen(col->name, sizeof col->name))));
+            header.emplace_back(trimWhiteSpace(std::string_view(col->name, strnlen(col->name, sizeof col->name))));
             if (col->col_type != MDB_OLE && col->col_type != MDB_BINARY)
                 mdb_bind_column(table.get(), int(column) + 1, values[column].data(), &lengths[column]);
         }

@@ -56,5 +56,8 @@ struct CivilDate
 // Serial day numbers of the spreadsheet: 1 is 1900-01-01 (1904-01-02 with date1904), with the
 // spreadsheet's 1900-02-29 kept as serial 60. False for serials outside 0 .. 9999-12-31.
 bool serialToDate(long long serial, bool date1904, CivilDate &date);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
+long long daysFromCivil(long long year, unsigned month, unsigned day);
+CivilDate civilFromDays(long long days);
 
 } // namespace veltrana

@@ -5,6 +5,7 @@
 #include "import/office/xlsx_cells.h"
 #include "import/office/xlsx_xml.h"
 #include "import/office/zip_archive.h"
+#include "workspace/text_rules.h"
 
 #include <new>
 
@@ -46,7 +47,7 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
             }
             if (column >= static_cast<std::uint32_t>(ReadLimits::SheetColumns))
                 return false;
-            const bool added = cells.add(row, column, Text(trimAsciiSpace(field)));
+            const bool added = cells.add(row, column, Text(trimWhiteSpace(field)));
             field.clear();
             ++column;
             return added;

@@ -5,6 +5,7 @@
 #include "import/office/number_format.h"
 #include "import/office/stop_check.h"
 #include "import/office/text_decoding.h"
+#include "workspace/text_rules.h"
 
 #include <expat.h>
 
@@ -144,7 +145,7 @@ private:
     {
         if (!m_inCell)
             return;
-        const std::string_view text = trimAscii(m_cell);
+        const std::string_view text = trimWhiteSpace(m_cell);
         if (!text.empty())
             texts.push_back({ m_row, m_column, Text(text) });
         m_column += std::uint32_t(m_span);
@@ -275,7 +276,7 @@ struct XmlSpreadsheet
         if (name == "Data" && inData) {
             inData = false;
             std::string text = shownText();
-            const std::string_view trimmed = trimAscii(text);
+            const std::string_view trimmed = trimWhiteSpace(text);
             if (!trimmed.empty() && !sheets.empty())
                 sheets.back().texts.push_back({ row, column, Text(trimmed) });
         } else if (name == "Cell" && inTable) {
@@ -290,7 +291,7 @@ struct XmlSpreadsheet
     {
         if (dataType == "Number") {
             double value = 0;
-            const std::string_view stored = trimAscii(data);
+            const std::string_view stored = trimWhiteSpace(data);
             const auto result = std::from_chars(stored.data(), stored.data() + stored.size(), value);
             if (result.ec != std::errc())
                 return data;
@@ -299,7 +300,7 @@ struct XmlSpreadsheet
             return out;
         }
         if (dataType == "Boolean")
-            return trimAscii(data) == "1" ? "TRUE" : "FALSE";
+            return trimWhiteSpace(data) == "1" ? "TRUE" : "FALSE";
         if (dataType == "DateTime" && data.size() >= 10) {
             // 2012-05-10T13:45:00.000
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

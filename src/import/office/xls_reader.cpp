@@ -4,6 +4,7 @@
 #include "import/office/ole2_storage.h"
 #include "import/office/number_format.h"
 #include "import/office/stop_check.h"
+#include "workspace/text_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -397,7 +398,7 @@ private:
     void addText(std::vector<PlacedText> &cells, std::uint32_t row, std::uint32_t column,
             std::string_view text)
     {
-        const std::string_view trimmed = trimAscii(text);
+        const std::string_view trimmed = trimWhiteSpace(text);
         if (trimmed.empty())
             return;
         cells.push_back({ row, column, Text(trimmed) });

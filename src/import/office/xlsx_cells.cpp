@@ -85,12 +85,7 @@ bool CellCollector::add(std::uint32_t row, std::uint32_t column, Text text)
 
 bool CellCollector::build(Table &table, std::string *detail)
 {
-    DesignSettings empty = table.settings();
-    empty.rows = 0;
-    empty.columns = 0;
-    empty.fixedRows = 0;
-    empty.fixedColumns = 0;
-    Table filled(empty);
+    Table filled = Table::emptyLike(table);
     // Pending cells that turned out empty neither show nor stretch the used range.
     if (!m_pending.empty() || std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &cell) { return cell.text.empty(); })) {
         std::erase_if(m_cells, [](const Cell &cell) { return cell.text.empty(); });

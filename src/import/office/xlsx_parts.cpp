@@ -2,6 +2,7 @@
 
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
+#include "workspace/text_rules.h"
 
 #include <charconv>
 #include <map>
@@ -220,7 +221,7 @@ bool parseSharedStrings(std::string_view xml, std::vector<Text> &strings, std::s
                     --phoneticDepth;
             } else if (token.name == "si" && inItem) {
                 decodeOfficeEscapes(current);
-                strings.emplace_back(trimAsciiSpace(current));
+                strings.emplace_back(trimWhiteSpace(current));
                 inItem = false;
                 if (stopCheck.requested()) {
                     if (error)

@@ -3,6 +3,7 @@
 #include "import/office/number_format.h"
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
+#include "workspace/text_rules.h"
 
 #include <charconv>
 #include <cmath>
@@ -48,14 +49,6 @@ bool isoToSerial(std::string_view text, bool date1904, double &serial)
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
     // Days from 1899-12-30 (the 1900 system's effective epoch from March 1900 on).
-    auto daysFromCivil = [](long long y, unsigned m, unsigned d) {
-        y -= m <= 2;
-        const long long era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + static_cast<long long>(doe) - 719468;
-    };
     long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))
             - daysFromCivil(date1904 ? 1904 : 1899, date1904 ? 1 : 12, date1904 ? 1 : 30);
     if (!date1904 && days < 61)
@@ -267,7 +260,7 @@ bool SheetReader::finishCell()
     m_display.clear();
     switch (m_cellType) {
     case CellType::Number: {
-        const std::string_view stored = trimAsciiSpace(m_value);
+        const std::string_view stored = trimWhiteSpace(m_value);
         if (!stored.empty())
             displayNumber(stored, m_cellStyle);
         break;
@@ -276,7 +269,7 @@ bool SheetReader::finishCell()
         std::uint32_t index = 0;
         if (m_value.empty())
             return true;
-        if (!parseUnsigned(trimAsciiSpace(m_value), index))
+        if (!parseUnsigned(trimWhiteSpace(m_value), index))
             return fail(ImportErrorKind::Damaged, "shared string " + m_value.substr(0, 20) + " does not exist");
         if (!m_cells.addPending(m_cellRow, m_cellColumn, index, m_cellStyle))
             return fail(ImportErrorKind::TooLarge, "too many cells");
@@ -293,7 +286,7 @@ bool SheetReader::finishCell()
         break;
     }
     case CellType::Boolean: {
-        const std::string_view stored = trimAsciiSpace(m_value);
+        const std::string_view stored = trimWhiteSpace(m_value);
         if (!stored.empty())
             m_display = stored == "0" || stored == "false" ? "FALSE" : "TRUE";
         break;
@@ -303,7 +296,7 @@ bool SheetReader::finishCell()
         break;
     case CellType::Date: {
         double serial = 0;
-        const std::string_view stored = trimAsciiSpace(m_value);
+        const std::string_view stored = trimWhiteSpace(m_value);
         if (stored.empty())
             break;
         if (!isoToSerial(stored, m_context.date1904, serial)) {
@@ -320,7 +313,7 @@ bool SheetReader::finishCell()
         break;
     }
     }
-    const std::string_view shown = trimAsciiSpace(m_display);
+    const std::string_view shown = trimWhiteSpace(m_display);
     if (!shown.empty() && !m_cells.add(m_cellRow, m_cellColumn, Text(shown)))
         return fail(ImportErrorKind::TooLarge, "too many cells");
     return true;
@@ -345,7 +338,7 @@ bool resolveSharedStrings(CellCollector &cells, const std::vector<Text> &strings
         }
         shown.clear();
         styles.format(style.format).appendText(strings[reference].view(), shown);
-        text = Text(trimAsciiSpace(shown));
+        text = Text(trimWhiteSpace(shown));
         return true;
     });
     if (!resolved) {

@@ -300,16 +300,4 @@ void decodeOfficeEscapes(std::string &text)
     text = std::move(out);
 }
 
-std::string_view trimAsciiSpace(std::string_view text)
-{
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && space(text[first]))
-        ++first;
-    while (last > first && space(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 } // namespace veltrana

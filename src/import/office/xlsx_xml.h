@@ -63,8 +63,6 @@ std::string xmlText(std::string_view raw);
 // Resolves the _xHHHH_ escapes that office files use for control characters.
 void decodeOfficeEscapes(std::string &text);
 
-// Trims ASCII white space (space, TAB, CR, LF, VT, FF) at both ends.
-std::string_view trimAsciiSpace(std::string_view text);
 
 // Appends the UTF-8 form of a code point (U+FFFD for invalid ones).
 void appendUtf8(char32_t codePoint, std::string &out);
