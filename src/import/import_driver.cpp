@@ -312,11 +312,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
                 MacroRunner runner(options.launcher ? *options.launcher : systemLauncher);
                 workbook = runner.prepare(path, workspace.macroNames, ui);
             }
-            // The Access reader isolates the database library in a forked process, and a process
-            // must not fork while a second thread runs: it reads on this thread.
-            read = family == Family::Database
-                    ? readDocument(workbook.path(), options.limits)
-                    : readWhileBreathing(workbook.path(), options.limits, ui, fileName, stopped);
+            read = readWhileBreathing(workbook.path(), options.limits, ui, fileName, stopped);
         }
     }
     if (stopped) {

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace veltrana {
 namespace {
 
 using namespace veltrana::testing;
+using namespace std::chrono_literals;
 
 TEST(MdbReader, SampleDatabases)
 {
@@ -103,6 +112,193 @@ TEST(MdbReader, DamageThatMakesTheLibraryRunAwayIsReportedNotSuffered)
     EXPECT_EQ(failure.kind, ImportErrorKind::Damaged);
     // And the process is still fine to read a sound database.
     EXPECT_EQ(book(readMdb(sample("mdb/testV1997.mdb"))).sheets.size(), 4u);
+}
+
+// The processes whose parent is this one, ended ones not yet reaped (zombies) included.
+std::vector<int> childProcesses()
+{
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos || nameEnd + 2 > line.size())
+            continue;
+        std::istringstream fields(line.substr(nameEnd + 2));
+        char state = 0;
+        int parent = 0;
+        if (fields >> state >> parent && parent == ::getpid())
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// The first pages of an Access 97 database, header only: enough for the reader to hand the file
+// to its helper, here the stand-in that behaves as the file's name says.
+Bytes headerOnlyDatabase()
+{
+    Bytes bytes(3 * 2048, 0);
+    bytes[1] = 1;
+    const std::string jet = "Standard Jet DB";
+    std::copy(jet.begin(), jet.end(), bytes.begin() + 4);
+    return bytes;
+}
+
+MdbHelper standIn(std::chrono::milliseconds silenceLimit = 30s)
+{
+    return MdbHelper { VELTRANA_FAKE_MDB_READER, silenceLimit };
+}
+
+std::vector<std::string> column(const Table &table, int columnIndex)
+{
+    std::vector<std::string> values;
+    for (int row = 1; row < table.rowCount(); ++row)
+        values.emplace_back(table.cellText(row, columnIndex));
+    return values;
+}
+
+TEST(MdbReader, FindsItsHelperProgramWhereTheBuildPutIt)
+{
+    const std::filesystem::path helper = findMdbHelper();
+    ASSERT_FALSE(helper.empty());
+    EXPECT_EQ(helper.filename(), MdbHelper::ProgramName);
+    EXPECT_EQ(::access(helper.c_str(), X_OK), 0);
+}
+
+TEST(MdbReader, ReadsADatabaseHeldInMemory)
+{
+    const Bytes bytes = readBytes(sample("mdb/testUnicodeCompV2003.mdb"));
+    const ImportResult result = readMdbData(bytes, "in-memory.mdb");
+    ASSERT_EQ(book(result).sheets.size(), 1u);
+    EXPECT_EQ(book(result).sheets[0].table.cellText(5, 1), "漢字仮名交じり文");
+}
+
+TEST(MdbReader, ReadsWhileOtherThreadsRunAndLeavesNoProcessBehind)
+{
+    // Other threads allocate, open descriptors and read databases of their own meanwhile.
+    std::atomic<bool> done { false };
+    std::thread busy([&] {
+        while (!done) {
+            std::vector<std::string> texts(1000, std::string(100, 'x'));
+            const int fd = ::open("/dev/null", O_RDONLY);
+            std::this_thread::sleep_for(1ms);
+            ::close(fd);
+        }
+    });
+    std::vector<std::thread> readers;
+    std::vector<int> tableCounts(4, 0);
+    for (std::size_t index = 0; index < tableCounts.size(); ++index) {
+        readers.emplace_back([&, index] {
+            for (int round = 0; round < 3; ++round) {
+                const ImportResult result = readMdb(sample("mdb/testV1997.mdb"));
+                if (const auto *database = std::get_if<ImportedBook>(&result))
+                    tableCounts[index] += int(database->sheets.size());
+            }
+        });
+    }
+    const ImportResult result = readMdb(sample("mdb/testEmoticonsV2010.accdb"));
+    for (std::thread &reader : readers)
+        reader.join();
+    done = true;
+    busy.join();
+    EXPECT_EQ(book(result).sheets.at(0).table.cellText(1, 1), "a\xF0\x9F\x98\x80" "a");
+    EXPECT_EQ(tableCounts, std::vector<int>(4, 12));
+    EXPECT_EQ(childProcesses(), std::vector<int>());
+}
+
+TEST(MdbReader, ARaisedStopFlagEndsTheHelperAndGivesStopped)
+{
+    ScratchFolder folder;
+    std::atomic<bool> raised { true };
+    ReadLimits limits;
+    limits.stop = &raised;
+    EXPECT_EQ(error(readMdb(sample("mdb/testV1997.mdb"), limits)).kind, ImportErrorKind::Stopped);
+
+    // A helper that works on without end, silently or sending rows, is ended when the person
+    // asks to stop, long before it would be taken for hung.
+    for (const char *name : { "silent.mdb", "endless.mdb" }) {
+        SCOPED_TRACE(name);
+        const auto path = folder.write(name, headerOnlyDatabase());
+        std::atomic<bool> stop { false };
+        limits.stop = &stop;
+        std::chrono::steady_clock::time_point raisedAt;
+        std::thread person([&] {
+            std::this_thread::sleep_for(200ms);
+            raisedAt = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const ImportResult result = readMdb(path, limits, standIn());
+        const auto endedAt = std::chrono::steady_clock::now();
+        person.join();
+        const ImportError failure = error(result);
+        EXPECT_EQ(failure.kind, ImportErrorKind::Stopped) << failure.detail;
+        EXPECT_EQ(failure.path, path.string());
+        EXPECT_LT(endedAt - raisedAt, 1s);
+        EXPECT_EQ(childProcesses(), std::vector<int>());
+    }
+}
+
+TEST(MdbReader, AHelperThatIsMissingOrFailsIsReportedClearly)
+{
+    ScratchFolder folder;
+    struct Case
+    {
+        std::string name;
+        MdbHelper helper;
+        std::string file;
+        ImportErrorKind kind;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        { "no helper found", MdbHelper {}, "a.mdb", ImportErrorKind::Missing,
+                "veltrana-mdb-reader" },
+        { "no such program", MdbHelper { folder.file("no-such-helper") }, "a.mdb",
+                ImportErrorKind::Missing, "no-such-helper" },
+        { "a program that does not speak to the reader", MdbHelper { "/bin/true" }, "a.mdb",
+                ImportErrorKind::Missing, "does not work" },
+        { "killed while reading", standIn(), "dies.mdb", ImportErrorKind::Damaged, "signal 9" },
+        { "silent too long", standIn(300ms), "silent.mdb", ImportErrorKind::Damaged,
+                "stopped responding" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.write(c.file, headerOnlyDatabase());
+        const ImportError failure = error(readMdb(path, {}, c.helper));
+        EXPECT_EQ(failure.kind, c.kind) << failure.detail;
+        EXPECT_NE(failure.detail.find(c.detail), std::string::npos) << failure.detail;
+        EXPECT_EQ(childProcesses(), std::vector<int>());
+    }
+}
+
+TEST(MdbReader, TheHelperGetsTheLimitsAndNoDescriptorButItsOwn)
+{
+    ScratchFolder folder;
+    // Descriptors that this process opened without close-on-exec stay here all the same.
+    const int open = ::open("/dev/null", O_RDONLY);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const auto descriptors = folder.write("descriptors.mdb", headerOnlyDatabase());
+    const ImportResult listed = readMdb(descriptors, {}, standIn());
+    EXPECT_EQ(column(book(listed).sheets.at(0).table, 0),
+            (std::vector<std::string> { "0", "1", "2" }));
+    ::close(open);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    ReadLimits limits;
+    limits.maxSheets = 3;
+    limits.maxCellsPerSheet = 5000;
+    const auto arguments = folder.write("arguments.mdb", headerOnlyDatabase());
+    const ImportResult told = readMdb(arguments, limits, standIn());
+    EXPECT_EQ(column(book(told).sheets.at(0).table, 0),
+            (std::vector<std::string> { "--memory-cap",
+                    std::to_string((1ull << 30) + 16 * 3 * 2048), "--max-tables", "3",
+                    "--max-cells", "5000", "--", arguments.string() }));
 }
 
 } // namespace

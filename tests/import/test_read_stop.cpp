@@ -1,5 +1,6 @@
 #include "import/office/doc_reader.h"
 #include "import/office/docx_reader.h"
+#include "import/office/mdb_reader.h"
 #include "import/office/read_document.h"
 #include "import/office/text_file_reader.h"
 #include "import/office/xls_markup_reader.h"
@@ -57,6 +58,7 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
     const auto xls = sample("xls/chinese-provinces.xls");
     const auto docx = sample("docx/tables.docx");
     const auto doc = sample("doc/simple-table.doc");
+    const auto mdb = sample("mdb/testV1997.mdb");
     const auto page = folder.write("page.xls",
             "<html><body><table><tr><td>姓名</td><td>地址</td></tr></table></body></html>");
     const auto spreadsheet = folder.write("sheet.xls",
@@ -75,12 +77,14 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
         { "readDocx", readDocx, docx },
         { "readDoc", readDoc, doc },
         { "readTextTable", readTextTable, csv },
+        { "readMdb", static_cast<FileReader>(readMdb), mdb },
         { "readDocument (.xlsx)", readDocument, xlsx },
         { "readDocument (.xls)", readDocument, xls },
         { "readDocument (.xls web page)", readDocument, page },
         { "readDocument (.docx)", readDocument, docx },
         { "readDocument (.doc)", readDocument, doc },
         { "readDocument (.csv)", readDocument, csv },
+        { "readDocument (.mdb)", readDocument, mdb },
     };
     for (const ReaderCase<FileReader> &c : fileCases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +111,7 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
                     return readTextTableFromText(text, "list", path.string(), limits);
                 },
                 csv },
+        { "readMdbData", static_cast<BytesReader>(readMdbData), mdb },
     };
     for (const ReaderCase<BytesReader> &c : bytesCases) {
         SCOPED_TRACE(c.name);

@@ -1,24 +1,31 @@
 #include "import/office/mdb_reader.h"
 
 #include "import/office/doc_text.h"
-#include "import/office/number_format.h"
-#include "workspace/text_rules.h"
-
-#include <mdbtools.h>
+#include "import/office/mdb_messages.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cerrno>
+
+extern char **environ;
+
+#ifndef VELTRANA_MDB_READER_RELATIVE_DIR
+#define VELTRANA_MDB_READER_RELATIVE_DIR "../libexec/veltrana"
+#endif
 
 namespace veltrana {
 
@@ -26,469 +33,350 @@ using namespace office;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t JetPageSize3 = 2048;
 constexpr std::size_t JetPageSize4 = 4096;
-constexpr std::size_t ValueBufferSize = 16384;   // libmdb's default bind size
+constexpr std::size_t HeaderSize = JetPageSize3 + 4;
+// How long a waiting reader goes without looking at the stop flag.
+constexpr std::chrono::milliseconds StopPollInterval { 50 };
+// How long a helper that has closed its output may take to end.
+constexpr std::chrono::milliseconds ExitGrace { 5'000 };
 
-struct HandleCloser
-{
-    void operator()(MdbHandle *handle) const { mdb_close(handle); }
-};
-struct TableFreer
-{
-    void operator()(MdbTableDef *table) const { mdb_free_tabledef(table); }
-};
-
-// The header every Jet and ACE database starts with; libmdb is only given files that carry it
+// The header every Jet and ACE database starts with; the helper is only given files that carry it
 // and whose size is a whole number of pages.
-bool checkHeader(std::span<const std::uint8_t> bytes, std::string &detail)
+bool checkHeader(std::span<const std::uint8_t> head, std::uint64_t fileSize, std::string &detail)
 {
     static constexpr char Jet[] = "Standard Jet DB";
     static constexpr char Ace[] = "Standard ACE DB";
-    if (bytes.size() < JetPageSize3 + 4 || bytes[0] != 0 || bytes[1] != 1 || bytes[2] != 0
-            || bytes[3] != 0
-            || (std::memcmp(bytes.data() + 4, Jet, 15) != 0
-                    && std::memcmp(bytes.data() + 4, Ace, 15) != 0)) {
+    if (fileSize == 0) {
+        detail = "the file is empty";
+        return false;
+    }
+    if (fileSize < HeaderSize || head.size() < 0x18 || head[0] != 0 || head[1] != 1 || head[2] != 0
+            || head[3] != 0
+            || (std::memcmp(head.data() + 4, Jet, 15) != 0
+                    && std::memcmp(head.data() + 4, Ace, 15) != 0)) {
         detail = "not an Access database";
         return false;
     }
-    const std::uint32_t version = readU32(bytes.data() + 0x14);
+    const std::uint32_t version = readU32(head.data() + 0x14);
     const std::size_t pageSize = version == 0 ? JetPageSize3 : JetPageSize4;
     if (version > 0x05 && version != 0x0103) {
         detail = "unknown database version " + std::to_string(version);
         return false;
     }
-    if (bytes.size() % pageSize != 0 || bytes.size() < 3 * pageSize) {
+    if (fileSize % pageSize != 0 || fileSize < 3 * pageSize) {
         detail = "the database is cut short";
         return false;
     }
     return true;
 }
 
-// Jet 3 stores text in the code page of the machine that wrote it: read it as Chinese (GB18030
-// holds GBK). Later versions store UTF-16, read with surrogate pairs (libmdb's UCS-2 turns
-// characters beyond the basic plane, such as emoji, into question marks).
-void useTextDecoders(MdbHandle *mdb)
+bool isProgram(const std::filesystem::path &path)
 {
-    const char *encoding = IS_JET3(mdb) ? "GB18030" : "UTF-16LE";
-    iconv_t in = iconv_open("UTF-8", encoding);
-    iconv_t out = iconv_open(encoding, "UTF-8");
-    if (in == iconv_t(-1) || out == iconv_t(-1)) {
-        if (in != iconv_t(-1))
-            iconv_close(in);
-        if (out != iconv_t(-1))
-            iconv_close(out);
-        return;
-    }
-    mdb_iconv_close(mdb);
-    mdb->iconv_in = in;
-    mdb->iconv_out = out;
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+            && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string numberText(std::string_view stored)
-{
-    std::string normal(stored);
-    if (normal.find('.') == std::string::npos)
-        std::replace(normal.begin(), normal.end(), ',', '.');
-    double value = 0;
-    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-    if (error != std::errc() || end != normal.data() + normal.size())
-        return std::string(stored);
-    std::string out;
-    appendGeneralNumber(value, out);
-    return out;
-}
-
-std::string cellText(int type, std::string_view stored)
-{
-    switch (type) {
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_MONEY:
-    case MDB_NUMERIC:
-        return numberText(trimWhiteSpace(stored));
-    case MDB_DATETIME: {
-        std::string text(trimWhiteSpace(stored));
-        constexpr std::string_view Midnight = " 0:00:00";
-        if (text.size() > Midnight.size()
-                && std::string_view(text).substr(text.size() - Midnight.size()) == Midnight)
-            text.resize(text.size() - Midnight.size());
-        return text;
-    }
-    default:
-        return std::string(trimWhiteSpace(stored));
-    }
-}
-
-// libmdb keeps no global state of its own beyond what it allocates per handle, but its date
-// formatting goes through the C library; one database at a time keeps it simple.
-std::mutex &libraryMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Where the reading loop puts what it reads: a book in this process, or a pipe to the parent.
-class MdbSink
+// Closes a descriptor when it goes out of scope.
+class Descriptor
 {
 public:
-    virtual ~MdbSink() = default;
-    virtual void beginTable(const std::string &name) = 0;
-    virtual void row(std::vector<Text> &&cells) = 0;
-    virtual void endTable() = 0;
-    virtual void skipped(const std::string &name) = 0;
-};
-
-class BookSink : public MdbSink
-{
-public:
-    ImportedBook book;
-    void beginTable(const std::string &name) override
+    explicit Descriptor(int fd = -1) : m_fd(fd) { }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1)
     {
-        m_name = name;
-        m_rows.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
-    void row(std::vector<Text> &&cells) override { m_rows.push_back(std::move(cells)); }
-    void endTable() override
-    {
-        ImportedSheet sheet;
-        sheet.name = m_name;
-        sheet.table = tableFromRows(std::move(m_rows));
-        book.sheets.push_back(std::move(sheet));
-    }
-    void skipped(const std::string &name) override { book.skippedSheets.push_back(name); }
 
 private:
-    std::string m_name;
-    std::vector<std::vector<Text>> m_rows;
+    int m_fd;
 };
 
-std::optional<ImportError> readWithLibrary(std::span<const std::uint8_t> bytes,
-        const std::filesystem::path &path, const ReadLimits &limits, MdbSink &sink)
+// What the reader tells the helper: the limits and the memory cap (a gigabyte beside sixteen
+// times the database, which no sound database comes near).
+std::vector<std::string> helperArguments(const MdbHelper &helper, const ReadLimits &limits,
+        std::uint64_t databaseSize, const std::string &database)
 {
-    std::lock_guard lock(libraryMutex());
-    std::vector<std::uint8_t> buffer(bytes.begin(), bytes.end());   // libmdb wants a mutable buffer
-    std::unique_ptr<MdbHandle, HandleCloser> mdb(
-            mdb_open_buffer(buffer.data(), buffer.size(), MDB_NOFLAGS));
-    if (!mdb)
-        return makeError(ImportErrorKind::Damaged, path, "cannot open the database");
-    useTextDecoders(mdb.get());
-    mdb_set_date_fmt(mdb.get(), "%Y/%-m/%-d %-H:%M:%S");
-    mdb_set_shortdate_fmt(mdb.get(), "%Y/%-m/%-d");
-    mdb_set_bind_size(mdb.get(), ValueBufferSize);
+    const std::uint64_t memoryCap = (1ull << 30) + databaseSize * 16;
+    return { helper.program.string(), "--memory-cap", std::to_string(memoryCap), "--max-tables",
+        std::to_string(std::max(0, limits.maxSheets)), "--max-cells",
+        std::to_string(limits.maxCellsPerSheet), "--", database };
+}
 
-    GPtrArray *catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
-    if (!catalog)
-        return makeError(ImportErrorKind::Damaged, path, "cannot read the table list");
+// Starts the helper with the database (when given as a descriptor) on its standard input and its
+// standard output into a pipe; it inherits no other descriptor of this process.
+std::optional<ImportError> startHelper(const MdbHelper &helper,
+        const std::vector<std::string> &arguments, int input, const std::filesystem::path &path,
+        pid_t &child, Descriptor &output)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return makeError(
+                ImportErrorKind::Missing, path, std::string("pipe: ") + std::strerror(errno));
+    Descriptor readEnd(fds[0]);
+    Descriptor writeEnd(fds[1]);
 
-    int tablesRead = 0;
-    for (guint entryIndex = 0; entryIndex < catalog->len; ++entryIndex) {
-        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, entryIndex));
-        if (!entry || entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
-            continue;
-        const std::string name(entry->object_name,
-                strnlen(entry->object_name, sizeof entry->object_name));
-        if (tablesRead >= limits.maxSheets) {
-            sink.skipped(name);
-            continue;
-        }
-        std::unique_ptr<MdbTableDef, TableFreer> table(mdb_read_table(entry));
-        if (!table || !mdb_read_columns(table.get()))
-            return makeError(ImportErrorKind::Damaged, path, "cannot read table \"" + name + "\"");
-        const unsigned columnCount = table->num_cols;
-        if (columnCount > unsigned(ReadLimits::SheetColumns) || !table->columns
-                || table->columns->len < columnCount)
-            return makeError(ImportErrorKind::Damaged, path, "bad columns in table \"" + name + "\"");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+    // The helper starts with no blocked signals and every signal's default action, whatever the
+    // thread that starts it has set.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-        std::vector<std::vector<char>> values(columnCount, std::vector<char>(ValueBufferSize + 1));
-        std::vector<int> lengths(columnCount, 0);
-        std::vector<int> types(columnCount, 0);
-        std::vector<Text> header;
-        for (unsigned column = 0; column < columnCount; ++column) {
-            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, column));
-            types[column] = col->col_type;
-            header.emplace_back(trimWhiteSpace(std::string_view(col->name, strnlen(col->name, sizeof col->name))));
-            if (col->col_type != MDB_OLE && col->col_type != MDB_BINARY)
-                mdb_bind_column(table.get(), int(column) + 1, values[column].data(), &lengths[column]);
-        }
-        mdb_rewind_table(table.get());
-
-        sink.beginTable(name);
-        sink.row(std::move(header));
-        std::uint64_t rowCount = 1;
-        while (mdb_fetch_row(table.get())) {
-            if ((rowCount + 1) * std::max(1u, columnCount) > limits.maxCellsPerSheet
-                    || rowCount >= std::uint64_t(ReadLimits::SheetRows))
-                return makeError(ImportErrorKind::TooLarge, path,
-                        "table \"" + name + "\" has more rows than a sheet can hold");
-            std::vector<Text> row;
-            row.reserve(columnCount);
-            for (unsigned column = 0; column < columnCount; ++column) {
-                if (types[column] == MDB_OLE || types[column] == MDB_BINARY) {
-                    row.emplace_back();
-                    continue;
-                }
-                const int length = std::clamp(lengths[column], 0, int(ValueBufferSize));
-                row.emplace_back(cellText(types[column],
-                        std::string_view(values[column].data(), std::size_t(length))));
-                lengths[column] = 0;
-            }
-            sink.row(std::move(row));
-            ++rowCount;
-        }
-        sink.endTable();
-        ++tablesRead;
-    }
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int result = ::posix_spawn(
+            &child, helper.program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        return makeError(ImportErrorKind::Missing, path,
+                "cannot start " + helper.program.string()
+                        + ", the program that reads Access databases: " + std::strerror(result));
+    output.reset(readEnd.release());
     return std::nullopt;
 }
 
-// ---- reading in a child process ----
-//
-// libmdb trusts the file: a damaged property list or page chain can make it loop forever,
-// allocate without end or read outside its buffers. So the library runs in a child process that
-// sends what it reads through a pipe; a child that dies, or stays silent too long, means a
-// damaged database, and this process is unharmed.
-
-constexpr int SilenceLimitMilliseconds = 30'000;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRANA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRANA_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-enum MessageType : std::uint8_t { MsgTable = 'T', MsgRow = 'R', MsgEnd = 'E', MsgSkipped = 'S',
-    MsgError = 'X', MsgDone = 'D' };
-
-class PipeSink : public MdbSink
+// Waits for the helper to end and returns its wait status. A helper that is told to end, or that
+// does not end within the grace period, is killed first; none is left a zombie.
+int reap(pid_t child, bool kill, const ReadLimits &limits)
 {
-public:
-    explicit PipeSink(int fd) : m_fd(fd) { }
-    void beginTable(const std::string &name) override { message(MsgTable, { name }); }
-    void row(std::vector<Text> &&cells) override
-    {
-        m_buffer.push_back(char(MsgRow));
-        appendU32(std::uint32_t(cells.size()));
-        for (const Text &cell : cells)
-            appendString(cell.view());
-        flushIfFull();
-    }
-    void endTable() override { message(MsgEnd, {}); }
-    void skipped(const std::string &name) override { message(MsgSkipped, { name }); }
-    void error(const ImportError &failure)
-    {
-        message(MsgError, { std::string(1, char(failure.kind)), failure.detail });
-    }
-    void done()
-    {
-        message(MsgDone, {});
-        flush();
-    }
-
-private:
-    void message(MessageType type, std::vector<std::string> fields)
-    {
-        m_buffer.push_back(char(type));
-        for (const std::string &field : fields)
-            appendString(field);
-        flushIfFull();
-    }
-    void appendU32(std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_buffer.push_back(char(value >> (8 * i)));
-    }
-    void appendString(std::string_view text)
-    {
-        appendU32(std::uint32_t(text.size()));
-        m_buffer.append(text);
-    }
-    void flushIfFull()
-    {
-        if (m_buffer.size() >= 1 << 16)
-            flush();
-    }
-    void flush()
-    {
-        std::size_t done = 0;
-        while (done < m_buffer.size()) {
-            const ssize_t written = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                _exit(3);
-            done += std::size_t(written);
+    int status = 0;
+    if (!kill) {
+        const Clock::time_point deadline = Clock::now() + ExitGrace;
+        std::chrono::microseconds pause { 200 };
+        for (;;) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child)
+                return status;
+            if (ended < 0 && errno != EINTR)
+                return 0;   // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
+            if (limits.stopRequested() || Clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(20'000));
         }
-        m_buffer.clear();
     }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 0;
+    }
+    return status;
+}
 
-    int m_fd;
-    std::string m_buffer;
-};
-
-// Reads the child's messages back into a book.
-class MessageReader
+std::string howItEnded(int status)
 {
-public:
-    explicit MessageReader(std::string_view data) : m_data(data) { }
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
 
-    bool read(ImportedBook &book, std::optional<ImportError> &failure, const std::filesystem::path &path)
-    {
-        BookSink sink;
-        while (m_position < m_data.size()) {
-            const auto type = MessageType(m_data[m_position++]);
-            std::string first, second;
-            switch (type) {
-            case MsgTable:
-                if (!readString(first))
-                    return false;
-                sink.beginTable(first);
-                break;
-            case MsgRow: {
-                std::uint32_t count = 0;
-                if (!readU32(count) || count > std::uint32_t(ReadLimits::SheetColumns))
-                    return false;
-                std::vector<Text> cells;
-                cells.reserve(count);
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    if (!readString(first))
-                        return false;
-                    cells.emplace_back(first);
-                }
-                sink.row(std::move(cells));
-                break;
-            }
-            case MsgEnd: sink.endTable(); break;
-            case MsgSkipped:
-                if (!readString(first))
-                    return false;
-                sink.skipped(first);
-                break;
-            case MsgError:
-                if (!readString(first) || !readString(second) || first.size() != 1)
-                    return false;
-                failure = makeError(ImportErrorKind(first[0]), path, second);
-                return true;
-            case MsgDone:
-                book = std::move(sink.book);
-                return true;
-            default:
-                return false;
-            }
-        }
-        return false;   // the child ended without saying it was done
-    }
-
-private:
-    bool readU32(std::uint32_t &value)
-    {
-        if (m_data.size() - m_position < 4)
-            return false;
-        value = readU32At(m_position);
-        m_position += 4;
-        return true;
-    }
-    std::uint32_t readU32At(std::size_t position) const
-    {
-        return office::readU32(reinterpret_cast<const std::uint8_t *>(m_data.data() + position));
-    }
-    bool readString(std::string &text)
-    {
-        std::uint32_t size = 0;
-        if (!readU32(size) || m_data.size() - m_position < size)
-            return false;
-        text.assign(m_data.substr(m_position, size));
-        m_position += size;
-        return true;
-    }
-
-    std::string_view m_data;
-    std::size_t m_position = 0;
-};
-
-ImportResult readInChildProcess(std::span<const std::uint8_t> bytes,
-        const std::filesystem::path &path, const ReadLimits &limits)
+// Runs the helper on a database, gathering what it sends. The database is the last argument, or
+// the helper's standard input when input is a descriptor.
+ImportResult runHelper(const MdbHelper &helper, const std::vector<std::string> &arguments,
+        int input, const std::filesystem::path &path, const ReadLimits &limits)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return makeError(ImportErrorKind::Damaged, path, std::string("pipe: ") + std::strerror(errno));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return makeError(ImportErrorKind::Damaged, path, std::string("fork: ") + std::strerror(errno));
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-#if !defined(VELTRANA_ADDRESS_SANITIZER)
-        // A runaway allocation ends the child, not the machine.
-        const rlim_t cap = rlim_t(1ull << 30) + rlim_t(bytes.size()) * 16;
-        const rlimit memory { cap, cap };
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
-        PipeSink sink(fds[1]);
-        if (const auto failure = readWithLibrary(bytes, path, limits, sink))
-            sink.error(*failure);
-        sink.done();
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string received;
-    bool silent = false;
-    char chunk[1 << 16];
+    if (helper.program.empty())
+        return makeError(ImportErrorKind::Missing, path,
+                std::string("the program that reads Access databases, ") + MdbHelper::ProgramName
+                        + ", is not installed");
+    pid_t child = -1;
+    Descriptor output;
+    if (auto failure = startHelper(helper, arguments, input, path, child, output))
+        return *failure;
+
+    enum class Ending { Finished, Stopped, Silent, Broken };
+    Ending ending = Ending::Finished;
+    MdbMessageDecoder decoder(path, limits);
+    std::vector<char> chunk(std::size_t(1) << 16);
+    Clock::time_point lastHeard = Clock::now();
     for (;;) {
-        pollfd waiting { fds[0], POLLIN, 0 };
-        const int ready = ::poll(&waiting, 1, SilenceLimitMilliseconds);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            silent = true;
+        if (limits.stopRequested()) {
+            ending = Ending::Stopped;
             break;
         }
-        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
+        const auto silentFor =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
+        if (silentFor >= helper.silenceLimit) {
+            ending = Ending::Silent;
+            break;
+        }
+        pollfd waiting { output.get(), POLLIN, 0 };
+        const auto wait = std::min(StopPollInterval, helper.silenceLimit - silentFor);
+        const int ready = ::poll(&waiting, 1, int(wait.count()) + 1);
+        if (ready < 0 && errno != EINTR) {
+            ending = Ending::Broken;
+            break;
+        }
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(output.get(), chunk.data(), chunk.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
+            break;   // the helper closed its output: it ended
+        lastHeard = Clock::now();
+        if (decoder.feed(std::string_view(chunk.data(), std::size_t(got)))
+                == MdbMessageDecoder::State::Broken) {
+            ending = Ending::Broken;
             break;
-        received.append(chunk, std::size_t(got));
+        }
     }
-    ::close(fds[0]);
-    if (silent)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    output.reset();
+    const int status = reap(child, ending != Ending::Finished, limits);
 
-    ImportedBook book;
-    std::optional<ImportError> failure;
-    if (!silent && MessageReader(received).read(book, failure, path)) {
-        if (failure)
-            return *failure;
-        return book;
+    switch (ending) {
+    case Ending::Stopped:
+        return stoppedError(path);
+    case Ending::Silent:
+        return makeError(ImportErrorKind::Damaged, path,
+                "the database could not be read (reading stopped responding)");
+    case Ending::Broken:
+    case Ending::Finished:
+        break;
     }
+    if (decoder.state() == MdbMessageDecoder::State::Done && WIFEXITED(status)
+            && WEXITSTATUS(status) == 0)
+        return decoder.takeResult();
+    if (limits.stopRequested())
+        return stoppedError(path);   // ended while it was told to stop
+    if (!decoder.helloSeen())
+        return makeError(ImportErrorKind::Missing, path,
+                helper.program.string()
+                        + ", the program that reads Access databases, does not work ("
+                        + (ending == Ending::Broken ? decoder.problem() : howItEnded(status))
+                        + ")");
     return makeError(ImportErrorKind::Damaged, path,
-            silent ? "the database could not be read (reading stopped responding)"
-                   : "the database could not be read (the reader failed on damaged data)");
+            "the database could not be read (the reader failed on damaged data: "
+                    + (ending == Ending::Broken ? decoder.problem() : howItEnded(status)) + ")");
 }
 
 } // namespace
 
-ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
-        const ReadLimits &limits)
+std::filesystem::path findMdbHelper()
 {
-    if (bytes.empty())
-        return makeError(ImportErrorKind::Damaged, path, "the file is empty");
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = self.parent_path();
+        candidates.push_back(folder / MdbHelper::ProgramName);
+        candidates.push_back(folder / VELTRANA_MDB_READER_RELATIVE_DIR / MdbHelper::ProgramName);
+    }
+#ifdef VELTRANA_MDB_READER_BUILD_PATH
+    candidates.emplace_back(VELTRANA_MDB_READER_BUILD_PATH);
+#endif
+    for (const std::filesystem::path &candidate : candidates) {
+        if (isProgram(candidate))
+            return candidate.lexically_normal();
+    }
+    return {};
+}
+
+ImportResult readMdb(
+        const std::filesystem::path &path, const ReadLimits &limits, const MdbHelper &helper)
+{
+    if (limits.stopRequested())
+        return stoppedError(path);
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> head(HeaderSize);
+    {
+        Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.get() < 0)
+            return makeError(ImportErrorKind::Missing, path,
+                    errno == ENOENT ? "no such file" : std::strerror(errno));
+        struct stat info = {};
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return makeError(ImportErrorKind::Missing, path, "not a regular file");
+        size = std::uint64_t(info.st_size);
+        if (size > limits.maxInflatedBytes)
+            return makeError(
+                    ImportErrorKind::TooLarge, path, "file of " + std::to_string(size) + " bytes");
+        std::size_t got = 0;
+        while (got < head.size()) {
+            const ssize_t count = ::read(file.get(), head.data() + got, head.size() - got);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            got += std::size_t(count);
+        }
+        head.resize(got);
+    }
     std::string detail;
-    if (!checkHeader(bytes, detail))
+    if (!checkHeader(head, size, detail))
         return makeError(ImportErrorKind::Damaged, path, detail);
-    return readInChildProcess(bytes, path, limits);
+    return runHelper(
+            helper, helperArguments(helper, limits, size, path.string()), -1, path, limits);
+}
+
+ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+        const ReadLimits &limits, const MdbHelper &helper)
+{
+    if (limits.stopRequested())
+        return stoppedError(path);
+    std::string detail;
+    if (!checkHeader(bytes, bytes.size(), detail))
+        return makeError(ImportErrorKind::Damaged, path, detail);
+    if (bytes.size() > limits.maxInflatedBytes)
+        return makeError(ImportErrorKind::TooLarge, path,
+                "database of " + std::to_string(bytes.size()) + " bytes");
+    // The helper reads the bytes from an anonymous file on its standard input.
+    Descriptor input(::memfd_create("veltrana-mdb", MFD_CLOEXEC));
+    if (input.get() < 0)
+        return makeError(ImportErrorKind::TooLarge, path,
+                std::string("memfd_create: ") + std::strerror(errno));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(input.get(), bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return makeError(ImportErrorKind::TooLarge, path,
+                    std::string("cannot hold the database: ") + std::strerror(errno));
+        written += std::size_t(count);
+    }
+    ::lseek(input.get(), 0, SEEK_SET);
+    return runHelper(
+            helper, helperArguments(helper, limits, bytes.size(), "-"), input.get(), path, limits);
 }
 
 ImportResult readMdb(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    return readFileWith(path, limits,
-            [&](std::span<const std::uint8_t> bytes) { return readMdbData(bytes, path, limits); });
+    return readMdb(path, limits, MdbHelper { findMdbHelper() });
+}
+
+ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+        const ReadLimits &limits)
+{
+    return readMdbData(bytes, path, limits, MdbHelper { findMdbHelper() });
 }
 
 } // namespace veltrana

@@ -1,0 +1,160 @@
+#include "import/office/mdb_messages.h"
+
+#include "test_doc_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrana {
+namespace {
+
+using namespace veltrana::office;
+using namespace veltrana::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+// One frame written by hand: type, payload length, payload.
+std::string frame(char type, const std::string &payload)
+{
+    std::string out(1, type);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char(payload.size() >> (8 * i)));
+    return out + payload;
+}
+
+std::string u32(std::uint32_t value)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char(value >> (8 * i)));
+    return out;
+}
+
+std::string hello()
+{
+    MdbMessageEncoder encoder;
+    encoder.hello();
+    return encoder.buffer();
+}
+
+// A table of one text field, opened.
+std::string oneFieldTable()
+{
+    MdbMessageEncoder encoder;
+    const MdbField field { "name", MdbFieldKind::Text };
+    encoder.table("t", { &field, 1 });
+    return encoder.buffer();
+}
+
+std::string oneCellRow(std::string_view cell)
+{
+    MdbMessageEncoder encoder;
+    encoder.row({ &cell, 1 });
+    return encoder.buffer();
+}
+
+TEST(MdbMessages, TablesArriveWhateverPiecesTheStreamComesIn)
+{
+    MdbMessageEncoder encoder;
+    encoder.hello();
+    const std::vector<MdbField> fields = { { " 编号 ", MdbFieldKind::Number },
+        { "日期", MdbFieldKind::DateTime }, { "备注", MdbFieldKind::Text } };
+    encoder.table("人员", fields);
+    const std::vector<std::vector<std::string_view>> records = {
+        { "3.50", "2012/5/10 0:00:00", "  a  " },
+        { "1,5", "2012/5/10 13:45:00", "" },
+        { "not a number", "", "甲乙" },
+    };
+    for (const auto &record : records)
+        encoder.row(record);
+    encoder.tableEnd();
+    encoder.table("空", fields);
+    encoder.tableEnd();
+    encoder.skipped("多余");
+    encoder.done();
+    const std::string stream = encoder.buffer();
+
+    for (const std::size_t piece : { std::size_t(1), std::size_t(7), stream.size() }) {
+        SCOPED_TRACE(piece);
+        const std::filesystem::path path = "a.mdb";
+        const ReadLimits limits;
+        MdbMessageDecoder decoder(path, limits);
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            decoder.feed(std::string_view(stream).substr(at, piece));
+        ASSERT_EQ(decoder.state(), MdbMessageDecoder::State::Done) << decoder.problem();
+        const ImportResult result = decoder.takeResult();
+        ASSERT_EQ(book(result).sheets.size(), 2u);
+        EXPECT_EQ(book(result).sheets[0].name, "人员");
+        EXPECT_EQ(cells(book(result).sheets[0].table),
+                (Rows { { "编号", "日期", "备注" }, { "3.5", "2012/5/10", "a" },
+                        { "1.5", "2012/5/10 13:45:00", "" }, { "not a number", "", "甲乙" } }));
+        EXPECT_EQ(cells(book(result).sheets[1].table), (Rows { { "编号", "日期", "备注" } }));
+        EXPECT_EQ(book(result).skippedSheets, std::vector<std::string> { "多余" });
+    }
+}
+
+TEST(MdbMessages, AFailureTheHelperReportsBecomesTheError)
+{
+    MdbMessageEncoder encoder;
+    encoder.hello();
+    const MdbField field { "n", MdbFieldKind::Text };
+    encoder.table("t", { &field, 1 });
+    encoder.failure(ImportErrorKind::TooLarge, "table \"t\" has more rows than a sheet can hold");
+    encoder.done();
+    const std::filesystem::path path = "big.mdb";
+    const ReadLimits limits;
+    MdbMessageDecoder decoder(path, limits);
+    ASSERT_EQ(decoder.feed(encoder.buffer()), MdbMessageDecoder::State::Done);
+    const ImportError failure = error(decoder.takeResult());
+    EXPECT_EQ(failure.kind, ImportErrorKind::TooLarge);
+    EXPECT_EQ(failure.path, "big.mdb");
+    EXPECT_EQ(failure.detail, "table \"t\" has more rows than a sheet can hold");
+}
+
+TEST(MdbMessages, StreamsThatBreakTheProtocolOrTheLimitsAreRefused)
+{
+    ReadLimits limits;
+    limits.maxSheets = 1;
+    limits.maxCellsPerSheet = 3;
+    const std::string done = frame('D', "");
+    const std::string end = frame('E', "");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { "no hello", oneFieldTable() + end + done },
+        { "another protocol", frame('H', u32(MdbProtocolVersion + 1)) + done },
+        { "a frame beyond the largest", hello() + "R" + u32(MdbMaxFrameBytes + 1) },
+        { "an unknown message", hello() + frame('Q', "") + done },
+        { "a row outside a table", hello() + oneCellRow("a") + done },
+        { "a row of the wrong width",
+                hello() + oneFieldTable() + frame('R', u32(2) + u32(0) + u32(0)) },
+        { "a row cut short", hello() + oneFieldTable() + frame('R', u32(1) + u32(5) + "ab") },
+        { "a field of no known kind",
+                hello() + frame('T', u32(1) + "t" + u32(1) + "\x07" + u32(1) + "n") },
+        { "more tables than the limit", hello() + oneFieldTable() + end + oneFieldTable() },
+        { "more rows than the limit",
+                hello() + oneFieldTable() + oneCellRow("a") + oneCellRow("b") + oneCellRow("c") },
+        { "a table inside a table", hello() + oneFieldTable() + oneFieldTable() },
+        { "the end inside a table", hello() + oneFieldTable() + done },
+        { "a failure of no known kind",
+                hello()
+                        + frame('X',
+                                "\x09"
+                                "bad")
+                        + done },
+        { "a message after a failure",
+                hello() + frame('X', std::string(1, '\x02') + "bad") + oneFieldTable() },
+        { "bytes after the end", hello() + done + "x" },
+    };
+    for (const auto &[name, stream] : cases) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = "a.mdb";
+        MdbMessageDecoder decoder(path, limits);
+        EXPECT_EQ(decoder.feed(stream), MdbMessageDecoder::State::Broken);
+        EXPECT_FALSE(decoder.problem().empty());
+    }
+
+    // A stream that simply ends is still waiting for the rest; the reader takes that as damage.
+    const std::filesystem::path path = "a.mdb";
+    MdbMessageDecoder decoder(path, limits);
+    EXPECT_EQ(decoder.feed(hello() + oneFieldTable()), MdbMessageDecoder::State::Reading);
+}
+
+} // namespace
+} // namespace veltrana
