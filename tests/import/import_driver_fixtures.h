@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temporary_folder.h"
+
 #include <xlsxwriter.h>
 
 #include <gtest/gtest.h>
@@ -15,29 +17,6 @@ namespace veltrana::testing {
 
 using Rows = std::vector<std::vector<std::string>>;
 using Sheets = std::vector<std::pair<std::string, Rows>>;
-
-// A private folder for one test's files, removed afterwards.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrana-import-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "no temporary folder";
-        m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    const std::filesystem::path &path() const { return m_path; }
-    std::filesystem::path operator/(const std::string &name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Writes a workbook whose sheets hold the given texts from A1 (empty texts are left out).
 inline std::filesystem::path writeWorkbook(const std::filesystem::path &path, const Sheets &sheets)

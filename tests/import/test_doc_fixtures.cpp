@@ -1,43 +1,16 @@
 #include "test_doc_fixtures.h"
+#include "test_xlsx_fixtures.h"
 
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-utils.h>
-#include <zip.h>
 
 #include <cstring>
 #include <fstream>
 #include <random>
 
 namespace veltrana::testing {
-
-ScratchFolder::ScratchFolder()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path()
-            / ("veltrana-doc-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::filesystem::path ScratchFolder::write(const std::string &name, const Bytes &bytes) const
-{
-    const auto path = file(name);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-}
-
-std::filesystem::path ScratchFolder::write(const std::string &name, const std::string &text) const
-{
-    return write(name, Bytes(text.begin(), text.end()));
-}
 
 std::filesystem::path sample(const std::string &relative)
 {
@@ -69,29 +42,6 @@ Bytes compoundFile(const std::vector<std::pair<std::string, Bytes>> &streams)
     return result;
 }
 
-Bytes zipArchive(const std::vector<std::pair<std::string, std::string>> &members)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t *archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    for (const auto &[name, text] : members) {
-        zip_source_t *source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
-    Bytes result;
-    zip_source_open(target);
-    zip_source_seek(target, 0, SEEK_END);
-    result.resize(std::size_t(zip_source_tell(target)));
-    zip_source_seek(target, 0, SEEK_SET);
-    zip_source_read(target, result.data(), result.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    return result;
-}
-
 Bytes docxPackage(const std::string &bodyXml)
 {
     const std::string document =
@@ -99,11 +49,12 @@ Bytes docxPackage(const std::string &bodyXml)
             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
             "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
             "<w:body>" + bodyXml + "</w:body></w:document>";
-    return zipArchive({
+    const std::string zip = makeZip({
             { "[Content_Types].xml",
                     "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
             { "word/document.xml", document },
     });
+    return Bytes(zip.begin(), zip.end());
 }
 
 void appendRecord(Bytes &stream, std::uint16_t id, const Bytes &payload)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/office/document_reader.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,11 @@ namespace veltrana::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A folder of its own for one test, removed afterwards.
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::filesystem::path file(const std::string &name) const { return m_path / name; }
-    std::filesystem::path write(const std::string &name, const Bytes &bytes) const;
-    std::filesystem::path write(const std::string &name, const std::string &text) const;
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::filesystem::path sample(const std::string &relative);
 Bytes readBytes(const std::filesystem::path &path);
 
 // A compound (OLE2) file holding the given root streams.
 Bytes compoundFile(const std::vector<std::pair<std::string, Bytes>> &streams);
-// A zip archive holding the given members, deflated.
-Bytes zipArchive(const std::vector<std::pair<std::string, std::string>> &members);
 // A .docx package whose document body is the given WordprocessingML.
 Bytes docxPackage(const std::string &bodyXml);
 

@@ -2,6 +2,7 @@
 #include "import/office/docx_reader.h"
 
 #include "test_doc_fixtures.h"
+#include "test_xlsx_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ std::string table(const std::string &rows) { return "<w:tbl>" + rows + "</w:tbl>
 
 Rows readDocxBody(const std::string &body)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const auto path = folder.write("t.docx", docxPackage(body));
     const ImportResult result = readDocx(path);
     if (book(result).sheets.size() != 1)
@@ -119,10 +120,10 @@ TEST(WordReader, DocxParagraphAndTableRules)
 
 TEST(WordReader, DocxRefusesEntitiesAndOversizedParts)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaa\">"
                                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><d>&b;</d>";
-    const auto bomb = folder.write("bomb.docx", zipArchive({ { "word/document.xml", laughs } }));
+    const auto bomb = folder.write("bomb.docx", makeZip({ { "word/document.xml", laughs } }));
     EXPECT_EQ(error(readDocx(bomb)).kind, ImportErrorKind::Damaged);
 
     const auto big = folder.write("big.docx", docxPackage(paragraph(run(std::string(100'000, 'x')))));
@@ -130,9 +131,9 @@ TEST(WordReader, DocxRefusesEntitiesAndOversizedParts)
     limits.maxInflatedBytes = 50'000;
     EXPECT_EQ(error(readDocx(big, limits)).kind, ImportErrorKind::TooLarge);
 
-    const auto noBody = folder.write("nobody.docx", zipArchive({ { "other.xml", "<a/>" } }));
+    const auto noBody = folder.write("nobody.docx", makeZip({ { "other.xml", "<a/>" } }));
     EXPECT_EQ(error(readDocx(noBody)).kind, ImportErrorKind::Damaged);
-    const auto badXml = folder.write("bad.docx", zipArchive({ { "word/document.xml", "<w:document><w:body>" } }));
+    const auto badXml = folder.write("bad.docx", makeZip({ { "word/document.xml", "<w:document><w:body>" } }));
     EXPECT_EQ(error(readDocx(badXml)).kind, ImportErrorKind::Damaged);
 }
 
@@ -160,7 +161,7 @@ Bytes wordDocument(std::uint16_t flags, const std::u16string &text, Bytes &table
 
 TEST(WordReader, DocTextFieldsAndEncryption)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     Bytes tableStream;
     const std::u16string text = u"标题,一\r"
                                 u"\x13 HYPERLINK \"x\" \x14链接\x15 文字\r"

@@ -47,7 +47,7 @@ TEST(DocumentKind, ReadsEachKindByItsExtension)
 
 TEST(DocumentKind, ContentDecidesWhereItDisagreesWithTheExtension)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     // A workbook package and a Word 97 document under the wrong names.
     const auto zipAsXls = folder.write("book.xls", readBytes(sample("xlsx/Test_num_double_date_bool_string.xlsx")));
     const ImportResult fromZip = readDocument(zipAsXls);
@@ -71,7 +71,7 @@ TEST(DocumentKind, ContentDecidesWhereItDisagreesWithTheExtension)
 
 TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const auto html = folder.write("page.xls",
             "<html><head><meta charset=\"utf-8\"><style>td{}</style></head><body>"
             "<table><tr><th>姓名</th><th colspan=\"2\">地址</th><td>备注</td></tr>"
@@ -98,7 +98,7 @@ TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)
 
 TEST(DocumentKind, FilesThatCannotBeRead)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     struct Case
     {
         std::string name;

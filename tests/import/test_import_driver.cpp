@@ -10,7 +10,7 @@ namespace {
 
 using testing::Rows;
 using testing::Sheets;
-using testing::TempFolder;
+using testing::TemporaryFolder;
 using testing::writeBytes;
 using testing::writeWorkbook;
 
@@ -58,7 +58,7 @@ protected:
         return importDocument(workspace, ui, side, path, options);
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     Workspace workspace;
     ScriptedUiPort ui;
     ImportOptions options;

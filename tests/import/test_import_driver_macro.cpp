@@ -12,7 +12,7 @@
 namespace veltrana {
 namespace {
 
-using testing::TempFolder;
+using testing::TemporaryFolder;
 using testing::writeWorkbook;
 
 // An office suite played by the test: it looks at what the driver prepared and writes the
@@ -68,7 +68,7 @@ protected:
     std::string firstCaption() { return workspace.queryBank().captions[0]; }
     void import() { importDocument(workspace, ui, ImportSide::Query, workbook, options); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::filesystem::path workbook;
     FakeOffice office;
     Workspace workspace;

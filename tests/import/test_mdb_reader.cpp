@@ -73,7 +73,7 @@ TEST(MdbReader, TablesBeyondTheLimitAreSkippedAndEmptyTablesKeepTheirFieldNames)
 
 TEST(MdbReader, DamagedFilesAreRefusedBeforeTheLibrarySeesThem)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const Bytes whole = readBytes(sample("mdb/testUnicodeCompV2003.mdb"));
     for (const std::size_t size : { std::size_t(0), std::size_t(100), std::size_t(4096), whole.size() - 1000 }) {
         SCOPED_TRACE(size);
@@ -107,7 +107,7 @@ TEST(MdbReader, DamageThatMakesTheLibraryRunAwayIsReportedNotSuffered)
     bytes[96269] = 065;
     std::fill(bytes.begin() + 61216, bytes.begin() + 61458, 0);
     std::fill(bytes.begin() + 62399, bytes.begin() + 62620, 0);
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const ImportError failure = error(readMdb(folder.write("runaway.mdb", bytes)));
     EXPECT_EQ(failure.kind, ImportErrorKind::Damaged);
     // And the process is still fine to read a sound database.
@@ -213,7 +213,7 @@ TEST(MdbReader, ReadsWhileOtherThreadsRunAndLeavesNoProcessBehind)
 
 TEST(MdbReader, ARaisedStopFlagEndsTheHelperAndGivesStopped)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     std::atomic<bool> raised { true };
     ReadLimits limits;
     limits.stop = &raised;
@@ -245,7 +245,7 @@ TEST(MdbReader, ARaisedStopFlagEndsTheHelperAndGivesStopped)
 
 TEST(MdbReader, AHelperThatIsMissingOrFailsIsReportedClearly)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     struct Case
     {
         std::string name;
@@ -277,7 +277,7 @@ TEST(MdbReader, AHelperThatIsMissingOrFailsIsReportedClearly)
 
 TEST(MdbReader, TheHelperGetsTheLimitsAndNoDescriptorButItsOwn)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     // Descriptors that this process opened without close-on-exec stay here all the same.
     const int open = ::open("/dev/null", O_RDONLY);
     int pipeEnds[2];

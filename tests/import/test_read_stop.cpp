@@ -53,7 +53,7 @@ void expectStoppedOnlyByARaisedFlag(const std::filesystem::path &path, Read read
 
 TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const auto xlsx = sample("xlsx/Test_num_double_date_bool_string.xlsx");
     const auto xls = sample("xls/chinese-provinces.xls");
     const auto docx = sample("docx/tables.docx");

@@ -126,7 +126,7 @@ TEST(XlsReader, EmptySheetsGiveEmptyTablesAndTheLimitSkipsTheRest)
 
 TEST(XlsReader, UsedRangeStartsAtTheFirstValueAndIgnoresFormattingOnlyCells)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     // Values in B3:C4; formatted blanks at A1 and Z900 do not stretch the block.
     const Bytes cellsOfSheet = blank(0, 0) + label(2, 1, "  张三 ") + number(2, 2, 0.1 + 0.2)
             + number(3, 1, 41039, 1) + boolean(3, 2, true) + blank(899, 25) + label(5, 5, "   ");
@@ -140,7 +140,7 @@ TEST(XlsReader, UsedRangeStartsAtTheFirstValueAndIgnoresFormattingOnlyCells)
 
 TEST(XlsReader, DateSystemOf1904)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     Bytes dateMode;
     appendRecord(dateMode, 0x0022, u16(1));
     const auto path = folder.write("1904.xls", workbook({ { "S", number(0, 0, 39577, 1) } }, dateMode));
@@ -149,7 +149,7 @@ TEST(XlsReader, DateSystemOf1904)
 
 TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     Bytes filePass;
     appendRecord(filePass, 0x002F, u16(1) + Bytes(52, 0));
     const auto encrypted = folder.write("locked.xls", workbook({ { "S", number(0, 0, 1) } }, filePass));
@@ -174,7 +174,7 @@ TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
 
 TEST(XlsReader, CellLimitGivesTooLarge)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const auto path = folder.write("wide.xls", workbook({ { "S", number(0, 0, 1) + number(99, 99, 2) } }));
     ReadLimits limits;
     limits.maxCellsPerSheet = 10'000;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <unistd.h>
+#include "support/temporary_folder.h"
+
 #include <xlsxwriter.h>
 
 #include <filesystem>
@@ -31,23 +32,5 @@ inline bool writeXlsxFixture(const std::filesystem::path &path, const std::vecto
     }
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
-
-// A fresh folder for one test, removed with the object.
-class TemporaryFolder
-{
-public:
-    explicit TemporaryFolder(const std::string &name)
-        : m_path(std::filesystem::temp_directory_path()
-                  / ("veltrana-" + name + "-" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    const std::filesystem::path &path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 } // namespace veltrana::testing
