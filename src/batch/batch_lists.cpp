@@ -17,8 +17,7 @@ void writeFileListHeader(Table &list)
         list.setRowCount(1);
     list.setCellText(0, FileListCheckColumn, BatchListTexts::SelectedHeader);
     list.setCellText(0, FileListPathColumn, BatchListTexts::FileHeader);
-    list.setRangeAlignment(0, FileListCheckColumn, std::nullopt, std::nullopt,
-            static_cast<int>(Alignment::Centre));
+    list.setRangeAlignment(0, FileListCheckColumn, std::nullopt, std::nullopt, Alignment::Centre);
 }
 
 void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths)
@@ -34,7 +33,7 @@ void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths
         list.setCellText(list.rowCount() - 1, FileListPathColumn, text);
     }
     list.setEditable(true);
-    list.setColumnKind(FileListCheckColumn, static_cast<int>(ColumnKind::CheckBox));
+    list.setColumnKind(FileListCheckColumn, ColumnKind::CheckBox);
     for (int row = 1; row < list.rowCount(); ++row)
         list.setCellChecked(row, FileListCheckColumn, true);
     list.setEditable(false);

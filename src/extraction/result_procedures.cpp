@@ -239,7 +239,7 @@ void appendRowNumberColumn(Table &result)
     const int column = result.columnCount() - 1;
     const int last = result.rowCount() - 1;
     result.setRangeFormat(0, column, last, column, { Colours::Blue, std::nullopt, Alignment::Centre, true });
-    result.setColumnKind(column, static_cast<int>(ColumnKind::Number));
+    result.setColumnKind(column, ColumnKind::Number);
     char digits[16];
     for (int row = 1; row <= last; ++row) {
         const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
