@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -297,7 +298,9 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     const std::string fileName = fileNameOf(pathText);
 
     // Read the whole file first; the bank changes only when that succeeded.
-    const FlagScope importing(workspace, &Workspace::importInProgress);
+    // Held while the file is read and the bank filled; let go before any message is shown.
+    std::optional<FlagScope> importing;
+    importing.emplace(workspace, &Workspace::importInProgress);
     ImportResult read = ImportError { ImportErrorKind::UnknownKind, pathText, {} };
     bool stopped = false;
     {
@@ -321,6 +324,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     }
     if (auto *error = std::get_if<ImportError>(&read)) {
         error->path = pathText;   // not the copy the macros ran on
+        importing.reset();
         ui.message(ImportMessageTitle, importErrorMessage(*error), Buttons::Ok);
         recomputeExportName(workspace, pathText);
         return ImportOutcome::Unreadable;
@@ -329,39 +333,43 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     const Family family = familyOf(documentKindFromExtension(path));
 
     // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
+    // The bank's views hear of it once, before any message is shown.
     const int slots = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
-    const TaskScope applying(ui, { "导入 " + fileName, slots, false });
     SideView view(workspace, side);
-    std::vector<Table::BulkChange> bulk;
-    bulk.reserve(SlotsPerBank);
-    for (Table &table : view.bank().tables)
-        bulk.push_back(table.bulkChange());
-    for (ParticipationBox &box : view.bank().boxes)
-        box = { false, false };
-    workspace.condition.deepButtonEnabled = false;
-    if (view.bank().holdsDocument)
-        view.clearBank(ui);
-    view.bank().holdsDocument = true;
+    {
+        const TaskScope applying(ui, { "导入 " + fileName, slots, false });
+        std::vector<Table::BulkChange> bulk;
+        bulk.reserve(SlotsPerBank);
+        for (Table &table : view.bank().tables)
+            bulk.push_back(table.bulkChange());
+        for (ParticipationBox &box : view.bank().boxes)
+            box = { false, false };
+        workspace.condition.deepButtonEnabled = false;
+        if (view.bank().holdsDocument)
+            view.clearBank(ui);
+        view.bank().holdsDocument = true;
 
-    switch (family) {
-    case Family::Workbook:
-        importWorkbook(view, book, measurer, ui);
-        workspace.condition.deepButtonEnabled = true;
-        break;
-    case Family::Database:
-        importDatabase(view, book, measurer, ui);
-        break;
-    case Family::WordDocument:
-        importWordDocument(view, book, measurer, ui);
-        break;
-    case Family::NotImported:
-        break;
+        switch (family) {
+        case Family::Workbook:
+            importWorkbook(view, book, measurer, ui);
+            workspace.condition.deepButtonEnabled = true;
+            break;
+        case Family::Database:
+            importDatabase(view, book, measurer, ui);
+            break;
+        case Family::WordDocument:
+            importWordDocument(view, book, measurer, ui);
+            break;
+        case Family::NotImported:
+            break;
+        }
     }
 
     // Closing steps.
     view.bank().fileNameLabel = fileName;
     if (side == ImportSide::Query)
         workspace.condition.deepButtonEnabled = true;
+    importing.reset();
     recomputeExportName(workspace, pathText);
 
     const int readCount = slots;

@@ -56,6 +56,58 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
     return untakenPath(target, options.takenPaths);
 }
 
+// Writes the result tables of the last run into the workbook; stopped tells whether the person
+// stopped it. The export holds the tables only while it writes, not while a message is shown.
+std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
+        const std::filesystem::path &target, bool &stopped)
+{
+    Bank &results = workspace.resultBank();
+    const FlagScope exporting(workspace, &Workspace::exportInProgress);
+    const int sheetCount = std::clamp(workspace.querySlotLimit, 1, SlotsPerBank);
+    const TaskScope task(ui, { "导出", 0, true });
+    // The result tables give up their fixed header row while they are written, and get it back
+    // however the export ends; their views hear of it once.
+    struct HeaderRowsBack
+    {
+        Bank &results;
+        int count;
+        std::vector<Table::BulkChange> bulk;
+        ~HeaderRowsBack()
+        {
+            for (int slotIndex = 0; slotIndex < count; ++slotIndex)
+                results.table(slotIndex).setFixedRowCount(1);
+        }
+    } headerRowsBack { results, sheetCount, {} };
+    std::vector<SheetBlock> sheets;
+    for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex) {
+        Table &table = results.table(slotIndex);
+        headerRowsBack.bulk.push_back(table.bulkChange());
+        SheetBlock block;
+        block.name = results.captions[static_cast<std::size_t>(slotIndex)];
+        if (table.rowCount() > 1) {
+            table.setFixedRowCount(0);
+            block.table = &table;
+            block.firstColumn = 1;
+            block.lastColumn = table.columnCount() - 2;
+            block.fontColour = table.defaultTextColour();
+        }
+        sheets.push_back(block);
+    }
+    long long totalRows = 0;
+    for (const SheetBlock &block : sheets)
+        totalRows += block.table ? block.table->rowCount() : 0;
+    // A stop asked for before the writing starts (in the run a batch pair has just made) is heard
+    // here, before any file is made.
+    const std::string what = "导出到 " + target.string();
+    stopped = !ui.pump({ what, 0, totalRows });
+    if (stopped)
+        return std::nullopt;
+    return writeWorkbook(target, sheets, [&](long long rowsWritten) {
+        stopped = !ui.pump({ what, rowsWritten, totalRows });
+        return !stopped;
+    });
+}
+
 } // namespace
 
 std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText)
@@ -138,51 +190,8 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         return {};
     }
 
-    const FlagScope exporting(workspace, &Workspace::exportInProgress);
-    const int sheetCount = std::clamp(workspace.querySlotLimit, 1, SlotsPerBank);
-    const TaskScope task(ui, { "导出", 0, true });
-    // The result tables give up their fixed header row while they are written, and get it back
-    // however the export ends; their views hear of it once.
-    struct HeaderRowsBack
-    {
-        Bank &results;
-        int count;
-        std::vector<Table::BulkChange> bulk;
-        ~HeaderRowsBack()
-        {
-            for (int slotIndex = 0; slotIndex < count; ++slotIndex)
-                results.table(slotIndex).setFixedRowCount(1);
-        }
-    } headerRowsBack { results, sheetCount, {} };
-    std::vector<SheetBlock> sheets;
-    for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex) {
-        Table &table = results.table(slotIndex);
-        headerRowsBack.bulk.push_back(table.bulkChange());
-        SheetBlock block;
-        block.name = results.captions[static_cast<std::size_t>(slotIndex)];
-        if (table.rowCount() > 1) {
-            table.setFixedRowCount(0);
-            block.table = &table;
-            block.firstColumn = 1;
-            block.lastColumn = table.columnCount() - 2;
-            block.fontColour = table.defaultTextColour();
-        }
-        sheets.push_back(block);
-    }
-    long long totalRows = 0;
-    for (const SheetBlock &block : sheets)
-        totalRows += block.table ? block.table->rowCount() : 0;
-    // A stop asked for before the writing starts (in the run a batch pair has just made) is heard
-    // here, before any file is made.
-    const std::string what = "导出到 " + target.string();
-    bool stopped = !ui.pump({ what, 0, totalRows });
-    std::optional<WorkbookWriteError> failure;
-    if (!stopped) {
-        failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
-            stopped = !ui.pump({ what, rowsWritten, totalRows });
-            return !stopped;
-        });
-    }
+    bool stopped = false;
+    const std::optional<WorkbookWriteError> failure = writeResults(workspace, ui, target, stopped);
     if (stopped) {
         workspace.statusLine.text = std::string(ExportTexts::Stopped);
         workspace.notifyChanged();
