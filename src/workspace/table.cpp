@@ -1096,17 +1096,9 @@ void Table::removeObserver(TableObserver *observer)
     std::erase(m_observers, observer);
 }
 
-template<typename Call>
-void Table::tell(Call call) const
+void Table::heldOrToldCells(const CellRange &range)
 {
-    // By index: an observer may remove itself while it is told.
-    for (std::size_t index = 0; index < m_observers.size(); ++index)
-        call(*m_observers[index]);
-}
-
-void Table::notifyCells(const CellRange &range)
-{
-    if (m_observers.empty() || !range.valid())
+    if (!range.valid())
         return;
     if (m_held.depth == 0) {
         tell([&](TableObserver &observer) { observer.cellsChanged(range); });
@@ -1129,7 +1121,7 @@ void Table::notifyAllCells()
         notifyCells({ 0, 0, rowCount() - 1, m_columnCount - 1 });
 }
 
-void Table::notifyStructureAboutToChange(void (TableObserver::*notice)(int, int), int first, int count)
+void Table::heldOrToldStructureAboutToChange(Notice notice, int first, int count)
 {
     if (m_held.depth > 0)
         notifyAboutToReset();
@@ -1137,16 +1129,8 @@ void Table::notifyStructureAboutToChange(void (TableObserver::*notice)(int, int)
         tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
 }
 
-void Table::notifyStructureChanged(void (TableObserver::*notice)(int, int), int first, int count)
+void Table::heldOrToldAboutToReset()
 {
-    if (m_held.depth == 0)
-        tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
-}
-
-void Table::notifyAboutToReset()
-{
-    if (m_observers.empty())
-        return;
     if (m_held.depth > 0) {
         // Inside a bulk change the first structural change turns it into one reset.
         if (m_held.reset)
@@ -1156,13 +1140,7 @@ void Table::notifyAboutToReset()
     tell([](TableObserver &observer) { observer.tableAboutToBeReset(); });
 }
 
-void Table::notifyReset()
-{
-    if (m_held.depth == 0)
-        tell([](TableObserver &observer) { observer.tableReset(); });
-}
-
-void Table::notifySizes(void (TableObserver::*notice)(int, int), HeldSpan &held, int first, int last)
+void Table::notifySizes(Notice notice, HeldSpan &held, int first, int last)
 {
     if (m_observers.empty())
         return;

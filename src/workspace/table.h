@@ -308,19 +308,49 @@ private:
     void clearOwnColours(int row, int column);
     std::string storedNumberText(std::string_view text, bool *refused) const;
 
-    // Every notice goes through these; inside a bulk change they are held back.
+    // Every notice goes through these; inside a bulk change they are held back. A table nobody
+    // watches (the engine's, a reader's) pays one test for each.
     template<typename Call>
-    void tell(Call call) const;
-    void notifyCells(const CellRange &range);
+    void tell(Call call) const
+    {
+        // By index: an observer may remove itself while it is told.
+        for (std::size_t index = 0; index < m_observers.size(); ++index)
+            call(*m_observers[index]);
+    }
+    void notifyCells(const CellRange &range)
+    {
+        if (!m_observers.empty())
+            heldOrToldCells(range);
+    }
     void notifyAllCells();
-    void notifyStructureAboutToChange(void (TableObserver::*notice)(int, int), int first, int count);
-    void notifyStructureChanged(void (TableObserver::*notice)(int, int), int first, int count);
-    void notifyAboutToReset();
-    void notifyReset();
+    using Notice = void (TableObserver::*)(int, int);
+    void notifyStructureAboutToChange(Notice notice, int first, int count)
+    {
+        if (!m_observers.empty())
+            heldOrToldStructureAboutToChange(notice, first, count);
+    }
+    void notifyStructureChanged(Notice notice, int first, int count)
+    {
+        if (!m_observers.empty() && m_held.depth == 0)
+            tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
+    }
+    void notifyAboutToReset()
+    {
+        if (!m_observers.empty())
+            heldOrToldAboutToReset();
+    }
+    void notifyReset()
+    {
+        if (!m_observers.empty() && m_held.depth == 0)
+            tell([](TableObserver &observer) { observer.tableReset(); });
+    }
     struct HeldSpan;
-    void notifySizes(void (TableObserver::*notice)(int, int), HeldSpan &held, int first, int last);
+    void notifySizes(Notice notice, HeldSpan &held, int first, int last);
     void notifyWidths(int first, int last);
     void notifyHeights(int first, int last);
+    void heldOrToldCells(const CellRange &range);
+    void heldOrToldStructureAboutToChange(Notice notice, int first, int count);
+    void heldOrToldAboutToReset();
     void endBulkChange();
     // Resets the table to 0 x 0, as a table moved from is left.
     void becomeEmpty();
