@@ -26,18 +26,8 @@ using namespace veltrana::office;
 
 void send(MdbMessageEncoder &encoder)
 {
-    const std::string &buffer = encoder.buffer();
-    std::size_t written = 0;
-    while (written < buffer.size()) {
-        const ssize_t count =
-                ::write(STDOUT_FILENO, buffer.data() + written, buffer.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            std::_Exit(3);
-        written += std::size_t(count);
-    }
-    encoder.buffer().clear();
+    if (!sendToReader(encoder))
+        std::_Exit(3);
 }
 
 void sendTable(

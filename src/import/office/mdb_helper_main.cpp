@@ -91,18 +91,8 @@ public:
 
     void flush()
     {
-        const std::string &buffer = m_encoder.buffer();
-        std::size_t written = 0;
-        while (written < buffer.size()) {
-            const ssize_t count =
-                    ::write(STDOUT_FILENO, buffer.data() + written, buffer.size() - written);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                std::_Exit(OutputFailed);   // the reader is gone
-            written += std::size_t(count);
-        }
-        m_encoder.buffer().clear();
+        if (!sendToReader(m_encoder))
+            std::_Exit(OutputFailed);   // the reader is gone
         m_lastFlush = Clock::now();
     }
 

@@ -2,6 +2,7 @@
 
 #include "import/office/document_reader.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 // What the Access reader's helper program (veltrana-mdb-reader) tells the reader through its
 // standard output. Each message is one frame: a type byte, the payload's length (32 bits, little
@@ -137,6 +140,23 @@ private:
 
     std::string m_buffer;
 };
+
+// Writes what the encoder holds to standard output and empties it; false when the reader is gone.
+inline bool sendToReader(MdbMessageEncoder &encoder)
+{
+    const std::string &buffer = encoder.buffer();
+    std::size_t written = 0;
+    while (written < buffer.size()) {
+        const ssize_t count = ::write(STDOUT_FILENO, buffer.data() + written, buffer.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    encoder.buffer().clear();
+    return true;
+}
 
 // Turns the helper's messages back into a book, as they arrive. Nothing in them is trusted: a
 // stream that breaks the protocol or the read limits is refused.
