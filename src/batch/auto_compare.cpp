@@ -62,6 +62,7 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     if (!importOptions.measurer)
         importOptions.measurer = &measurer;
     ExportOptions exportOptions = options.exportOptions;
+    exportOptions.partOfBatch = true;
     std::set<std::filesystem::path> written;
     if (!exportOptions.takenPaths)
         exportOptions.takenPaths = &written;

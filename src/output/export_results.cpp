@@ -158,7 +158,7 @@ std::filesystem::path withWorkbookExtension(std::filesystem::path path)
 ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOptions &options)
 {
     // The batch run exports its own results; anything else waits until the long command ends.
-    const bool ownBatchExport = workspace.batchRunning && workspace.batch && !workspace.busy
+    const bool ownBatchExport = options.partOfBatch && workspace.batchRunning && !workspace.busy
             && !workspace.importInProgress && !workspace.exportInProgress;
     if (!ownBatchExport && refuseWhileBusy(workspace, ui))
         return {};

@@ -30,6 +30,8 @@ struct ExportOptions
     std::filesystem::path defaultFolderParent;
     // Paths already written by this batch run: a new workbook never takes one of them.
     std::set<std::filesystem::path> *takenPaths = nullptr;
+    // Set by the batch run, which exports while its own running flag is up.
+    bool partOfBatch = false;
 };
 
 // How an export ended.

@@ -289,6 +289,7 @@ TEST_F(LongCommandTest, EditsWhileTablesAreHeldAreRefused)
         [&](Workspace &w) { deepExtraction(w, ui, measurer); },
         [&](Workspace &w) { dropFile(w, ui, ImportSide::Source, otherFile); },
         [&](Workspace &w) { startExtraction(w, ui, measurer); },
+        [&](Workspace &w) { exportResults(w, ui); },
     };
     struct Case
     {
