@@ -10,12 +10,12 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELTRANA_SHELL=OFF -DVELTRANA_WERROR=$werror
+    -DVELTRANA_SHELL=ON -DVELTRANA_WERROR=$werror
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVELTRANA_SHELL=OFF -DVELTRANA_SANITIZE=ON -DVELTRANA_WERROR=$werror
+    -DVELTRANA_SHELL=ON -DVELTRANA_SANITIZE=ON -DVELTRANA_WERROR=$werror
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
