@@ -1,0 +1,137 @@
+#include "shell/qt_ui_port.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace veltrana {
+
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::filesystem::path toPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+QString fromPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+QString qtFileFilter(std::string_view filter)
+{
+    const QStringList parts = fromUtf8(filter).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype part = 0; part + 1 < parts.size(); part += 2)
+        entries.append(parts[part] + QStringLiteral(" (") + parts[part + 1] + QLatin1Char(')'));
+    return entries.join(QStringLiteral(";;"));
+}
+
+QtUiPort::QtUiPort(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
+{
+    m_sinceLastPump.start();
+}
+
+Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons buttons)
+{
+    QMessageBox box(buttons == Buttons::YesNo ? QMessageBox::Question : QMessageBox::Information,
+            fromUtf8(title), fromUtf8(text),
+            buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+            m_window);
+    box.setObjectName(QStringLiteral("消息框"));
+    const int answer = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+std::optional<std::filesystem::path> QtUiPort::chooseOpenFile(const FileDialogRequest &request)
+{
+    const QString chosen = QFileDialog::getOpenFileName(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath), qtFileFilter(request.filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return toPath(chosen);
+}
+
+std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogRequest &request)
+{
+    std::vector<std::filesystem::path> files;
+    for (const QString &chosen : QFileDialog::getOpenFileNames(m_window, fromUtf8(request.title),
+                 fromPath(request.proposedPath), qtFileFilter(request.filter)))
+        files.push_back(toPath(chosen));
+    return files;
+}
+
+std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRequest &request)
+{
+    // The dialog asks before it replaces a file.
+    const QString chosen = QFileDialog::getSaveFileName(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath), qtFileFilter(request.filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return toPath(chosen);
+}
+
+std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequest &request)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return toPath(chosen);
+}
+
+std::optional<std::string> QtUiPort::askText(std::string_view title, std::string_view hint)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(m_window, fromUtf8(title), fromUtf8(hint),
+            QLineEdit::Normal, QString(), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text.toStdString();
+}
+
+bool QtUiPort::pump(const Progress &progress)
+{
+    if (m_sinceLastPump.elapsed() < m_pumpIntervalMs)
+        return !m_stopRequested;
+    emit progressChanged(fromUtf8(progress.text), progress.done, progress.total);
+    // May run a command of the person's; the commands refuse what would disturb this work.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, m_pumpIntervalMs);
+    m_sinceLastPump.restart();
+    return !m_stopRequested;
+}
+
+void QtUiPort::taskStarted(const LongTask &task)
+{
+    if (m_openTasks++ == 0) {
+        m_stopRequested = false;
+        emit taskShown(QString::fromStdString(task.name), task.total, task.stoppable);
+    }
+}
+
+void QtUiPort::taskEnded()
+{
+    if (m_openTasks == 0 || --m_openTasks > 0)
+        return;
+    m_stopRequested = false;
+    emit taskHidden();
+}
+
+void QtUiPort::requestStop()
+{
+    if (m_openTasks > 0)
+        m_stopRequested = true;
+}
+
+} // namespace veltrana

@@ -1,0 +1,103 @@
+#include "shell/progress_panel.h"
+#include "shell/qt_ui_port.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace veltrana;
+
+TEST(QtUiPort, StopIsHeardUntilTheOutermostTaskEnds)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    ProgressPanel panel(port, &window);
+
+    port.taskStarted({ "自动比对", 4, true });
+    EXPECT_TRUE(panel.isVisibleTo(&window));
+    EXPECT_TRUE(panel.stopButton()->isEnabled());
+    port.taskStarted({ "导入 名单.xlsx", 0, true });   // a task inside: the panel stays as it is
+    EXPECT_EQ(panel.label()->text(), QString("自动比对"));
+    EXPECT_TRUE(port.pump({ "第 1/4 对：a.xlsx ◇ b.xlsx", 0, 4 }));
+
+    QTest::mouseClick(panel.stopButton(), Qt::LeftButton);
+    EXPECT_FALSE(port.pump({ "第 1/4 对：a.xlsx ◇ b.xlsx", 0, 4 }));
+    port.taskEnded();
+    EXPECT_FALSE(port.pump({ "第 1/4 对：a.xlsx ◇ b.xlsx", 0, 4 }));   // the batch still hears it
+    port.taskEnded();
+    EXPECT_FALSE(panel.isVisibleTo(&window));
+
+    // The next task starts afresh; one that cannot be stopped offers no Stop button.
+    port.taskStarted({ "深入提取", 0, false });
+    EXPECT_TRUE(port.pump({ "深入提取", 0, 0 }));
+    EXPECT_FALSE(panel.stopButton()->isEnabled());
+    port.requestStop();
+    port.taskEnded();
+}
+
+TEST(QtUiPort, ProgressShowsWhatIsDoneAtMostEveryFewTensOfMilliseconds)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    ProgressPanel panel(port, &window);
+    port.taskStarted({ "导出", 0, true });
+    port.setPumpInterval(60'000);
+    port.pump({ "导出到 /家/结果.xlsx", 250, 1000 });   // too soon after the last breath
+    EXPECT_EQ(panel.label()->text(), QString("导出"));
+    port.setPumpInterval(0);
+    port.pump({ "导出到 /家/结果.xlsx", 250, 1000 });
+    EXPECT_EQ(panel.label()->text(), QString("导出到 /家/结果.xlsx"));
+    EXPECT_TRUE(panel.bar()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.bar()->value(), panel.bar()->maximum() / 4);
+    port.taskEnded();
+}
+
+TEST(QtUiPort, MessagesCarryTheirTitleTextAndButtons)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    QString title;
+    QString text;
+    const auto answerWith = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            box->button(button)->click();
+        });
+    };
+    answerWith(QMessageBox::Yes);
+    EXPECT_EQ(port.message("温馨提示", "是否结束下载程序？", Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(title, QString("温馨提示"));
+    EXPECT_EQ(text, QString("是否结束下载程序？"));
+    answerWith(QMessageBox::Ok);
+    EXPECT_EQ(port.message("温馨提示！", "正在导入或导出，请稍候继续……", Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(text, QString("正在导入或导出，请稍候继续……"));
+}
+
+TEST(QtUiPort, FiltersBecomeQtFilters)
+{
+    struct Case
+    {
+        const char *filter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx",
+                "*.xls (Excel文档) (*.xls);;*.xlsx (Excel2007-2010文档) (*.xlsx)" },
+        // The full-width bar is no separator: "Access文件" belongs to the Word 2007 pattern, and
+        // the last description has no pattern of its own.
+        { "Word2007-2010文件|*.docx｜Access文件|*.mdb|无", "Word2007-2010文件 (*.docx｜Access文件);;*.mdb (无)" },
+        { "Word2007-2010文件|*.docx｜Access文件|*.mdb", "Word2007-2010文件 (*.docx｜Access文件)" },
+        { "", "" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qtFileFilter(c.filter), QString(c.expected)) << c.filter;
+}
