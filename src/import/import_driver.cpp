@@ -296,6 +296,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     const FixedTextMeasurer fixedMeasurer;
     const TextMeasurer &measurer = options.measurer ? *options.measurer : fixedMeasurer;
     const std::string fileName = fileNameOf(pathText);
+    const Family family = familyOf(documentKindFromExtension(path));
 
     // Read the whole file first; the bank changes only when that succeeded.
     // Held while the file is read and the bank filled; let go before any message is shown.
@@ -306,8 +307,6 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     {
         const TaskScope reading(ui, { "导入 " + fileName, 0, true });
         stopped = !ui.pump({ fileName, 0, 0 });
-        const DocumentKind kind = documentKindFromExtension(path);
-        const Family family = familyOf(kind);
         if (family != Family::NotImported && !stopped) {
             PreparedWorkbook workbook(path);
             if (family == Family::Workbook && workspace.macroOption && !workspace.macroNames.empty()) {
@@ -330,7 +329,6 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
         return ImportOutcome::Unreadable;
     }
     ImportedBook &book = std::get<ImportedBook>(read);
-    const Family family = familyOf(documentKindFromExtension(path));
 
     // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
     // The bank's views hear of it once, before any message is shown.

@@ -25,6 +25,14 @@ QString fromPath(const std::filesystem::path &path)
     return QString::fromStdString(path.string());
 }
 
+// What a dialog gave: nothing when it was cancelled.
+std::optional<std::filesystem::path> chosenPath(const QString &chosen)
+{
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return toPath(chosen);
+}
+
 } // namespace
 
 QString qtFileFilter(std::string_view filter)
@@ -56,11 +64,8 @@ Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons 
 
 std::optional<std::filesystem::path> QtUiPort::chooseOpenFile(const FileDialogRequest &request)
 {
-    const QString chosen = QFileDialog::getOpenFileName(m_window, fromUtf8(request.title),
-            fromPath(request.proposedPath), qtFileFilter(request.filter));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return toPath(chosen);
+    return chosenPath(QFileDialog::getOpenFileName(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath), qtFileFilter(request.filter)));
 }
 
 std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogRequest &request)
@@ -75,20 +80,14 @@ std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogReq
 std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRequest &request)
 {
     // The dialog asks before it replaces a file.
-    const QString chosen = QFileDialog::getSaveFileName(m_window, fromUtf8(request.title),
-            fromPath(request.proposedPath), qtFileFilter(request.filter));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return toPath(chosen);
+    return chosenPath(QFileDialog::getSaveFileName(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath), qtFileFilter(request.filter)));
 }
 
 std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequest &request)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(m_window, fromUtf8(request.title),
-            fromPath(request.proposedPath));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return toPath(chosen);
+    return chosenPath(QFileDialog::getExistingDirectory(m_window, fromUtf8(request.title),
+            fromPath(request.proposedPath)));
 }
 
 std::optional<std::string> QtUiPort::askText(std::string_view title, std::string_view hint)

@@ -202,6 +202,9 @@ void TableModel::Follower::tableAboutToBeReset()
 void TableModel::Follower::tableReset()
 {
     m_model.endResetModel();
+    // A reset may have changed every width (a reset table returns to its design's widths).
+    if (const int columns = m_model.m_table.columnCount(); columns > 0)
+        emit m_model.columnWidthsChanged(0, columns - 1);
 }
 
 void TableModel::Follower::columnWidthsChanged(int first, int last)

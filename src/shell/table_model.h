@@ -27,7 +27,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 signals:
-    // Sizes are the view's to apply; the model only passes the table's word on.
+    // Sizes are the view's to apply; the model only passes the table's word on. After a reset
+    // every column's width is announced.
     void columnWidthsChanged(int first, int last);
     void rowHeightsChanged(int first, int last);
 

@@ -10,6 +10,7 @@
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
 #include "support/table_builder.h"
+#include "support/command_session.h"
 #include "support/table_mirror.h"
 #include "support/xlsx_fixture.h"
 #include "workspace/editing_commands.h"
@@ -24,10 +25,13 @@
 #include <new>
 
 using namespace veltrana;
+using veltrana::testing::ComparisonWorkbooks;
 using veltrana::testing::FixtureSheet;
 using veltrana::testing::rowsOf;
+using veltrana::testing::runCommandSession;
 using veltrana::testing::TableMirror;
 using veltrana::testing::TemporaryFolder;
+using veltrana::testing::writeComparisonWorkbooks;
 using veltrana::testing::writeXlsxFixture;
 
 namespace {
@@ -39,14 +43,9 @@ struct LongCommandTest : ::testing::Test
 {
     LongCommandTest() : folder("long-commands")
     {
-        std::vector<std::vector<std::string>> query { { "姓名" } };
-        std::vector<std::vector<std::string>> source { { "姓名", "电话" } };
-        for (int row = 1; row <= Rows; ++row) {
-            query.push_back({ "人" + std::to_string(row * 2) });
-            source.push_back({ "人" + std::to_string(row), std::to_string(100000 + row) });
-        }
-        queryFile = workbook("查询.xlsx", query);
-        sourceFile = workbook("名单.xlsx", source);
+        const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, Rows);
+        queryFile = books.query;
+        sourceFile = books.source;
         otherFile = workbook("另一份.xlsx", { { "姓名", "电话" }, { "人1", "1" } });
     }
 
@@ -356,26 +355,10 @@ TEST_F(LongCommandTest, ViewsFollowEveryCommandThroughTheNotices)
     loadBanks(ws);
     expectFollowed("import");
     const int before = views[20]->notices;
-    startExtraction(ws, quiet, measurer);
-    expectFollowed("run");
-    EXPECT_LE(views[20]->notices - before, 2);
-    resultHeaderDoubleClicked(ws, quiet, 0, 1);
-    expectFollowed("sort");
-    deepExtraction(ws, quiet, measurer);
-    expectFollowed("deep extraction");
-    MemoryClipboard clipboard;
-    clipboard.setText("甲,乙\r\n丙\t丁\r\n");
-    ws.queryTable(0).setCursor(2, 0);
-    pasteIntoQuery(ws, quiet, clipboard);
-    expectFollowed("paste");
-    insertRows(ws, quiet, BankId::Query, "5000");
-    expectFollowed("insert rows");
-    ws.sourceTable(0).selectRange(3, 0, 40, 2);
-    deleteRows(ws, quiet, BankId::Source);
-    expectFollowed("delete rows");
-    fitCurrentTable(ws, quiet, BankId::Query, measurer);
-    expectFollowed("fit widths");
-    clearBank(ws, quiet, BankId::Query);
-    clearBank(ws, quiet, BankId::Result);
-    expectFollowed("clear");
+    runCommandSession(ws, quiet, measurer, [&](std::string_view step) {
+        expectFollowed(std::string(step).c_str());
+        if (step == "run") {
+            EXPECT_LE(views[20]->notices - before, 2);
+        }
+    });
 }

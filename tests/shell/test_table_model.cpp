@@ -1,14 +1,10 @@
-#include "extraction/condition_controls.h"
-#include "extraction/extraction_run.h"
 #include "import/import_driver.h"
-#include "output/deep_extraction.h"
 #include "shell/table_model.h"
-#include "support/xlsx_fixture.h"
-#include "workspace/editing_commands.h"
-#include "workspace/sorting.h"
+#include "support/command_session.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +12,10 @@
 #include <string>
 
 using namespace veltrana;
-using veltrana::testing::FixtureSheet;
+using veltrana::testing::ComparisonWorkbooks;
+using veltrana::testing::runCommandSession;
 using veltrana::testing::TemporaryFolder;
-using veltrana::testing::writeXlsxFixture;
+using veltrana::testing::writeComparisonWorkbooks;
 
 namespace {
 
@@ -53,14 +50,7 @@ TEST(TableModel, FollowsEveryCommandAsQtRequires)
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
     TemporaryFolder folder("table-model");
-    std::vector<std::vector<std::string>> query { { "姓名" } };
-    std::vector<std::vector<std::string>> source { { "姓名", "电话" } };
-    for (int row = 1; row <= 3000; ++row) {
-        query.push_back({ "人" + std::to_string(row * 2) });
-        source.push_back({ "人" + std::to_string(row), std::to_string(100000 + row) });
-    }
-    ASSERT_TRUE(writeXlsxFixture(folder / "查询.xlsx", { FixtureSheet { "人员", query } }));
-    ASSERT_TRUE(writeXlsxFixture(folder / "名单.xlsx", { FixtureSheet { "人员", source } }));
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 3000);
 
     Workspace ws;
     std::vector<std::unique_ptr<TableModel>> models;
@@ -83,45 +73,25 @@ TEST(TableModel, FollowsEveryCommandAsQtRequires)
     };
     SilentUiPort ui;
     const FixedTextMeasurer measurer;
-    ASSERT_EQ(importDocument(ws, ui, ImportSide::Query, folder / "查询.xlsx"), ImportOutcome::Imported);
-    ASSERT_EQ(importDocument(ws, ui, ImportSide::Source, folder / "名单.xlsx"), ImportOutcome::Imported);
+    ASSERT_EQ(importDocument(ws, ui, ImportSide::Query, books.query), ImportOutcome::Imported);
+    ASSERT_EQ(importDocument(ws, ui, ImportSide::Source, books.source), ImportOutcome::Imported);
     expectConsistent("import");
-    typeKeyHeader1(ws, "姓名");
-    startExtraction(ws, ui, measurer);
-    expectConsistent("run");
-    followed = result.index(5, 1);
-    const std::string followedText = followed.data().toString().toStdString();
-    resultHeaderDoubleClicked(ws, ui, 0, 1);
-    expectConsistent("sort");
-    ASSERT_TRUE(followed.isValid());
-    EXPECT_EQ(followed.data().toString().toStdString(), followedText);
-    EXPECT_NE(followed.row(), 5);
-    int red = 0;
-    for (int row = 1; row < result.rowCount(); ++row)
-        red += result.index(row, 1).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
-    EXPECT_EQ(red, 1500);   // the query values no source row holds
-    deepExtraction(ws, ui, measurer);
-    expectConsistent("deep extraction");
-    MemoryClipboard clipboard;
-    clipboard.setText("甲,乙\r\n丙\t丁\r\n");
-    ws.queryTable(0).setCursor(2, 0);
-    pasteIntoQuery(ws, ui, clipboard);
-    insertRows(ws, ui, BankId::Query, "5000");
-    ws.sourceTable(0).selectRange(3, 0, 40, 2);
-    deleteRows(ws, ui, BankId::Source);
-    insertColumn(ws, ui, BankId::Source);
-    ws.queryTable(0).setCursor(3, 0);
-    insertRow(ws, ui, BankId::Query);
-    ws.sourceTable(0).selectRange(2, 0, 2, 1);
-    ws.sourceTable(0).setCursor(2, 1);
-    deleteSelectedRows(ws, ui, BankId::Source);
-    ws.sourceTable(0).setCursor(1, 2);
-    deleteColumns(ws, ui, BankId::Source);
-    ws.sourceTable(0).setCellText(4, 1, "改");
-    expectConsistent("edits");
-    clearBank(ws, ui, BankId::Query);
-    clearBank(ws, ui, BankId::Result);
-    expectConsistent("clear");
+    std::string followedText;
+    runCommandSession(ws, ui, measurer, [&](std::string_view step) {
+        expectConsistent(std::string(step).c_str());
+        if (step == "run") {
+            followed = result.index(5, 1);
+            followedText = followed.data().toString().toStdString();
+        } else if (step == "sort") {
+            ASSERT_TRUE(followed.isValid());
+            EXPECT_EQ(followed.data().toString().toStdString(), followedText);
+            EXPECT_NE(followed.row(), 5);
+            int red = 0;
+            for (int row = 1; row < result.rowCount(); ++row)
+                red += result.index(row, 1).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+            EXPECT_EQ(red, 1500);   // the query values no source row holds
+        }
+    });
     qInstallMessageHandler(previous);
 }
 
@@ -147,4 +117,11 @@ TEST(TableModel, ShowsFormatsAndMarks)
     EXPECT_FALSE(model.index(0, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(model.index(2, 1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_TRUE(model.flags(model.index(2, 1)) & Qt::ItemIsUserCheckable);
+
+    // A view learns the widths a reset gives back, without asking for them.
+    QSignalSpy widths(&model, &TableModel::columnWidthsChanged);
+    table.setColumnWidth(2, 33);
+    table.resetTable();
+    ASSERT_EQ(widths.count(), 2);
+    EXPECT_EQ(widths[1], (QList<QVariant> { 0, table.columnCount() - 1 }));
 }

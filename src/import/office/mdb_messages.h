@@ -141,19 +141,26 @@ private:
     std::string m_buffer;
 };
 
-// Writes what the encoder holds to standard output and empties it; false when the reader is gone.
-inline bool sendToReader(MdbMessageEncoder &encoder)
+// Writes all the bytes to a descriptor, going on after interruptions; false when it cannot.
+inline bool writeAll(int descriptor, std::string_view bytes)
 {
-    const std::string &buffer = encoder.buffer();
     std::size_t written = 0;
-    while (written < buffer.size()) {
-        const ssize_t count = ::write(STDOUT_FILENO, buffer.data() + written, buffer.size() - written);
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return false;
         written += static_cast<std::size_t>(count);
     }
+    return true;
+}
+
+// Writes what the encoder holds to standard output and empties it; false when the reader is gone.
+inline bool sendToReader(MdbMessageEncoder &encoder)
+{
+    if (!writeAll(STDOUT_FILENO, encoder.buffer()))
+        return false;
     encoder.buffer().clear();
     return true;
 }

@@ -353,16 +353,10 @@ ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesys
     if (input.get() < 0)
         return makeError(ImportErrorKind::TooLarge, path,
                 std::string("memfd_create: ") + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(input.get(), bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return makeError(ImportErrorKind::TooLarge, path,
-                    std::string("cannot hold the database: ") + std::strerror(errno));
-        written += std::size_t(count);
-    }
+    const std::string_view contents(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    if (!writeAll(input.get(), contents))
+        return makeError(ImportErrorKind::TooLarge, path,
+                std::string("cannot hold the database: ") + std::strerror(errno));
     ::lseek(input.get(), 0, SEEK_SET);
     return runHelper(
             helper, helperArguments(helper, limits, bytes.size(), "-"), input.get(), path, limits);
