@@ -11,15 +11,6 @@
 
 namespace veltrana {
 
-std::string_view trimWhiteSpace(std::string_view text)
-{
-    constexpr std::string_view WhiteSpace = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(WhiteSpace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(WhiteSpace) - first + 1);
-}
-
 namespace {
 
 constexpr std::string_view FullWidthSpace = "\u3000";

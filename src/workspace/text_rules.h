@@ -7,7 +7,18 @@ namespace veltrana {
 
 // The text without white space at either end: spaces, tabs, line breaks (CR and LF), vertical
 // tabs and form feeds. Pasted fields, imported cells and names typed into boxes are trimmed so.
-std::string_view trimWhiteSpace(std::string_view text);
+// Inline: readers call it on every cell.
+inline std::string_view trimWhiteSpace(std::string_view text)
+{
+    const auto white = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && white(text[first]))
+        ++first;
+    while (last > first && white(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
 
 // Removes every ASCII space and every full-width space (U+3000); tabs, line breaks and all other
 // characters stay. Every comparison of keys is made between such forms.

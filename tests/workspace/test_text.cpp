@@ -81,3 +81,16 @@ TEST(TextRules, CountsLegacyBytesAndReadsFullWidthNumbers)
     EXPECT_EQ(leadingNumberOfText(""), 0);
     EXPECT_EQ(leadingNumberOfText("12.5kg"), 12.5);
 }
+
+TEST(TextRules, TrimsWhiteSpaceAtBothEndsOnly)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        { "  a b \t\r\n", "a b" },
+        { "\v\fx\f", "x" },
+        { "\u3000甲\u3000", "\u3000甲\u3000" },   // the full-width space is text here
+        { " \t\r\n ", "" },
+        { "", "" },
+    };
+    for (const auto &[text, trimmed] : cases)
+        EXPECT_EQ(trimWhiteSpace(text), trimmed) << text;
+}
