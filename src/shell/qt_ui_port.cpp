@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -51,6 +53,8 @@ QtUiPort::QtUiPort(QWidget *window, QObject *parent) : QObject(parent), m_window
 
 Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons buttons)
 {
+    if (m_answers)
+        return m_answers->message(title, text, buttons);
     QMessageBox box(buttons == Buttons::YesNo ? QMessageBox::Question : QMessageBox::Information,
             fromUtf8(title), fromUtf8(text),
             buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
@@ -64,12 +68,16 @@ Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons 
 
 std::optional<std::filesystem::path> QtUiPort::chooseOpenFile(const FileDialogRequest &request)
 {
+    if (m_answers)
+        return m_answers->chooseOpenFile(request);
     return chosenPath(QFileDialog::getOpenFileName(m_window, fromUtf8(request.title),
             fromPath(request.proposedPath), qtFileFilter(request.filter)));
 }
 
 std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogRequest &request)
 {
+    if (m_answers)
+        return m_answers->chooseOpenFiles(request);
     std::vector<std::filesystem::path> files;
     for (const QString &chosen : QFileDialog::getOpenFileNames(m_window, fromUtf8(request.title),
                  fromPath(request.proposedPath), qtFileFilter(request.filter)))
@@ -79,6 +87,8 @@ std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogReq
 
 std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRequest &request)
 {
+    if (m_answers)
+        return m_answers->chooseSavePath(request);
     // The dialog asks before it replaces a file.
     return chosenPath(QFileDialog::getSaveFileName(m_window, fromUtf8(request.title),
             fromPath(request.proposedPath), qtFileFilter(request.filter)));
@@ -86,18 +96,38 @@ std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRe
 
 std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequest &request)
 {
+    if (m_answers)
+        return m_answers->chooseFolder(request);
     return chosenPath(QFileDialog::getExistingDirectory(m_window, fromUtf8(request.title),
             fromPath(request.proposedPath)));
 }
 
 std::optional<std::string> QtUiPort::askText(std::string_view title, std::string_view hint)
 {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(m_window, fromUtf8(title), fromUtf8(hint),
-            QLineEdit::Normal, QString(), &accepted);
-    if (!accepted)
+    if (m_answers)
+        return m_answers->askText(title, hint);
+    // A small window of its own: the edit box with the hint as its tip, and "确定"; Enter in the
+    // box is the same as the button, closing the window cancels.
+    QDialog prompt(m_window);
+    prompt.setObjectName(QStringLiteral("插入多行窗口"));
+    prompt.setWindowTitle(fromUtf8(title));
+    prompt.setFixedSize(229, 86);
+    auto *edit = new QLineEdit(&prompt);
+    edit->setObjectName(QStringLiteral("编辑框1"));
+    edit->setGeometry(16, 11, 144, 32);
+    edit->setToolTip(fromUtf8(hint));
+    edit->setAccessibleName(fromUtf8(title));
+    auto *button = new QPushButton(QStringLiteral("确定"), &prompt);
+    button->setObjectName(QStringLiteral("插入多行按钮"));
+    button->setAccessibleName(button->text());
+    button->setGeometry(168, 12, 48, 30);
+    button->setDefault(true);
+    QObject::connect(button, &QPushButton::clicked, &prompt, &QDialog::accept);
+    QObject::connect(edit, &QLineEdit::returnPressed, &prompt, &QDialog::accept);
+    edit->setFocus();
+    if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text.toStdString();
+    return edit->text().toStdString();
 }
 
 bool QtUiPort::pump(const Progress &progress)

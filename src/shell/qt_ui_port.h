@@ -40,6 +40,10 @@ public:
     void taskStarted(const LongTask &task) override;
     void taskEnded() override;
 
+    // Messages, dialogs and the prompt go to answers instead of the screen (scripted answers for
+    // tests of the window); null shows them again. The pump and progress stay the window's.
+    void answerDialogsWith(UiPort *answers) { m_answers = answers; }
+
     // How often the pump lets the event loop run at the most.
     void setPumpInterval(int milliseconds) { m_pumpIntervalMs = milliseconds; }
 
@@ -56,6 +60,7 @@ signals:
 
 private:
     QWidget *m_window;
+    UiPort *m_answers = nullptr;
     QElapsedTimer m_sinceLastPump;
     int m_pumpIntervalMs = PumpIntervalMs;
     int m_openTasks = 0;

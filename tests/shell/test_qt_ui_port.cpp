@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,4 +101,24 @@ TEST(QtUiPort, FiltersBecomeQtFilters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(qtFileFilter(c.filter), QString(c.expected)) << c.filter;
+}
+
+// The insert-rows prompt: Enter in its box gives the text typed, closing the window gives nothing.
+TEST(QtUiPort, PromptGivesTheTextTypedOrNothing)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    QTimer::singleShot(0, [] {
+        QWidget *prompt = QApplication::activeModalWidget();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->size(), QSize(229, 86));
+        auto *edit = prompt->findChild<QLineEdit *>(QStringLiteral("编辑框1"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_NE(prompt->findChild<QPushButton *>(QStringLiteral("插入多行按钮")), nullptr);
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(port.askText("输入要插入的行数", "请输入一个大于0的整数！"), std::optional<std::string>("12"));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(port.askText("输入要插入的行数", "请输入一个大于0的整数！"), std::nullopt);
 }

@@ -1,0 +1,370 @@
+#include "shell/grid_view.h"
+#include "shell/macro_strip.h"
+#include "shell/main_window.h"
+#include "shell/progress_panel.h"
+#include "shell/qt_ui_port.h"
+#include "shell/window_layout.h"
+#include "support/command_session.h"
+#include "workspace/scripted_ui_port.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace veltrana;
+using veltrana::testing::ComparisonWorkbooks;
+using veltrana::testing::TemporaryFolder;
+using veltrana::testing::writeComparisonWorkbooks;
+
+namespace {
+
+QRect geometryOf(const QWidget &window, const char *name)
+{
+    const auto *widget = window.findChild<QWidget *>(QString::fromUtf8(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget ? widget->geometry() : QRect();
+}
+
+template <typename Widget = QWidget>
+Widget *control(const QWidget &window, const char *name)
+{
+    auto *widget = window.findChild<Widget *>(QString::fromUtf8(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// The items of the menu that pops up while action runs: text, or "-" for a separator, with "!"
+// before a disabled item. Empty when no menu opened.
+std::vector<std::string> menuShownBy(const std::function<void()> &action)
+{
+    std::vector<std::string> items;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *item : menu->actions())
+                items.push_back(item->isSeparator() ? "-" : (item->isEnabled() ? "" : "!") + item->text().toStdString());
+            menu->close();
+        }
+    });
+    action();
+    QTest::qWait(100);
+    return items;
+}
+
+// Files dropped on a tab control, as a file manager drops them.
+void dropFiles(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+}
+
+// Chinese text typed as an input method commits it.
+void typeInto(QWidget *edit, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(edit, &press);
+}
+
+} // namespace
+
+// The figures the layout rules give at the design size, and the same rules at a larger size.
+TEST(WindowLayout, FollowsTheWindowSize)
+{
+    const WindowLayout design = resizedLayout({ 765, 582 }, false);
+    EXPECT_EQ(design.queryTabs, QRect(8, 69, 372, 206));
+    EXPECT_EQ(design.sourceTabs.left(), 380);
+    EXPECT_EQ(design.resultTabs, QRect(8, 291, 745, 183));
+    EXPECT_EQ(design.statusLine, QRect(8, 276, 745, 16));
+    EXPECT_EQ(design.commandPanel.top(), 474);
+    EXPECT_EQ(design.queryTable, QSize(367, 184));
+    EXPECT_EQ(design.resultTable, QSize(740, 161));
+    EXPECT_EQ(design.queryHeader.topLeft(), QPoint(6, 0));
+    EXPECT_EQ(design.conditionPanel.left(), (745 - 651) / 2);
+
+    // 1001 x 801: halves and thirds that do not come out even are cut toward zero.
+    const WindowLayout large = resizedLayout({ 1001, 801 }, false);
+    EXPECT_EQ(large.queryTabs, QRect(8, 69, 490, 316));   // 1001 / 2 - 10; (801 - 69) / 2 - 50
+    EXPECT_EQ(large.sourceTabs.left(), 498);
+    EXPECT_EQ(large.resultTabs, QRect(8, 401, 981, 293));
+    EXPECT_EQ(large.statusLine.top(), 386);
+    EXPECT_EQ(large.commandPanel.top(), 694);
+    EXPECT_EQ(large.queryFileList, QRect(3, 38, 485, 251));   // under query table 1, in the panel
+    EXPECT_EQ(large.sourceFileList.left(), 490);
+    EXPECT_EQ(large.fileListPathWidth, 440);
+
+    // Too small a size is taken as the smallest one.
+    EXPECT_EQ(resizedLayout({ 600, 400 }, false), resizedLayout({ 765, 580 }, false));
+}
+
+TEST(MainWindow, PlacesItsControlsByTheLayoutRules)
+{
+    MainWindow window;
+    window.show();
+    window.resize(765, 582);
+    EXPECT_EQ(geometryOf(window, "选择夹1"), QRect(8, 69, 372, 206));
+    EXPECT_EQ(geometryOf(window, "选择夹2").left(), 380);
+    EXPECT_EQ(geometryOf(window, "选择夹3"), QRect(8, 291, 745, 183));
+    EXPECT_EQ(geometryOf(window, "透明标签3").top(), 276);
+    EXPECT_EQ(geometryOf(window, "分组框4").top(), 474);
+    EXPECT_EQ(geometryOf(window, "分组框5"), geometryOf(window, "选择夹3"));
+    EXPECT_EQ(window.grid(BankId::Result, 9)->size(), QSize(740, 161));
+
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(765, 580));
+
+    // Every control a person uses has a name assistive technology can read.
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty())
+            continue;   // the toolkit's own parts, such as the tab bars' scroll buttons
+        if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+                || qobject_cast<const QTabWidget *>(widget) || qobject_cast<const GridView *>(widget)) {
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(control<QLineEdit>(window, "编辑框_比对列1")->accessibleName(), QString("提取条件1:列头"));
+    EXPECT_EQ(control(window, "选择框_被7")->accessibleName(), QString("对应被提取表7"));
+    EXPECT_EQ(control(window, "选择夹3")->toolTip(), QString("双击表格头进行排序"));
+}
+
+// "最大化" lays the result area over the query and source tabs; a resize keeps it there; "还原"
+// brings it back to the place the present size gives.
+TEST(MainWindow, EnlargesAndRestoresTheResultArea)
+{
+    MainWindow window;
+    window.show();
+    window.resize(765, 582);
+    auto *toggle = control<QLabel>(window, "透明标签15");
+    const auto clickToggle = [&] { QTest::mouseClick(toggle, Qt::LeftButton); };
+
+    clickToggle();
+    EXPECT_EQ(toggle->text(), QString("还原"));
+    EXPECT_EQ(geometryOf(window, "选择夹3"), QRect(8, 69, 745, 2 * 206 - 16));
+    EXPECT_EQ(geometryOf(window, "分组框4").top(), 474);   // the toggle leaves the command panel
+    EXPECT_FALSE(control(window, "选择夹1")->isVisible());
+    EXPECT_FALSE(control(window, "透明标签3")->isVisible());
+    EXPECT_TRUE(control(window, "透明标签16")->isVisible());
+    EXPECT_EQ(window.grid(BankId::Result, 0)->size(), QSize(740, 2 * 206 - 16 - 22));
+
+    window.resize(1001, 801);
+    EXPECT_TRUE(window.resultAreaEnlarged());
+    EXPECT_EQ(geometryOf(window, "选择夹3"), QRect(8, 69, 981, 2 * 316 - 16));
+
+    clickToggle();
+    EXPECT_EQ(toggle->text(), QString("最大化"));
+    EXPECT_EQ(geometryOf(window, "选择夹3"), QRect(8, 401, 981, 293));
+    EXPECT_EQ(geometryOf(window, "透明标签3"), QRect(8, 386, 981, 16));
+    EXPECT_TRUE(control(window, "选择夹1")->isVisible());
+    EXPECT_FALSE(control(window, "透明标签16")->isVisible());
+}
+
+// The menus show the items of their bank with their enabled states, and the tables' menus stay
+// closed while a run holds the tables.
+TEST(MainWindow, MenusShowTheirItemsAndStayClosedWhileBusy)
+{
+    MainWindow window;
+    window.show();
+    const auto menuOf = [&](MenuId menu) {
+        return menuShownBy([&] { window.popUpMenu(menu, window.mapToGlobal(QPoint(100, 100))); });
+    };
+    const std::vector<std::string> query { "导入", "粘贴", "-", "!调整列宽", "-", "插入行", "-", "插入多行", "-",
+        "插入列", "-", "整行删除", "-", "整列删除", "-", "清除", "-", "换肤" };
+    EXPECT_EQ(menuOf(MenuId::Query), query);
+    EXPECT_EQ(menuOf(MenuId::QueryFiles), (std::vector<std::string> { "添加文件", "-", "删除选定文件", "-", "清空列表" }));
+
+    window.workspace().busy = true;
+    EXPECT_TRUE(menuOf(MenuId::Query).empty());
+    EXPECT_TRUE(menuOf(MenuId::Result).empty());
+    window.workspace().busy = false;
+    EXPECT_EQ(menuOf(MenuId::Result).front(), "导出");
+
+    // A right click on a grid opens its bank's menu.
+    GridView *grid = window.grid(BankId::Source, 0);
+    const auto items = menuShownBy([&] { emit grid->rightButtonPressed(grid->mapToGlobal(QPoint(5, 5))); });
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back(), "换肤");
+    EXPECT_EQ(items[2], "整行删除");
+}
+
+// A person's whole comparison: two workbooks dropped on the tabs, the header typed, the operator
+// label clicked round to "等同", "比对提取" pressed, a header double-clicked; then "导出并打开".
+TEST(MainWindow, RunsAComparisonThroughItsControls)
+{
+    TemporaryFolder folder("main-window");
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 40);
+    MainWindow window;
+    ScriptedUiPort answers;
+    window.port().answerDialogsWith(&answers);
+    std::vector<std::filesystem::path> opened;
+    window.setFileOpener([&](const std::filesystem::path &path) { opened.push_back(path); });
+    window.show();
+
+    dropFiles(control(window, "选择夹1"), { QUrl::fromLocalFile(QString::fromStdString(books.query.string())) });
+    dropFiles(control(window, "选择夹2"), { QUrl::fromLocalFile(QString::fromStdString(books.source.string())) });
+    QTest::qWait(50);
+    EXPECT_EQ(control<QTabWidget>(window, "选择夹1")->tabText(0), QString("人员"));
+    EXPECT_TRUE(control<QCheckBox>(window, "选择框_被1")->isChecked());
+    EXPECT_EQ(control<QLabel>(window, "导入的被文件名")->text(), QString("名单.xlsx"));
+
+    typeInto(control(window, "编辑框_比对列1"), QString("姓名"));
+    EXPECT_EQ(window.workspace().condition.keyHeader1.text, "姓名");
+    auto *operatorLabel = control<QLabel>(window, "透明标签12");
+    const std::vector<QString> cycle { "包含", "不含", "不等", "等同" };
+    for (const QString &next : cycle) {
+        QTest::mouseClick(operatorLabel, Qt::LeftButton);
+        EXPECT_EQ(operatorLabel->text(), next);
+    }
+    QTest::mouseClick(control<QPushButton>(window, "按钮_比对提取"), Qt::LeftButton);
+
+    EXPECT_TRUE(answers.messages.empty());
+    QAbstractItemModel *result = window.grid(BankId::Result, 0)->model();
+    EXPECT_EQ(result->data(result->index(0, 1)).toString(), QString("姓名"));
+    EXPECT_EQ(result->rowCount(), 41);
+    EXPECT_TRUE(control<QLabel>(window, "透明标签3")->text().contains(QString("找到项: 20")))
+            << control<QLabel>(window, "透明标签3")->text().toStdString();
+
+    // The double-click on the name column's header sorts the result.
+    emit window.grid(BankId::Result, 0)->headerDoubleClicked(0, 1);
+    std::vector<std::string> names;
+    for (int row = 1; row < result->rowCount(); ++row)
+        names.push_back(result->data(result->index(row, 1)).toString().toStdString());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()) || std::is_sorted(names.rbegin(), names.rend()));
+
+    answers.savePaths.push_back(folder / "结果.xlsx");
+    window.runMenuCommand(MenuId::Result, MenuCommand::ExportAndOpen);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened.front(), folder / "结果.xlsx");
+    EXPECT_TRUE(std::filesystem::exists(opened.front()));
+    window.port().answerDialogsWith(nullptr);
+}
+
+// "停止" while a workbook is read: the bank keeps what it held and nothing is said.
+TEST(MainWindow, StopDuringAnImportLeavesTheBank)
+{
+    TemporaryFolder folder("main-window-stop");
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 60000);
+    MainWindow window;
+    ScriptedUiPort answers;
+    window.port().answerDialogsWith(&answers);
+    window.port().setPumpInterval(0);
+    window.show();
+    window.workspace().queryTable(0).setCellText(1, 1, "我的数据");
+
+    auto *stop = window.findChild<ProgressPanel *>()->stopButton();
+    bool stopShown = false;
+    QObject::connect(&window.port(), &QtUiPort::taskShown, stop, [&] {
+        QTimer::singleShot(0, stop, [&] {
+            stopShown = stop->isVisible();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+    });
+    window.importFile(ImportSide::Query, books.query);
+
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(window.workspace().queryTable(0).cellText(1, 1), "我的数据");
+    EXPECT_EQ(control<QTabWidget>(window, "选择夹1")->tabText(0), QString("表一"));
+    EXPECT_TRUE(answers.messages.empty());
+    EXPECT_FALSE(window.findChild<ProgressPanel *>()->isVisible());
+    window.port().answerDialogsWith(nullptr);
+}
+
+// "表包含宏" shows the strip for macro names right below the window; it follows the window when
+// it moves or is resized, and its text is what the import reads.
+TEST(MainWindow, MacroStripFollowsTheWindow)
+{
+    MainWindow window;
+    window.show();
+    window.move(60, 40);
+    window.resize(800, 600);
+    QTest::mouseClick(control<QCheckBox>(window, "选择框_宏"), Qt::LeftButton);
+    ASSERT_NE(window.macroStrip(), nullptr);
+    EXPECT_TRUE(window.workspace().macroOption);
+    EXPECT_TRUE(window.macroStrip()->isVisible());
+    const auto docked = [&] {
+        const QRect strip = window.macroStrip()->geometry();
+        const QRect main = window.geometry();
+        return strip.left() == main.left() && strip.width() == main.width() && strip.top() == main.bottom() + 1;
+    };
+    EXPECT_TRUE(docked());
+    window.move(200, 120);
+    EXPECT_TRUE(docked());
+    window.resize(900, 640);
+    EXPECT_TRUE(docked());
+    EXPECT_EQ(window.macroStrip()->edit()->width(), 900 - 25);
+
+    typeInto(window.macroStrip()->edit(), QString("汇总,整理"));
+    EXPECT_EQ(window.workspace().macroNames, "汇总,整理");
+    QTest::mouseClick(control<QCheckBox>(window, "选择框_宏"), Qt::LeftButton);
+    EXPECT_FALSE(window.macroStrip()->isVisible());
+    EXPECT_FALSE(window.workspace().macroOption);
+}
+
+// Closing the window while a file is read stops the reading first; the window closes when the
+// import has ended, with the bank as it was.
+TEST(MainWindow, ClosingDuringAnImportWaitsForItsEnd)
+{
+    TemporaryFolder folder("main-window-close");
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 60000);
+    MainWindow window;
+    ScriptedUiPort answers;
+    window.port().answerDialogsWith(&answers);
+    window.port().setPumpInterval(0);
+    window.show();
+    bool stillOpenWhileReading = false;
+    QObject::connect(&window.port(), &QtUiPort::taskShown, &window, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            window.close();
+            stillOpenWhileReading = window.isVisible();
+        });
+    });
+    window.importFile(ImportSide::Query, books.query);
+    QTest::qWait(20);
+    EXPECT_TRUE(stillOpenWhileReading);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.workspace().queryTable(0).cellText(0, 0), "");
+    window.port().answerDialogsWith(nullptr);
+}
+
+// The menu commands act on the table of the selected page; "插入多行" asks how many.
+TEST(MainWindow, MenuCommandsActOnTheSelectedPage)
+{
+    MainWindow window;
+    ScriptedUiPort answers;
+    window.port().answerDialogsWith(&answers);
+    window.show();
+    control<QTabWidget>(window, "选择夹1")->setCurrentIndex(2);
+    EXPECT_EQ(window.workspace().queryBank().currentPage, 2);
+    const int rows = window.workspace().queryTable(2).rowCount();
+    answers.texts.push_back("3");
+    window.runMenuCommand(MenuId::Query, MenuCommand::InsertRows);
+    EXPECT_EQ(window.workspace().queryTable(2).rowCount(), rows + 3);
+    EXPECT_EQ(window.workspace().queryTable(0).rowCount(), rows);
+    EXPECT_EQ(window.grid(BankId::Query, 2)->model()->rowCount(), rows + 3);
+
+    // A clear while a run holds the tables is refused with the busy message.
+    window.workspace().busy = true;
+    window.runMenuCommand(MenuId::Query, MenuCommand::ClearBank);
+    window.workspace().busy = false;
+    ASSERT_EQ(answers.messages.size(), 1U);
+    EXPECT_EQ(answers.messages.front().text, "正在导入或导出，请稍候继续……");
+    EXPECT_EQ(window.workspace().queryTable(2).rowCount(), rows + 3);
+    window.port().answerDialogsWith(nullptr);
+}
