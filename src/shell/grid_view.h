@@ -6,10 +6,13 @@
 #include <QFont>
 #include <QTableView>
 
+#include <optional>
 #include <string>
 
 namespace veltrana {
 
+class FixedRowsView;
+class GridDelegate;
 class TableModel;
 
 // Measures texts as a grid draws them: with the grid's own font.
@@ -48,6 +51,16 @@ public:
     // A measurer with the font the grid draws its cells in.
     const TextMeasurer &measurer() const { return m_measurer; }
 
+    // The view that keeps the fixed rows in sight over the top of the cells.
+    FixedRowsView *fixedRowsView() const { return m_fixedRows; }
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+public slots:
+    // Shows the table's current cell (scrolled into view) and selection, after a command has
+    // moved them; the table tells no one when it does.
+    void followTableSelection();
+
 signals:
     // The person ended an in-place edit of a cell; text is what the editor holds. Also sent when
     // the text did not change.
@@ -58,13 +71,52 @@ signals:
     void headerDoubleClicked(int row, int column);
 
 protected:
-    // (The implementation adds the overrides it needs: key presses, mouse presses, editor closing,
-    // selection changes, resizing of the frozen rows.)
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+protected slots:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void updateGeometries() override;
 
 private:
+    bool isFixedCell(const QModelIndex &index) const;
+    // Emits rightButtonPressed for a right press; false for any other.
+    bool handOnRightPress(QMouseEvent *event);
+    void applyColumnWidths(int first, int last);
+    void applyRowHeights(int first, int last);
+    void coverFixedRows();
+    void moveDownOnEnter();
+    // The view's current cell and selection (as one rectangle) written into the table.
+    void writeSelectionToTable();
+    void showTableSelection();
+    void modelChangeStarted();
+    void modelChangeEnded();
+
+    struct CommittedEdit
+    {
+        int row = -1;
+        int column = -1;
+        QString text;
+    };
+
     Table &m_table;
     TableModel *m_model = nullptr;
     FontTextMeasurer m_measurer;
+    GridDelegate *m_delegate = nullptr;
+    FixedRowsView *m_fixedRows = nullptr;
+    std::optional<CommittedEdit> m_committedEdit;
+    // While the model changes, Qt moves the view's current cell and selection by its own rules;
+    // the table keeps its own, and the view is made to show those afterwards.
+    bool m_modelChanging = false;
+    bool m_showingTableSelection = false;
+    // A left press on a fixed cell: the drag and release that follow it do nothing.
+    bool m_pressOnFixedCell = false;
 };
 
 } // namespace veltrana

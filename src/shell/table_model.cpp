@@ -1,17 +1,12 @@
 #include "shell/table_model.h"
 
-#include <QColor>
+#include "shell/qt_colours.h"
 
 #include <vector>
 
 namespace veltrana {
 
 namespace {
-
-QColor toQColor(Rgb colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
 
 Qt::Alignment toQtAlignment(Alignment alignment)
 {
@@ -93,7 +88,9 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
             return {};
         return m_table.cellChecked(row, column) ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:
-        if (const auto colour = m_table.cellTextColour(row, column))
+        // A header cell is written in the header's colour unless it was given one of its own.
+        if (const auto colour = isFixed(row, column) ? m_table.ownTextColour(row, column)
+                                                     : m_table.cellTextColour(row, column))
             return toQColor(*colour);
         return {};
     case Qt::BackgroundRole:
@@ -103,6 +100,10 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return toQColor(m_table.cellBackColour(row, column));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQtAlignment(m_table.alignment(row, column)));
+    case FixedCellRole:
+        return isFixed(row, column);
+    case ColumnKindRole:
+        return static_cast<int>(m_table.columnKind(column));
     default:
         return {};
     }
@@ -124,6 +125,14 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     return flags | Qt::ItemIsEditable;
 }
 
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    m_table.setCellChecked(index.row(), index.column(),
+            static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    return true;
+}
 
 void TableModel::Follower::cellsChanged(const CellRange &range)
 {

@@ -19,12 +19,21 @@ public:
     explicit TableModel(Table &table, QObject *parent = nullptr);
     ~TableModel() override;
 
+    // What a grid needs to know of a cell beyond Qt's own roles.
+    enum Role {
+        FixedCellRole = Qt::UserRole + 1,   // bool: a cell of the fixed rows or columns
+        ColumnKindRole,                     // int: the ColumnKind of the cell's column
+    };
+
     Table &table() const { return m_table; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes check marks only, into a check-box cell the person may change. Texts are never
+    // written here: an edit reaches the table through the window's command, which may refuse it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
     // Sizes are the view's to apply; the model only passes the table's word on. After a reset

@@ -125,3 +125,36 @@ TEST(TableModel, ShowsFormatsAndMarks)
     ASSERT_EQ(widths.count(), 2);
     EXPECT_EQ(widths[1], (QList<QVariant> { 0, table.columnCount() - 1 }));
 }
+
+// The model writes only check marks, and only where the person may change them; texts go
+// through the window's commands.
+TEST(TableModel, WritesCheckMarksOnly)
+{
+    Table table;
+    TableModel model(table);
+    table.setColumnKind(1, ColumnKind::CheckBox);
+    table.setRangeReadOnly(3, 1, 3, 1, true);
+    table.setCellText(2, 0, "甲");
+
+    EXPECT_TRUE(model.setData(model.index(2, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(table.cellChecked(2, 1));
+    EXPECT_TRUE(model.setData(model.index(2, 1), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(table.cellChecked(2, 1));
+    EXPECT_FALSE(model.setData(model.index(3, 1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(table.cellChecked(3, 1));
+    EXPECT_FALSE(model.setData(model.index(2, 0), QString("乙"), Qt::EditRole));
+    EXPECT_EQ(table.cellText(2, 0), "甲");
+    table.setEditable(false);
+    EXPECT_FALSE(model.setData(model.index(2, 1), Qt::Checked, Qt::CheckStateRole));
+
+    // What a grid asks beyond Qt's roles; a header cell keeps the header's text colour unless
+    // it has its own.
+    table.setFixedRowCount(1);
+    EXPECT_TRUE(model.index(0, 2).data(TableModel::FixedCellRole).toBool());
+    EXPECT_FALSE(model.index(1, 2).data(TableModel::FixedCellRole).toBool());
+    EXPECT_EQ(model.index(1, 1).data(TableModel::ColumnKindRole).toInt(),
+            static_cast<int>(ColumnKind::CheckBox));
+    EXPECT_FALSE(model.index(0, 2).data(Qt::ForegroundRole).isValid());
+    table.setRangeTextColour(0, 2, 0, 2, Colours::Red);
+    EXPECT_EQ(model.index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTableView>
+
+namespace veltrana {
+
+// The fixed rows of a grid drawn a second time over the top of its cells, so that they stay in
+// view while the rows below scroll. It shows the grid's model, follows the grid's horizontal
+// scrolling and never scrolls vertically itself. Its cells are all fixed: pressing or dragging on
+// them does nothing; a right press and a double-click are passed on.
+class FixedRowsView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit FixedRowsView(QTableView &grid);
+
+    // Covers the first fixedRows rows of the grid, as tall as the grid has them; hidden when
+    // there are none.
+    void cover(int fixedRows);
+    int coveredRows() const { return m_rows; }
+
+    // Only the grid scrolls: showing a cell never moves these rows.
+    void scrollTo(const QModelIndex &, ScrollHint) override { }
+
+signals:
+    void rightButtonPressed(const QPoint &globalPosition);
+    void cellDoubleClicked(int row, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QTableView &m_grid;
+    int m_rows = 0;
+};
+
+} // namespace veltrana
