@@ -458,6 +458,11 @@ void MainWindow::runMenuCommand(MenuId menu, MenuCommand command)
             break;
         }
     });
+    // The command may have moved the cursor and selection of the table it acted on.
+    if (menu == MenuId::QueryFiles || menu == MenuId::SourceFiles)
+        fileList(menu == MenuId::QueryFiles ? ImportSide::Query : ImportSide::Source)->followTableSelection();
+    else
+        grid(bank, ws.bank(bank).currentPage)->followTableSelection();
 }
 
 void MainWindow::run(const std::function<void()> &command)
