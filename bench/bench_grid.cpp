@@ -82,6 +82,15 @@ int main(int argc, char **argv)
     Table table(TableRole::Result, 1);
     fill(table, rows);
     const std::size_t tableBytes = table.memoryUsage();
+    {
+        // Fonts, styles and the drawing surface are loaded once for the first grid of a program.
+        Table small(TableRole::Result, 1);
+        GridView first(small);
+        first.resize(740, 400);
+        first.show();
+        first.repaint();
+        QCoreApplication::processEvents();
+    }
     const long long before = residentBytes();
 
     GridView *view = nullptr;
@@ -93,9 +102,11 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const double open = secondsSince(openStart);
     const double scroll = timed(*view, [&] { view->scrollToBottom(); });
+    // What the grid holds on top of the table once it shows it; the sort's working copies come
+    // and go after this.
+    const long long viewBytes = residentBytes() - before;
     const double sort = timed(*view, [&] { sortResultTable(table, 2, SortDirection::Descending, false); });
     const double fit = timed(*view, [&] { fitColumnWidths(table, view->measurer()); });
-    const long long viewBytes = residentBytes() - before;
 
     std::printf("rows %d\n", rows);
     std::printf("grid open %.4f s\n", open);

@@ -1,5 +1,7 @@
 #include "shell/fixed_rows_view.h"
 
+#include "shell/first_rows_model.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -21,6 +23,10 @@ FixedRowsView::FixedRowsView(QTableView &grid) : QTableView(&grid), m_grid(grid)
     setAutoScroll(false);
     setTabKeyNavigation(false);
     hide();
+    // Only the first rows: a view keeps a record per row of its model.
+    m_firstRows = new FirstRowsModel(*grid.model(), this);
+    setModel(m_firstRows);
+    connect(m_firstRows, &QAbstractItemModel::modelReset, this, &FixedRowsView::takeGridSizes);
 
     QScrollBar *across = horizontalScrollBar();
     connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, across, &QScrollBar::setValue);
@@ -37,6 +43,7 @@ void FixedRowsView::cover(int fixedRows)
 {
     const QAbstractItemModel *model = m_grid.model();
     m_rows = std::clamp(fixedRows, 0, model ? model->rowCount() : 0);
+    m_firstRows->setLimit(m_rows);
     if (m_rows == 0) {
         hide();
         return;
@@ -47,6 +54,16 @@ void FixedRowsView::cover(int fixedRows)
     setGeometry(cells.x(), cells.y(), cells.width(), std::min(height, cells.height()));
     horizontalScrollBar()->setValue(m_grid.horizontalScrollBar()->value());
     show();
+}
+
+void FixedRowsView::takeGridSizes()
+{
+    const QHeaderView *columns = m_grid.horizontalHeader();
+    for (int column = 0; column < m_firstRows->columnCount(); ++column)
+        horizontalHeader()->resizeSection(column, columns->sectionSize(column));
+    const QHeaderView *rows = m_grid.verticalHeader();
+    for (int row = 0; row < m_firstRows->rowCount(); ++row)
+        verticalHeader()->resizeSection(row, rows->sectionSize(row));
 }
 
 void FixedRowsView::mousePressEvent(QMouseEvent *event)

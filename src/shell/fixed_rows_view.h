@@ -4,8 +4,11 @@
 
 namespace veltrana {
 
+class FirstRowsModel;
+
 // The fixed rows of a grid drawn a second time over the top of its cells, so that they stay in
-// view while the rows below scroll. It shows the grid's model, follows the grid's horizontal
+// view while the rows below scroll. It shows the first rows of the grid's model (set before it is
+// made), follows the grid's horizontal
 // scrolling and never scrolls vertically itself. Its cells are all fixed: pressing or dragging on
 // them does nothing; a right press and a double-click are passed on.
 class FixedRowsView : public QTableView
@@ -35,7 +38,11 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The grid's column widths and fixed-row heights, after the rows shown started over.
+    void takeGridSizes();
+
     QTableView &m_grid;
+    FirstRowsModel *m_firstRows = nullptr;
     int m_rows = 0;
 };
 

@@ -71,7 +71,6 @@ GridView::GridView(Table &table, QWidget *parent)
     m_fixedRows = new FixedRowsView(*this);
     prepareGridSections(*m_fixedRows, settings);
     m_fixedRows->setItemDelegate(new GridDelegate(toQColor(settings.cursorFrame), m_fixedRows));
-    m_fixedRows->setModel(m_model);
     connect(m_fixedRows, &FixedRowsView::rightButtonPressed, this, &GridView::rightButtonPressed);
     connect(m_fixedRows, &FixedRowsView::cellDoubleClicked, this, &GridView::headerDoubleClicked);
 

@@ -34,6 +34,14 @@ TEST(Table, CountsIgnoreNonPositiveAndLowerFixedCounts)
     EXPECT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.fixedRowCount(), 2);
     EXPECT_EQ(table.cursorRow(), -1);
+    // A current cell below the new last row is cleared, not moved up; one above it stays.
+    Table plain;
+    plain.setCursor(5, 1);
+    plain.setRowCount(3);
+    EXPECT_EQ(plain.cursorRow(), -1);
+    plain.setCursor(1, 1);
+    plain.setRowCount(2);
+    EXPECT_EQ(plain.cursorRow(), 1);
     for (int i = 0; i < 2; ++i)
         table.deleteRow(0);
     EXPECT_EQ(table.rowCount(), 0);
