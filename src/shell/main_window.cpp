@@ -110,6 +110,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent), m_workspace(std::make_unique<Workspace>()), m_layout(designLayout())
 {
     setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(QStringLiteral("Veltrana"));
     m_port = new QtUiPort(this, this);
     m_openFile = [](const std::filesystem::path &path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
@@ -135,7 +136,8 @@ MainWindow::~MainWindow()
 {
     m_workspace->setObserver(nullptr);
     // The grids follow the workspace's tables: they go first.
-    for (QObject *child : children())
+    const QObjectList own = children();
+    for (QObject *child : own)
         if (child->isWidgetType())
             delete child;
 }

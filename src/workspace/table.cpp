@@ -214,11 +214,11 @@ void Table::setRowCount(int count)
     if (count > rowCount()) {
         insertRowsAt(rowCount(), count - rowCount());
     } else {
-        // A current cell in a row that goes is cleared (deleting rows would move it up instead).
-        const bool cursorGoes = m_cursorRow >= count;
-        deleteRows(count, rowCount() - count);
-        if (cursorGoes)
+        // A current cell in a row that goes is cleared (deleting rows would move it up instead),
+        // before the views hear of the rows.
+        if (m_cursorRow >= count)
             clearCursor();
+        deleteRows(count, rowCount() - count);
     }
 }
 
