@@ -77,6 +77,20 @@ void dropFiles(QWidget *target, const QList<QUrl> &urls)
     QCoreApplication::processEvents();
 }
 
+// A window whose messages, dialogs and prompts are answered by a script.
+struct ScriptedWindow
+{
+    MainWindow window;
+    ScriptedUiPort answers;
+    explicit ScriptedWindow(int pumpIntervalMs = QtUiPort::PumpIntervalMs)
+    {
+        window.port().answerDialogsWith(&answers);
+        window.port().setPumpInterval(pumpIntervalMs);
+        window.show();
+    }
+    ~ScriptedWindow() { window.port().answerDialogsWith(nullptr); }
+};
+
 // Chinese text typed as an input method commits it.
 void typeInto(QWidget *edit, const QString &text)
 {
@@ -210,12 +224,11 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
 {
     TemporaryFolder folder("main-window");
     const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 40);
-    MainWindow window;
-    ScriptedUiPort answers;
-    window.port().answerDialogsWith(&answers);
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    ScriptedUiPort &answers = scripted.answers;
     std::vector<std::filesystem::path> opened;
     window.setFileOpener([&](const std::filesystem::path &path) { opened.push_back(path); });
-    window.show();
 
     dropFiles(control(window, "选择夹1"), { QUrl::fromLocalFile(QString::fromStdString(books.query.string())) });
     dropFiles(control(window, "选择夹2"), { QUrl::fromLocalFile(QString::fromStdString(books.source.string())) });
@@ -253,7 +266,6 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened.front(), folder / "结果.xlsx");
     EXPECT_TRUE(std::filesystem::exists(opened.front()));
-    window.port().answerDialogsWith(nullptr);
 }
 
 // "停止" while a workbook is read: the bank keeps what it held and nothing is said.
@@ -261,11 +273,9 @@ TEST(MainWindow, StopDuringAnImportLeavesTheBank)
 {
     TemporaryFolder folder("main-window-stop");
     const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 60000);
-    MainWindow window;
-    ScriptedUiPort answers;
-    window.port().answerDialogsWith(&answers);
-    window.port().setPumpInterval(0);
-    window.show();
+    ScriptedWindow scripted(0);
+    MainWindow &window = scripted.window;
+    ScriptedUiPort &answers = scripted.answers;
     window.workspace().queryTable(0).setCellText(1, 1, "我的数据");
 
     auto *stop = window.findChild<ProgressPanel *>()->stopButton();
@@ -283,7 +293,6 @@ TEST(MainWindow, StopDuringAnImportLeavesTheBank)
     EXPECT_EQ(control<QTabWidget>(window, "选择夹1")->tabText(0), QString("表一"));
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_FALSE(window.findChild<ProgressPanel *>()->isVisible());
-    window.port().answerDialogsWith(nullptr);
 }
 
 // "表包含宏" shows the strip for macro names right below the window; it follows the window when
@@ -323,11 +332,9 @@ TEST(MainWindow, ClosingDuringAnImportWaitsForItsEnd)
 {
     TemporaryFolder folder("main-window-close");
     const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 60000);
-    MainWindow window;
-    ScriptedUiPort answers;
-    window.port().answerDialogsWith(&answers);
-    window.port().setPumpInterval(0);
-    window.show();
+    ScriptedWindow scripted(0);
+    MainWindow &window = scripted.window;
+    ScriptedUiPort &answers = scripted.answers;
     bool stillOpenWhileReading = false;
     QObject::connect(&window.port(), &QtUiPort::taskShown, &window, [&] {
         QTimer::singleShot(0, &window, [&] {
@@ -340,16 +347,15 @@ TEST(MainWindow, ClosingDuringAnImportWaitsForItsEnd)
     EXPECT_TRUE(stillOpenWhileReading);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.workspace().queryTable(0).cellText(0, 0), "");
-    window.port().answerDialogsWith(nullptr);
+    EXPECT_TRUE(answers.messages.empty());
 }
 
 // The menu commands act on the table of the selected page; "插入多行" asks how many.
 TEST(MainWindow, MenuCommandsActOnTheSelectedPage)
 {
-    MainWindow window;
-    ScriptedUiPort answers;
-    window.port().answerDialogsWith(&answers);
-    window.show();
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    ScriptedUiPort &answers = scripted.answers;
     control<QTabWidget>(window, "选择夹1")->setCurrentIndex(2);
     EXPECT_EQ(window.workspace().queryBank().currentPage, 2);
     const int rows = window.workspace().queryTable(2).rowCount();
@@ -366,5 +372,4 @@ TEST(MainWindow, MenuCommandsActOnTheSelectedPage)
     ASSERT_EQ(answers.messages.size(), 1U);
     EXPECT_EQ(answers.messages.front().text, "正在导入或导出，请稍候继续……");
     EXPECT_EQ(window.workspace().queryTable(2).rowCount(), rows + 3);
-    window.port().answerDialogsWith(nullptr);
 }
