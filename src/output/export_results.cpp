@@ -59,7 +59,7 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
 // Writes the result tables of the last run into the workbook; stopped tells whether the person
 // stopped it. The export holds the tables only while it writes, not while a message is shown.
 std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
-        const std::filesystem::path &target, bool &stopped)
+        const std::filesystem::path &target, bool &stopped, WorkbookWriteReport &report)
 {
     Bank &results = workspace.resultBank();
     const FlagScope exporting(workspace, &Workspace::exportInProgress);
@@ -105,7 +105,7 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
     return writeWorkbook(target, sheets, [&](long long rowsWritten) {
         stopped = !ui.pump({ what, rowsWritten, totalRows });
         return !stopped;
-    });
+    }, &report);
 }
 
 } // namespace
@@ -191,7 +191,9 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
     }
 
     bool stopped = false;
-    const std::optional<WorkbookWriteError> failure = writeResults(workspace, ui, target, stopped);
+    WorkbookWriteReport report;
+    const std::optional<WorkbookWriteError> failure
+            = writeResults(workspace, ui, target, stopped, report);
     if (stopped) {
         workspace.statusLine.text = std::string(ExportTexts::Stopped);
         workspace.notifyChanged();
@@ -207,6 +209,9 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         options.takenPaths->insert(target);
     workspace.statusLine.colour = Colours::Magenta;
     workspace.statusLine.text = "导出到  " + target.string() + "   成功";
+    if (report.cutCells > 0)
+        workspace.statusLine.text += std::string(ExportTexts::CutCellsBefore)
+                + std::to_string(report.cutCells) + std::string(ExportTexts::CutCellsAfter);
     workspace.notifyChanged();
     return { target, false };
 }

@@ -19,6 +19,9 @@ inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx
 inline constexpr std::string_view DefaultFolderWord = "比对结果";
 inline constexpr std::string_view Marker = "◇";
 inline constexpr std::string_view Stopped = "导出已停止，没有写出文件";
+// Added to the status line of a successful export when cells were cut: before and after the count.
+inline constexpr std::string_view CutCellsBefore = "（有 ";
+inline constexpr std::string_view CutCellsAfter = " 个单元格超过 32767 个字符，已截断）";
 } // namespace ExportTexts
 
 struct ExportOptions

@@ -1,5 +1,6 @@
 #include "output/workbook_writer.h"
 
+#include "output/xlsx_text.h"
 #include "workspace/text_rules.h"
 
 #include <xlsxwriter.h>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int SheetRows = 1'048'576;
 constexpr std::size_t MaxSheetNameCharacters = 31;
-constexpr std::size_t MaxCellBytes = 32'767;   // characters a cell holds; bytes are a safe bound
+constexpr std::string_view SheetNameForbidden = "[]:*?/\\";
 constexpr double MaxColumnWidth = 255;
 
 struct WorkbookCloser
@@ -26,16 +27,6 @@ struct WorkbookCloser
             workbook_close(workbook);
     }
 };
-
-std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text.size();
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return end;
-}
 
 std::string lowerAscii(std::string text)
 {
@@ -73,9 +64,7 @@ std::vector<double> fittedWidths(const Table &table, int firstColumn, int lastCo
 
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken)
 {
-    std::string name;
-    for (char c : caption)
-        name += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '_';
+    std::string name = toNameText(caption, SheetNameForbidden);
     while (!name.empty() && name.front() == '\'')
         name.erase(name.begin());
     while (!name.empty() && name.back() == '\'')
@@ -97,7 +86,8 @@ std::string worksheetName(std::string_view caption, const std::vector<std::strin
 }
 
 std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
-        const std::vector<SheetBlock> &sheets, const std::function<bool(long long)> &progress)
+        const std::vector<SheetBlock> &sheets, const std::function<bool(long long)> &progress,
+        WorkbookWriteReport *report)
 {
     std::error_code folderError;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -128,8 +118,9 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
         return WorkbookWriteError { "无法创建文件" };
 
     std::vector<std::string> names;
-    std::string buffer;
+    std::string text;
     long long rowsWritten = 0;
+    long long cutCells = 0;
     bool stopped = false;
     for (const SheetBlock &block : sheets) {
         const int columns = block.table ? std::max(0, block.lastColumn - block.firstColumn + 1) : 0;
@@ -158,13 +149,13 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             const int end = std::min(rows, row + SheetRows);
             for (int sheetRow = 0; row < end; ++row, ++sheetRow) {
                 for (int column = 0; column < columns; ++column) {
-                    const std::string_view text = block.table->cellText(row, block.firstColumn + column);
-                    if (text.empty())
+                    const std::string_view cell = block.table->cellText(row, block.firstColumn + column);
+                    if (cell.empty())
                         continue;
-                    buffer.assign(text.substr(0, utf8Prefix(text, MaxCellBytes)));
+                    cutCells += toCellText(cell, text) ? 1 : 0;
                     const lxw_error error = worksheet_write_string(sheet,
                             static_cast<lxw_row_t>(sheetRow), static_cast<lxw_col_t>(column),
-                            buffer.c_str(), format);
+                            text.c_str(), format);
                     if (error != LXW_NO_ERROR)
                         return WorkbookWriteError { lxw_strerror(error) };
                 }
@@ -197,6 +188,8 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
         std::filesystem::remove(temporary, ignored);
         return WorkbookWriteError { renamed.message() };
     }
+    if (report)
+        report->cutCells = cutCells;
     return std::nullopt;
 }
 

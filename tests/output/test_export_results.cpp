@@ -202,3 +202,15 @@ TEST_F(ExportTest, RowsBeyondOneSheetContinueOnTheNext)
     EXPECT_EQ(veltrana::testing::columnOf(book.sheets[1].table, 0),
             (std::vector<std::string> { "1048576", "1048577", "1048578" }));
 }
+
+TEST_F(ExportTest, StatusLineTellsHowManyCellsWereCut)
+{
+    ws.querySlotLimit = 2;
+    const std::string longText(40'000, 'x');
+    fillResult(0, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" }, { "A3", longText, "2" } });
+    fillResult(1, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" } });
+    ui.savePaths.push_back(folder / "长.xlsx");
+    ASSERT_TRUE(exportResults(ws, ui).written);
+    EXPECT_EQ(ws.statusLine.text, "导出到  " + (folder / "长.xlsx").string()
+                    + "   成功（有 3 个单元格超过 32767 个字符，已截断）");
+}
