@@ -22,7 +22,7 @@ struct SheetBlock
 
 struct WorkbookWriteError
 {
-    std::string detail;
+    std::string detail;   // why, in words for the person
 };
 
 // What a written workbook could not hold as it was.
@@ -31,10 +31,11 @@ struct WorkbookWriteReport
     long long cutCells = 0;   // cells cut to MaxCellCharacters
 };
 
-// Writes a new .xlsx workbook with libxlsxwriter in its constant-memory mode. The file appears
-// only when it was written whole: it is written beside the target under a temporary name and
-// renamed at the end. A block of more rows than a sheet holds continues on further sheets named
-// "<name>(2)", "<name>(3)", ...
+// Writes a new .xlsx workbook with libxlsxwriter in its constant-memory mode. The target is
+// replaced only by a workbook written whole: it is written in a private folder beside the target,
+// read back and checked, put on the disk for good and then renamed over the target; on any
+// failure the target is as it was and nothing of the attempt is left. A block of more rows than a
+// sheet holds continues on further sheets named "<name>(2)", "<name>(3)", ...
 // The progress callback gets the rows written so far and returns false to stop.
 std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
         const std::vector<SheetBlock> &sheets,
