@@ -1,5 +1,6 @@
 #include "output/export_results.h"
 
+#include "output/staged_file.h"
 #include "output/workbook_writer.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
@@ -7,11 +8,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace veltrana {
 
 namespace {
-
-constexpr std::string_view WriteFailed = "导出失败，文件没有写成：\r\n";
 
 // The file name part of ProposedExportName: after its last folder separator.
 std::string fileNamePart(std::string_view proposed)
@@ -34,6 +35,13 @@ std::filesystem::path untakenPath(const std::filesystem::path &path,
     }
 }
 
+void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reason)
+{
+    ui.message(ExportTexts::Title,
+            std::string(ExportTexts::WriteFailed) + "\r\n" + what + "\r\n" + std::string(reason),
+            Buttons::Ok);
+}
+
 std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const ExportOptions &options,
         UiPort &ui)
 {
@@ -46,14 +54,36 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
     std::error_code error;
     std::filesystem::create_directories(workspace.resultFolder, error);
     if (error && !std::filesystem::is_directory(workspace.resultFolder)) {
-        ui.message(ExportTexts::Title,
-                std::string(WriteFailed) + workspace.resultFolder + "\r\n" + error.message(),
-                Buttons::Ok);
+        tellWriteFailed(ui, workspace.resultFolder, fileErrorText(error.value()));
         return std::nullopt;   // told; the caller reports the failure
     }
     const std::filesystem::path target = withWorkbookExtension(
             std::filesystem::path(workspace.resultFolder) / fileNamePart(workspace.proposedExportName));
     return untakenPath(target, options.takenPaths);
+}
+
+// Why the target must not be replaced: it is a file the run has read, or it is read-only.
+// Nothing when it may be written.
+std::optional<std::string_view> refusedTarget(const Workspace &workspace,
+        const std::filesystem::path &target, const ExportOptions &options)
+{
+    std::vector<std::filesystem::path> inputs = options.inputFiles;
+    inputs.push_back(workspace.bank(BankId::Query).documentPath);
+    inputs.push_back(workspace.bank(BankId::Source).documentPath);
+    for (const std::filesystem::path &input : inputs) {
+        std::error_code error;
+        if (!input.empty() && std::filesystem::equivalent(target, input, error) && !error)
+            return ExportTexts::TargetIsInput;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error || !std::filesystem::exists(status))
+        return std::nullopt;
+    using std::filesystem::perms;
+    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+    if ((status.permissions() & writable) == perms::none || ::access(target.c_str(), W_OK) != 0)
+        return ExportTexts::TargetIsReadOnly;
+    return std::nullopt;
 }
 
 // Writes the result tables of the last run into the workbook; stopped tells whether the person
@@ -190,6 +220,13 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         return {};
     }
 
+    const auto failed = [&](std::string_view reason) {
+        tellWriteFailed(ui, target.string(), reason);
+        workspace.notifyChanged();
+        return ExportOutcome { std::nullopt, true };
+    };
+    if (const auto refusal = refusedTarget(workspace, target, options))
+        return failed(*refusal);
     bool stopped = false;
     WorkbookWriteReport report;
     const std::optional<WorkbookWriteError> failure
@@ -199,12 +236,8 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         workspace.notifyChanged();
         return { std::nullopt, false, true };
     }
-    if (failure) {
-        ui.message(ExportTexts::Title,
-                std::string(WriteFailed) + target.string() + "\r\n" + failure->detail, Buttons::Ok);
-        workspace.notifyChanged();
-        return { std::nullopt, true };
-    }
+    if (failure)
+        return failed(failure->detail);
     if (options.takenPaths)
         options.takenPaths->insert(target);
     workspace.statusLine.colour = Colours::Magenta;
