@@ -69,6 +69,9 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
 
     const std::vector<std::filesystem::path> queries = checkedFiles(workspace.queryFileList);
     const std::vector<std::filesystem::path> sources = checkedFiles(workspace.sourceFileList);
+    // No pair's workbook may replace a file that this run reads, now or for a later pair.
+    exportOptions.inputFiles.insert(exportOptions.inputFiles.end(), queries.begin(), queries.end());
+    exportOptions.inputFiles.insert(exportOptions.inputFiles.end(), sources.begin(), sources.end());
     const std::size_t total = queries.size() * sources.size();
     const TaskScope task(ui, { "自动比对", static_cast<long long>(total), true });
     std::size_t number = 0;

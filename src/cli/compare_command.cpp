@@ -103,7 +103,11 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     }
     // "导出" with the file chosen in the save dialog.
     port.savePath = std::filesystem::path(*parsed->out);
-    const ExportOutcome exported = exportResults(workspace, port);
+    ExportOptions exportOptions;
+    exportOptions.inputFiles = { parsed->query, parsed->source };
+    if (parsed->condition.additions)
+        exportOptions.inputFiles.emplace_back(*parsed->condition.additions);
+    const ExportOutcome exported = exportResults(workspace, port, exportOptions);
     std::vector<std::string> written;
     if (exported.written)
         written.push_back(exported.written->string());

@@ -1,6 +1,7 @@
 // veltrana-cli: the Workspace and its commands without a window.
 
 #include "cli/cli_commands.h"
+#include "output/temporary_paths.h"
 
 #include <iostream>
 #include <string>
@@ -22,6 +23,8 @@ CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|�
 int main(int argc, char **argv)
 {
     std::ios::sync_with_stdio(false);
+    // An export cut short by Ctrl+C or a kill leaves no half-written file behind.
+    veltrana::removeTemporaryPathsOnSignals();
     if (argc < 2) {
         std::cerr << Usage;
         return veltrana::ExitUsage;

@@ -365,6 +365,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
 
     // Closing steps.
     view.bank().fileNameLabel = fileName;
+    view.bank().documentPath = path;
     if (side == ImportSide::Query)
         workspace.condition.deepButtonEnabled = true;
     importing.reset();

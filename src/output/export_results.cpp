@@ -1,5 +1,6 @@
 #include "output/export_results.h"
 
+#include "output/staged_file.h"
 #include "output/workbook_writer.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
@@ -7,11 +8,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace veltrana {
 
 namespace {
-
-constexpr std::string_view WriteFailed = "导出失败，文件没有写成：\r\n";
 
 // The file name part of ProposedExportName: after its last folder separator.
 std::string fileNamePart(std::string_view proposed)
@@ -34,6 +35,13 @@ std::filesystem::path untakenPath(const std::filesystem::path &path,
     }
 }
 
+void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reason)
+{
+    ui.message(ExportTexts::Title,
+            std::string(ExportTexts::WriteFailed) + "\r\n" + what + "\r\n" + std::string(reason),
+            Buttons::Ok);
+}
+
 std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const ExportOptions &options,
         UiPort &ui)
 {
@@ -46,9 +54,7 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
     std::error_code error;
     std::filesystem::create_directories(workspace.resultFolder, error);
     if (error && !std::filesystem::is_directory(workspace.resultFolder)) {
-        ui.message(ExportTexts::Title,
-                std::string(WriteFailed) + workspace.resultFolder + "\r\n" + error.message(),
-                Buttons::Ok);
+        tellWriteFailed(ui, workspace.resultFolder, fileErrorText(error.value()));
         return std::nullopt;   // told; the caller reports the failure
     }
     const std::filesystem::path target = withWorkbookExtension(
@@ -56,10 +62,34 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
     return untakenPath(target, options.takenPaths);
 }
 
+// Why the target must not be replaced: it is a file the run has read, or it is read-only.
+// Nothing when it may be written.
+std::optional<std::string_view> refusedTarget(const Workspace &workspace,
+        const std::filesystem::path &target, const ExportOptions &options)
+{
+    std::vector<std::filesystem::path> inputs = options.inputFiles;
+    inputs.push_back(workspace.bank(BankId::Query).documentPath);
+    inputs.push_back(workspace.bank(BankId::Source).documentPath);
+    for (const std::filesystem::path &input : inputs) {
+        std::error_code error;
+        if (!input.empty() && std::filesystem::equivalent(target, input, error) && !error)
+            return ExportTexts::TargetIsInput;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error || !std::filesystem::exists(status))
+        return std::nullopt;
+    using std::filesystem::perms;
+    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+    if ((status.permissions() & writable) == perms::none || ::access(target.c_str(), W_OK) != 0)
+        return ExportTexts::TargetIsReadOnly;
+    return std::nullopt;
+}
+
 // Writes the result tables of the last run into the workbook; stopped tells whether the person
 // stopped it. The export holds the tables only while it writes, not while a message is shown.
 std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
-        const std::filesystem::path &target, bool &stopped)
+        const std::filesystem::path &target, bool &stopped, WorkbookWriteReport &report)
 {
     Bank &results = workspace.resultBank();
     const FlagScope exporting(workspace, &Workspace::exportInProgress);
@@ -105,7 +135,7 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
     return writeWorkbook(target, sheets, [&](long long rowsWritten) {
         stopped = !ui.pump({ what, rowsWritten, totalRows });
         return !stopped;
-    });
+    }, &report);
 }
 
 } // namespace
@@ -190,23 +220,31 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
         return {};
     }
 
+    const auto failed = [&](std::string_view reason) {
+        tellWriteFailed(ui, target.string(), reason);
+        workspace.notifyChanged();
+        return ExportOutcome { std::nullopt, true };
+    };
+    if (const auto refusal = refusedTarget(workspace, target, options))
+        return failed(*refusal);
     bool stopped = false;
-    const std::optional<WorkbookWriteError> failure = writeResults(workspace, ui, target, stopped);
+    WorkbookWriteReport report;
+    const std::optional<WorkbookWriteError> failure
+            = writeResults(workspace, ui, target, stopped, report);
     if (stopped) {
         workspace.statusLine.text = std::string(ExportTexts::Stopped);
         workspace.notifyChanged();
         return { std::nullopt, false, true };
     }
-    if (failure) {
-        ui.message(ExportTexts::Title,
-                std::string(WriteFailed) + target.string() + "\r\n" + failure->detail, Buttons::Ok);
-        workspace.notifyChanged();
-        return { std::nullopt, true };
-    }
+    if (failure)
+        return failed(failure->detail);
     if (options.takenPaths)
         options.takenPaths->insert(target);
     workspace.statusLine.colour = Colours::Magenta;
     workspace.statusLine.text = "导出到  " + target.string() + "   成功";
+    if (report.cutCells > 0)
+        workspace.statusLine.text += std::string(ExportTexts::CutCellsBefore)
+                + std::to_string(report.cutCells) + std::string(ExportTexts::CutCellsAfter);
     workspace.notifyChanged();
     return { target, false };
 }

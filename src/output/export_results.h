@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace veltrana {
 
@@ -19,6 +20,13 @@ inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx
 inline constexpr std::string_view DefaultFolderWord = "比对结果";
 inline constexpr std::string_view Marker = "◇";
 inline constexpr std::string_view Stopped = "导出已停止，没有写出文件";
+// A failed export: this, then the target path and the reason on lines of their own.
+inline constexpr std::string_view WriteFailed = "导出失败，文件没有写成：";
+inline constexpr std::string_view TargetIsInput = "目标文件是本次比对读入的文件，不能覆盖";
+inline constexpr std::string_view TargetIsReadOnly = "目标文件是只读的，不能覆盖";
+// Added to the status line of a successful export when cells were cut: before and after the count.
+inline constexpr std::string_view CutCellsBefore = "（有 ";
+inline constexpr std::string_view CutCellsAfter = " 个单元格超过 32767 个字符，已截断）";
 } // namespace ExportTexts
 
 struct ExportOptions
@@ -32,6 +40,9 @@ struct ExportOptions
     std::set<std::filesystem::path> *takenPaths = nullptr;
     // Set by the batch run, which exports while its own running flag is up.
     bool partOfBatch = false;
+    // Files the run has read besides the documents of the two banks (the batch lists, an
+    // additions file): an export never replaces one of them, nor those documents.
+    std::vector<std::filesystem::path> inputFiles;
 };
 
 // How an export ended.

@@ -1,11 +1,15 @@
 #include "output/workbook_writer.h"
 
+#include "output/staged_file.h"
+#include "output/workbook_check.h"
+#include "output/xlsx_text.h"
 #include "workspace/text_rules.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -15,7 +19,7 @@ namespace {
 
 constexpr int SheetRows = 1'048'576;
 constexpr std::size_t MaxSheetNameCharacters = 31;
-constexpr std::size_t MaxCellBytes = 32'767;   // characters a cell holds; bytes are a safe bound
+constexpr std::string_view SheetNameForbidden = "[]:*?/\\";
 constexpr double MaxColumnWidth = 255;
 
 struct WorkbookCloser
@@ -27,14 +31,26 @@ struct WorkbookCloser
     }
 };
 
-std::size_t utf8Prefix(std::string_view text, std::size_t maxBytes)
+// What went wrong in libxlsxwriter, with the system's reason when it left one.
+std::string libraryErrorText(lxw_error error, int errorNumber)
 {
-    if (text.size() <= maxBytes)
-        return text.size();
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return end;
+    std::string text;
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: text = "内存不足"; break;
+    case LXW_ERROR_CREATING_XLSX_FILE: text = "无法创建文件"; break;
+    case LXW_ERROR_CREATING_TMPFILE: text = "无法创建临时文件"; break;
+    case LXW_ERROR_READING_TMPFILE: text = "无法读取临时文件"; break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: text = "写入文件出错"; break;
+    default: text = std::string("写表格文件出错（") + lxw_strerror(error) + "）"; break;
+    }
+    if (errorNumber != 0)
+        text += "：" + fileErrorText(errorNumber);
+    return text;
 }
 
 std::string lowerAscii(std::string text)
@@ -73,9 +89,7 @@ std::vector<double> fittedWidths(const Table &table, int firstColumn, int lastCo
 
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken)
 {
-    std::string name;
-    for (char c : caption)
-        name += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '_';
+    std::string name = toNameText(caption, SheetNameForbidden);
     while (!name.empty() && name.front() == '\'')
         name.erase(name.begin());
     while (!name.empty() && name.back() == '\'')
@@ -97,39 +111,34 @@ std::string worksheetName(std::string_view caption, const std::vector<std::strin
 }
 
 std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
-        const std::vector<SheetBlock> &sheets, const std::function<bool(long long)> &progress)
+        const std::vector<SheetBlock> &sheets, const std::function<bool(long long)> &progress,
+        WorkbookWriteReport *report)
 {
     std::error_code folderError;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     if (!std::filesystem::is_directory(folder, folderError))
         return WorkbookWriteError { "文件夹不存在：" + folder.string() };
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    const std::string temporaryName = temporary.string();
-    // The temporary file goes however the writing ends, also when the progress callback throws;
-    // only a finished workbook is renamed over the target.
-    struct TemporaryRemover
-    {
-        const std::filesystem::path &path;
-        ~TemporaryRemover()
-        {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    } removeTemporary { temporary };
+    std::string problem;
+    const std::unique_ptr<StagedFile> staged = StagedFile::create(target, problem);
+    if (!staged)
+        return WorkbookWriteError { "无法在目标文件夹中写入：" + problem };
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    std::string tmpdir = target.has_parent_path() ? target.parent_path().string() : ".";
-    options.tmpdir = tmpdir.data();
+    // The library's temporary files go into the private folder too: on the target's disk, and
+    // gone with the folder.
+    std::string temporaryFolder = staged->folderPath();
+    options.tmpdir = temporaryFolder.data();
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
-            workbook_new_opt(temporaryName.c_str(), &options));
+            workbook_new_opt(staged->filePath().c_str(), &options));
     if (!workbook)
         return WorkbookWriteError { "无法创建文件" };
 
     std::vector<std::string> names;
-    std::string buffer;
+    std::vector<long long> cellsPerSheet;
+    std::string text;
     long long rowsWritten = 0;
+    long long cutCells = 0;
     bool stopped = false;
     for (const SheetBlock &block : sheets) {
         const int columns = block.table ? std::max(0, block.lastColumn - block.firstColumn + 1) : 0;
@@ -148,9 +157,12 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             const std::string name = worksheetName(
                     part == 0 ? block.name : block.name + "(" + std::to_string(part + 1) + ")", names);
             names.push_back(name);
+            errno = 0;
             lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), name.c_str());
             if (!sheet)
-                return WorkbookWriteError { "无法添加工作表 " + name };
+                return WorkbookWriteError { "无法添加工作表 " + name
+                        + (errno != 0 ? "：" + fileErrorText(errno) : std::string()) };
+            cellsPerSheet.push_back(0);
             for (int column = 0; column < columns; ++column)
                 worksheet_set_column(sheet, static_cast<lxw_col_t>(column),
                         static_cast<lxw_col_t>(column), widths[static_cast<std::size_t>(column)],
@@ -158,15 +170,16 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             const int end = std::min(rows, row + SheetRows);
             for (int sheetRow = 0; row < end; ++row, ++sheetRow) {
                 for (int column = 0; column < columns; ++column) {
-                    const std::string_view text = block.table->cellText(row, block.firstColumn + column);
-                    if (text.empty())
+                    const std::string_view cell = block.table->cellText(row, block.firstColumn + column);
+                    if (cell.empty())
                         continue;
-                    buffer.assign(text.substr(0, utf8Prefix(text, MaxCellBytes)));
+                    cutCells += toCellText(cell, text) ? 1 : 0;
                     const lxw_error error = worksheet_write_string(sheet,
                             static_cast<lxw_row_t>(sheetRow), static_cast<lxw_col_t>(column),
-                            buffer.c_str(), format);
+                            text.c_str(), format);
                     if (error != LXW_NO_ERROR)
-                        return WorkbookWriteError { lxw_strerror(error) };
+                        return WorkbookWriteError { libraryErrorText(error, 0) };
+                    ++cellsPerSheet.back();
                 }
                 if ((++rowsWritten & 0xFFF) == 0 && progress && !progress(rowsWritten)) {
                     stopped = true;
@@ -176,27 +189,24 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             ++part;
         } while (row < rows && !stopped);
         if (stopped)
-            break;
+            return WorkbookWriteError { "导出已中止" };
     }
-    if (sheets.empty())
-        workbook_add_worksheet(workbook.get(), nullptr);
+    if (sheets.empty()) {
+        if (!workbook_add_worksheet(workbook.get(), nullptr))
+            return WorkbookWriteError { "无法添加工作表" };
+        cellsPerSheet.push_back(0);
+    }
 
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
-    std::error_code ignored;
-    if (stopped) {
-        std::filesystem::remove(temporary, ignored);
-        return WorkbookWriteError { "导出已中止" };
-    }
-    if (closed != LXW_NO_ERROR) {
-        std::filesystem::remove(temporary, ignored);
-        return WorkbookWriteError { lxw_strerror(closed) };
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        return WorkbookWriteError { renamed.message() };
-    }
+    if (closed != LXW_NO_ERROR)
+        return WorkbookWriteError { libraryErrorText(closed, errno) };
+    if (const auto damage = checkWrittenWorkbook(staged->filePath(), cellsPerSheet))
+        return WorkbookWriteError { *damage };
+    if (const auto failure = staged->commit())
+        return WorkbookWriteError { "无法替换目标文件：" + *failure };
+    if (report)
+        report->cutCells = cutCells;
     return std::nullopt;
 }
 

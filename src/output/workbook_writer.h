@@ -22,20 +22,29 @@ struct SheetBlock
 
 struct WorkbookWriteError
 {
-    std::string detail;
+    std::string detail;   // why, in words for the person
 };
 
-// Writes a new .xlsx workbook with libxlsxwriter in its constant-memory mode. The file appears
-// only when it was written whole: it is written beside the target under a temporary name and
-// renamed at the end. A block of more rows than a sheet holds continues on further sheets named
-// "<name>(2)", "<name>(3)", ...
+// What a written workbook could not hold as it was.
+struct WorkbookWriteReport
+{
+    long long cutCells = 0;   // cells cut to MaxCellCharacters
+};
+
+// Writes a new .xlsx workbook with libxlsxwriter in its constant-memory mode. The target is
+// replaced only by a workbook written whole: it is written in a private folder beside the target,
+// read back and checked, put on the disk for good and then renamed over the target; on any
+// failure the target is as it was and nothing of the attempt is left. A block of more rows than a
+// sheet holds continues on further sheets named "<name>(2)", "<name>(3)", ...
 // The progress callback gets the rows written so far and returns false to stop.
 std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &target,
         const std::vector<SheetBlock> &sheets,
-        const std::function<bool(long long rowsWritten)> &progress = {});
+        const std::function<bool(long long rowsWritten)> &progress = {},
+        WorkbookWriteReport *report = nullptr);
 
-// A valid, unique worksheet name made from a caption: no []:*?/\ characters, at most 31
-// characters, not already in use (compared without case).
+// A valid, unique worksheet name made from a caption: valid UTF-8, no []:*?/\ characters and no
+// characters a name cannot hold, at most 31 characters, not already in use (compared without
+// case).
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken);
 
 } // namespace veltrana

@@ -3,6 +3,7 @@
 #include "workspace/table.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ struct Bank
     int currentPage = 0;                                // the selected tab, 0..9
     bool holdsDocument = false;
     std::string fileNameLabel;   // `导入的需文件名` / `导入的被文件名`
+    // The file the bank's last document was read from. A clear keeps it: results made from that
+    // document may still be exported, and an export never replaces the file they came from.
+    std::filesystem::path documentPath;
 
     Table &currentTable() { return tables[static_cast<std::size_t>(currentPage)]; }
     Table &table(int slotIndex) { return tables[static_cast<std::size_t>(slotIndex)]; }

@@ -101,3 +101,61 @@ TEST_F(CliTest, WrongCommandLinesExitWithTwo)
     }
     EXPECT_EQ(run("nothing", {}).status, -1);
 }
+
+TEST_F(CliTest, CompareOutNeverReplacesAnInputOrAReadOnlyFile)
+{
+    const auto readOnly = folder.write("只读.xlsx", "old");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        { query, "目标文件是本次比对读入的文件，不能覆盖" },
+        { source, "目标文件是本次比对读入的文件，不能覆盖" },
+        { readOnly, "目标文件是只读的，不能覆盖" },
+    };
+    for (const auto &[target, reason] : cases) {
+        SCOPED_TRACE(target);
+        const auto before = std::filesystem::file_size(target);
+        const CommandRun result = run("compare", { "--query", query.string(), "--source",
+                                                         source.string(), "--key1", "编号", "--out",
+                                                         target.string() });
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("[温馨提示！] 导出失败"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+        EXPECT_EQ(std::filesystem::file_size(target), before);
+    }
+    EXPECT_TRUE(std::holds_alternative<ImportedBook>(readXlsx(query)));
+}
+
+TEST_F(CliTest, BatchNeverReplacesAFileOfItsLists)
+{
+    // The first pair's workbook would be named like the second source file, in the same folder.
+    const auto later = folder.path() / "人员◇名单.xlsx";
+    writeXlsxFixture(later, { FixtureSheet { "后来", { { "编号" }, { "A01" } } } });
+    const auto before = std::filesystem::file_size(later);
+    const CommandRun result = run("batch", { "--query", query.string(), "--source", source.string(),
+                                            later.string(), "--key1", "编号", "--out-dir",
+                                            folder.path().string(), "--json" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    const nlohmann::json document = result.json();
+    EXPECT_EQ(std::filesystem::file_size(later), before);
+    ASSERT_EQ(document["pairs"].size(), 2u);
+    EXPECT_TRUE(document["pairs"][0]["written"].is_null());
+    EXPECT_EQ(document["pairs"][1]["written"], (folder.path() / "人员◇人员◇名单.xlsx").string());
+}
+
+TEST_F(CliTest, CompareJsonStatusLineCountsTheCellsCut)
+{
+    // 20000 characters beyond U+FFFF: a workbook may hold them as written, but a cell holds 32767
+    // UTF-16 units, and they take 40000.
+    std::string emoji;
+    for (int index = 0; index < 20'000; ++index)
+        emoji += "\U0001F600";
+    const auto longSource = folder.path() / "长名单.xlsx";
+    writeXlsxFixture(longSource, { FixtureSheet { "名单", { { "编号", "备注" }, { "A01", emoji } } } });
+    const auto target = folder.path() / "长.xlsx";
+    const CommandRun result = run("compare", { "--query", query.string(), "--source",
+                                              longSource.string(), "--key1", "编号", "--out",
+                                              target.string(), "--json" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.json()["statusLine"], "导出到  " + target.string()
+                    + "   成功（有 1 个单元格超过 32767 个字符，已截断）");
+}

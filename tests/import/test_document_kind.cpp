@@ -1,6 +1,7 @@
 #include "import/office/read_document.h"
 
 #include "test_doc_fixtures.h"
+#include "test_xlsx_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,23 @@ TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)
     EXPECT_EQ(book(spreadsheet).sheets[0].name, "名单");
     EXPECT_EQ(cells(book(spreadsheet).sheets[0].table),
             (Rows { { "编号", "", "日期" }, { "7", "TRUE", "2012/5/10" } }));
+}
+
+TEST(DocumentKind, BrokenTextsArriveAsValidUtf8)
+{
+    // A damaged workbook whose sheet name and cells carry bytes that are not UTF-8.
+    FixtureWorkbook workbook;
+    workbook.sheets.push_back(FixtureSheet("人\xFF员",
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xC3(b</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>\xED\xA0\x80z</t></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>张三</t></is></c></row>"));
+    TemporaryFolder folder;
+    const auto path = folder.write("damaged.xlsx", makeWorkbook(workbook));
+    const ImportResult result = readDocument(path);
+    ASSERT_EQ(book(result).sheets.size(), 1u);
+    EXPECT_EQ(book(result).sheets[0].name, "人\uFFFD员");
+    EXPECT_EQ(cells(book(result).sheets[0].table),
+            (Rows { { "a\uFFFD(b", "\uFFFD\uFFFD\uFFFDz", "张三" } }));
 }
 
 TEST(DocumentKind, FilesThatCannotBeRead)

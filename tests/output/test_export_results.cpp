@@ -202,3 +202,62 @@ TEST_F(ExportTest, RowsBeyondOneSheetContinueOnTheNext)
     EXPECT_EQ(veltrana::testing::columnOf(book.sheets[1].table, 0),
             (std::vector<std::string> { "1048576", "1048577", "1048578" }));
 }
+
+TEST_F(ExportTest, NeverReplacesAFileTheRunReadOrAReadOnlyFile)
+{
+    ws.querySlotLimit = 1;
+    fillResult(0, { { "临时序号", "编号", "备注序号" }, { "A2", "0012", "1" } });
+    const auto query = folder / "人员.xlsx";
+    const auto source = folder / "名单.xlsx";
+    const auto additions = folder / "增添.xlsx";
+    const auto readOnly = folder / "只读.xlsx";
+    const auto writable = folder / "旧结果.xlsx";
+    for (const auto &file : { query, source, additions, readOnly, writable })
+        std::ofstream(file) << "old";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read
+                    | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    std::filesystem::create_symlink(source, folder / "链接.xlsx");
+    ws.queryBank().documentPath = query;
+    ws.sourceBank().documentPath = source;
+    ExportOptions options;
+    options.inputFiles = { additions };
+
+    const std::pair<std::filesystem::path, std::string_view> refused[] = {
+        { query, ExportTexts::TargetIsInput },
+        { folder / "." / "名单.xlsx", ExportTexts::TargetIsInput },   // the same file, spelt otherwise
+        { folder / "链接.xlsx", ExportTexts::TargetIsInput },           // a link to it
+        { additions, ExportTexts::TargetIsInput },
+        { readOnly, ExportTexts::TargetIsReadOnly },
+    };
+    for (const auto &[target, reason] : refused) {
+        SCOPED_TRACE(target);
+        ui.messages.clear();
+        ui.savePaths.push_back(target);
+        const ExportOutcome outcome = exportResults(ws, ui, options);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_FALSE(outcome.written);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, std::string(ExportTexts::WriteFailed) + "\r\n" + target.string()
+                        + "\r\n" + std::string(reason));
+        EXPECT_EQ(std::filesystem::file_size(target), 3u);
+    }
+
+    // A writable file that is no input is replaced: the save dialog has asked about it.
+    ui.messages.clear();
+    ui.savePaths.push_back(writable);
+    EXPECT_EQ(exportResults(ws, ui, options).written, writable);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(readBack(writable).sheets.at(0).table.cellText(1, 0), "0012");
+}
+
+TEST_F(ExportTest, StatusLineTellsHowManyCellsWereCut)
+{
+    ws.querySlotLimit = 2;
+    const std::string longText(40'000, 'x');
+    fillResult(0, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" }, { "A3", longText, "2" } });
+    fillResult(1, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" } });
+    ui.savePaths.push_back(folder / "长.xlsx");
+    ASSERT_TRUE(exportResults(ws, ui).written);
+    EXPECT_EQ(ws.statusLine.text, "导出到  " + (folder / "长.xlsx").string()
+                    + "   成功（有 3 个单元格超过 32767 个字符，已截断）");
+}

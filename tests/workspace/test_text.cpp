@@ -1,5 +1,6 @@
 #include "workspace/text.h"
 #include "workspace/text_rules.h"
+#include "workspace/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,29 @@ TEST(TextRules, TrimsWhiteSpaceAtBothEndsOnly)
     };
     for (const auto &[text, trimmed] : cases)
         EXPECT_EQ(trimWhiteSpace(text), trimmed) << text;
+}
+
+TEST(Utf8, EachBrokenSequenceBecomesOneReplacementCharacter)
+{
+    const std::string_view R = "\uFFFD";
+    const std::pair<std::string, std::string> cases[] = {
+        { "人员 abc", "人员 abc" },                                       // valid text is kept
+        { "\U0001F600", "\U0001F600" },                                  // four bytes, the top plane
+        { "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },                        // U+10FFFF
+        { "a\xFF" "b", "a" + std::string(R) + "b" },                        // a byte that never starts one
+        { "a\x80\x80" "b", "a" + std::string(R) + std::string(R) + "b" },  // stray continuation bytes
+        { "\xE4\xBA", std::string(R) },                                  // cut at the end
+        { "\xE4\xBAx", std::string(R) + "x" },                           // cut before another char
+        { "\xC0\xAF", std::string(R) + std::string(R) },                 // overlong '/'
+        { "\xE0\x80\xAF", std::string(R) + std::string(R) + std::string(R) },   // overlong
+        { "\xED\xA0\x80", std::string(R) + std::string(R) + std::string(R) },   // a surrogate
+        { "\xF4\x90\x80\x80", std::string(R) + std::string(R) + std::string(R) + std::string(R) },
+        { "\xF0\x9F\x98", std::string(R) },                              // emoji cut short
+        { std::string("a\0b", 3), std::string("a\0b", 3) },              // NUL is a character
+    };
+    for (const auto &[text, valid] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_EQ(validUtf8(text), valid);
+        EXPECT_EQ(isValidUtf8(text), text == valid);
+    }
 }

@@ -9,6 +9,7 @@
 #include "import/office/xls_reader.h"
 #include "import/office/xlsx_reader.h"
 #include "import/office/text_file_reader.h"
+#include "workspace/utf8.h"
 
 #include <fstream>
 
@@ -41,9 +42,28 @@ ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind ki
     });
 }
 
-} // namespace
+// Damaged files can carry bytes that are not UTF-8 in their texts. Every cell and name leaves
+// the readers as valid UTF-8, such bytes replaced by U+FFFD, so that nothing after the import
+// (matching, sorting, the exported workbook) has to deal with them.
+void makeTextsValid(ImportedBook &book)
+{
+    for (ImportedSheet &sheet : book.sheets) {
+        if (!isValidUtf8(sheet.name))
+            sheet.name = validUtf8(sheet.name);
+        Table &table = sheet.table;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const std::span<const Text> texts = table.rowTexts(row);
+            for (std::size_t column = 0; column < texts.size(); ++column)
+                if (!isValidUtf8(texts[column].view()))
+                    table.setCell(row, static_cast<int>(column), Text(validUtf8(texts[column].view())));
+        }
+    }
+    for (std::string &name : book.skippedSheets)
+        if (!isValidUtf8(name))
+            name = validUtf8(name);
+}
 
-ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits)
+ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLimits &limits)
 {
     if (limits.stopRequested())
         return stoppedError(path);
@@ -112,6 +132,16 @@ ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &l
     case DocumentKind::Unknown: break;
     }
     return makeError(ImportErrorKind::UnknownKind, path, "unknown file kind");
+}
+
+} // namespace
+
+ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits)
+{
+    ImportResult result = readDocumentOfKind(path, limits);
+    if (ImportedBook *book = std::get_if<ImportedBook>(&result))
+        makeTextsValid(*book);
+    return result;
 }
 
 } // namespace veltrana

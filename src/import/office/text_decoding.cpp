@@ -1,6 +1,7 @@
 #include "import/office/text_decoding.h"
 
 #include "import/office/xlsx_xml.h"
+#include "workspace/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,6 @@
 namespace veltrana {
 
 namespace {
-
-constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
 // Long texts are decoded in pieces of this size, looking at the stop flag between them.
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
@@ -58,7 +57,7 @@ std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian,
         }
     }
     if (at < bytes.size())
-        out.append(Replacement);
+        out.append(ReplacementText);
     return out;
 }
 
@@ -66,45 +65,19 @@ enum class Utf8Scan { Valid, Invalid, Stopped };
 
 Utf8Scan scanUtf8(std::string_view bytes, const std::atomic<bool> *stop)
 {
-    std::size_t at = 0;
     const std::size_t size = bytes.size();
-    while (at < size) {
+    for (std::size_t at = 0; at < size;) {
         if (stopRequested(stop))
             return Utf8Scan::Stopped;
-        const std::size_t pieceEnd = std::min(size, at + PieceSize);
-        while (at < pieceEnd) {
-            const auto c = static_cast<unsigned char>(bytes[at]);
-            if (c < 0x80) {
-                ++at;
-                continue;
-            }
-            std::size_t length = 0;
-            char32_t value = 0;
-            if (c >= 0xC2 && c <= 0xDF) {
-                length = 2;
-                value = c & 0x1F;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                length = 3;
-                value = c & 0x0F;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                length = 4;
-                value = c & 0x07;
-            } else {
-                return Utf8Scan::Invalid;
-            }
-            if (at + length > size)
-                return Utf8Scan::Invalid;
-            for (std::size_t i = 1; i < length; ++i) {
-                const auto next = static_cast<unsigned char>(bytes[at + i]);
-                if ((next & 0xC0) != 0x80)
-                    return Utf8Scan::Invalid;
-                value = (value << 6) | (next & 0x3F);
-            }
-            if ((length == 3 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)))
-                    || (length == 4 && (value < 0x10000 || value > 0x10FFFF)))
-                return Utf8Scan::Invalid;
-            at += length;
-        }
+        // A piece ends before the first byte of a character, not inside one.
+        std::size_t pieceEnd = std::min(size, at + PieceSize);
+        for (int back = 0; back < 3 && pieceEnd < size && pieceEnd > at + 1
+                && (static_cast<unsigned char>(bytes[pieceEnd]) & 0xC0) == 0x80;
+                ++back)
+            --pieceEnd;
+        if (!isValidUtf8(bytes.substr(at, pieceEnd - at)))
+            return Utf8Scan::Invalid;
+        at = pieceEnd;
     }
     return Utf8Scan::Valid;
 }
@@ -141,10 +114,10 @@ std::optional<std::string> decodeGb18030(std::string_view bytes, const std::atom
             // A character cut by the end of the piece: the next piece starts with it.
         } else {
             // A byte that does not decode (or a sequence cut off at the end): mark it, go on.
-            if (out.size() - written < Replacement.size())
+            if (out.size() - written < ReplacementText.size())
                 out.resize(out.size() * 2);
-            out.replace(written, Replacement.size(), Replacement);
-            written += Replacement.size();
+            out.replace(written, ReplacementText.size(), ReplacementText);
+            written += ReplacementText.size();
             ++input;
             --inputLeft;
             iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -153,11 +126,6 @@ std::optional<std::string> decodeGb18030(std::string_view bytes, const std::atom
     iconv_close(converter);
     out.resize(written);
     return out;
-}
-
-bool isValidUtf8(std::string_view bytes)
-{
-    return scanUtf8(bytes, nullptr) == Utf8Scan::Valid;
 }
 
 std::optional<std::string> decodeTextFile(std::string_view bytes, const std::atomic<bool> *stop)

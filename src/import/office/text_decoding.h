@@ -20,6 +20,4 @@ std::optional<std::string> decodeTextFile(std::string_view bytes, const std::ato
 std::optional<std::string> decodeGb18030(std::string_view bytes,
         const std::atomic<bool> *stop = nullptr);
 
-bool isValidUtf8(std::string_view bytes);
-
 } // namespace veltrana

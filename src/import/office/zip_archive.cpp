@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,6 +77,24 @@ bool sameName(std::string_view a, std::string_view b)
     }
     return true;
 }
+
+// Hands a member's bytes to zlib, whose counters are 32 bits wide: at most 1 GiB at a time.
+struct InflateInput
+{
+    const std::uint8_t *next;
+    std::uint64_t left;
+
+    void refill(z_stream &stream)
+    {
+        if (stream.avail_in != 0 || left == 0)
+            return;
+        const std::uint64_t step = std::min<std::uint64_t>(left, 1u << 30);
+        stream.next_in = const_cast<Bytef *>(next);
+        stream.avail_in = static_cast<uInt>(step);
+        next += step;
+        left -= step;
+    }
+};
 
 void setDetail(std::string *detail, std::string text)
 {
@@ -297,6 +316,7 @@ ZipStatus ZipArchive::open(std::span<const std::uint8_t> bytes, std::string *det
         ZipEntry entry;
         entry.flags = read16(header + 8);
         entry.method = read16(header + 10);
+        entry.crc32 = read32(header + 16);
         entry.compressedSize = read32(header + 20);
         entry.uncompressedSize = read32(header + 24);
         const std::uint16_t nameLength = read16(header + 28);
@@ -363,8 +383,8 @@ std::span<const std::uint8_t> ZipArchive::memberData(const ZipEntry &entry) cons
             static_cast<std::size_t>(entry.compressedSize));
 }
 
-ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
-        InflatedBuffer &buffer, std::string *detail) const
+ZipStatus ZipArchive::readableData(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+        std::span<const std::uint8_t> &member, std::string *detail) const
 {
     if (entry.encrypted()) {
         setDetail(detail, entry.name + " is encrypted");
@@ -379,7 +399,7 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
                         + " bytes");
         return ZipStatus::TooLarge;
     }
-    const std::span<const std::uint8_t> member = memberData(entry);
+    member = memberData(entry);
     if (member.data() == nullptr) {
         setDetail(detail, entry.name + ": member out of bounds");
         return ZipStatus::Damaged;
@@ -388,6 +408,16 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
         setDetail(detail, entry.name + ": stored sizes disagree");
         return ZipStatus::Damaged;
     }
+    return ZipStatus::Ok;
+}
+
+ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+        InflatedBuffer &buffer, std::string *detail) const
+{
+    std::span<const std::uint8_t> member;
+    const ZipStatus readable = readableData(entry, maxInflatedBytes, member, detail);
+    if (readable != ZipStatus::Ok)
+        return readable;
     buffer.m_capacity = entry.uncompressedSize;
     buffer.m_status = ZipStatus::Ok;
     buffer.m_detail.clear();
@@ -427,19 +457,12 @@ void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer,
     }
     char *out = buffer.m_owned.get();
     const std::uint64_t capacity = buffer.m_capacity;
-    std::uint64_t inputLeft = member.size();
-    const std::uint8_t *input = member.data();
+    InflateInput input { member.data(), member.size() };
     std::uint64_t written = 0;
     int result = Z_OK;
     // One spare byte past the declared size tells a stream that is longer than it claims.
     while (true) {
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            const std::uint64_t step = std::min<std::uint64_t>(inputLeft, 1u << 30);
-            stream.next_in = const_cast<Bytef *>(input);
-            stream.avail_in = static_cast<uInt>(step);
-            input += step;
-            inputLeft -= step;
-        }
+        input.refill(stream);
         const std::uint64_t room = capacity + 1 - written;
         const std::uint64_t step = std::min(room, InflateStep);
         stream.next_out = reinterpret_cast<Bytef *>(out + written);
@@ -464,7 +487,7 @@ void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer,
                     + (stream.msg ? std::string(stream.msg) : std::string("data error"));
             break;
         }
-        if (stream.avail_in == 0 && inputLeft == 0 && step - stream.avail_out == 0) {
+        if (stream.avail_in == 0 && input.left == 0 && step - stream.avail_out == 0) {
             buffer.m_status = ZipStatus::Damaged;
             buffer.m_detail = entry.name + " is truncated";
             break;
@@ -483,6 +506,54 @@ void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer,
     }
     inflateEnd(&stream);
     buffer.publish(std::min(written, capacity), true);
+}
+
+ZipStatus ZipArchive::readPieces(const ZipEntry &entry,
+        const std::function<void(std::string_view piece)> &sink, std::string *detail) const
+{
+    std::span<const std::uint8_t> member;
+    const ZipStatus readable = readableData(entry, UINT64_MAX, member, detail);
+    if (readable != ZipStatus::Ok)
+        return readable;
+    uLong crc = ::crc32(0, nullptr, 0);
+    std::uint64_t total = 0;
+    const auto take = [&](const std::uint8_t *piece, std::size_t size) {
+        crc = ::crc32_z(crc, piece, size);
+        total += size;
+        sink({ reinterpret_cast<const char *>(piece), size });
+    };
+    if (entry.method == 0) {
+        take(member.data(), member.size());
+    } else {
+        z_stream stream {};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+            setDetail(detail, "inflate cannot start");
+            return ZipStatus::Damaged;
+        }
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(InflateStep));
+        InflateInput input { member.data(), member.size() };
+        int result = Z_OK;
+        while (result == Z_OK) {
+            input.refill(stream);
+            stream.next_out = piece.data();
+            stream.avail_out = static_cast<uInt>(piece.size());
+            result = ::inflate(&stream, Z_NO_FLUSH);
+            const std::size_t produced = piece.size() - stream.avail_out;
+            take(piece.data(), produced);
+            if (result == Z_OK && produced == 0 && stream.avail_in == 0 && input.left == 0)
+                result = Z_BUF_ERROR;   // the data ends before the stream does
+        }
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END) {
+            setDetail(detail, entry.name + " does not inflate");
+            return ZipStatus::Damaged;
+        }
+    }
+    if (total != entry.uncompressedSize || crc != entry.crc32) {
+        setDetail(detail, entry.name + " does not match its size or checksum");
+        return ZipStatus::Damaged;
+    }
+    return ZipStatus::Ok;
 }
 
 ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes,

@@ -53,6 +53,7 @@ struct ZipEntry
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t localHeaderOffset = 0;
+    std::uint32_t crc32 = 0;
     std::uint16_t method = 0;
     std::uint16_t flags = 0;
     bool encrypted() const { return (flags & 1u) != 0; }
@@ -123,12 +124,21 @@ public:
     void inflate(const ZipEntry &entry, InflatedBuffer &buffer,
             const std::atomic<bool> *stop = nullptr) const;
 
+    // Inflates a member a piece at a time into the sink, however large it is, and checks it against
+    // its declared size and CRC-32.
+    ZipStatus readPieces(const ZipEntry &entry,
+            const std::function<void(std::string_view piece)> &sink, std::string *detail) const;
+
     // Both steps at once, into a string.
     ZipStatus read(const ZipEntry &entry, std::uint64_t maxInflatedBytes, std::string &out,
             std::string *detail, const std::atomic<bool> *stop = nullptr) const;
 
 private:
     std::span<const std::uint8_t> memberData(const ZipEntry &entry) const;
+    // The member's stored bytes when it can be read (not encrypted, a known method, within the
+    // size limit, inside the archive); otherwise the status and detail say why not.
+    ZipStatus readableData(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+            std::span<const std::uint8_t> &member, std::string *detail) const;
 
     std::span<const std::uint8_t> m_bytes;
     std::vector<ZipEntry> m_entries;
