@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 #include "extraction/condition_controls.h"
+#include "output/temporary_paths.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -101,6 +102,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // An export cut short by the end of the program leaves nothing behind.
+    veltrana::removeTemporaryPathsOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veltrana"));
     veltrana::MainWindow window;
