@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     libxlsxwriter-dev mdbtools libmdb3 mdbtools-dev
     zlib1g-dev libdeflate-dev libexpat1-dev libgsf-1-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
