@@ -1,6 +1,11 @@
 #include "shell/main_window.h"
 #include "extraction/condition_controls.h"
 #include "output/temporary_paths.h"
+#include "shell/app_icon.h"
+#include "shell/qt_ui_port.h"
+#include "shell/download_manager_check.h"
+#include "shell/process_list.h"
+#include "shell/splash_window.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -8,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +29,8 @@ constexpr const char *Usage =
         "  文件...         第一个导入到需提取的表格，第二个导入到被提取的表格\n"
         "  --key1 列头     填入提取条件1的列头\n"
         "  --compare       导入后按条件比对提取\n"
-        "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n";
+        "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n"
+        "  --no-splash     不显示启动画面，直接打开主窗口\n";
 
 struct StartRequest
 {
@@ -31,6 +38,9 @@ struct StartRequest
     std::string keyHeader1;
     bool compare = false;
     std::string screenshot;
+    bool noSplash = false;     // straight to the main window
+    bool skipChecks = false;   // no start-up questions: unattended runs
+    std::vector<std::string> ignoredFiles;   // files beyond the two banks
 };
 
 std::optional<StartRequest> parse(int argc, char **argv)
@@ -56,6 +66,8 @@ std::optional<StartRequest> parse(int argc, char **argv)
             request.keyHeader1 = *header;
         } else if (argument == "--compare") {
             request.compare = true;
+        } else if (argument == "--no-splash") {
+            request.noSplash = true;
         } else if (argument == "--screenshot") {
             const auto path = value();
             if (!path)
@@ -67,10 +79,16 @@ std::optional<StartRequest> parse(int argc, char **argv)
             loose.push_back(argument);
         }
     }
-    if (loose.size() > 2)
-        return std::nullopt;
-    for (std::size_t position = 0; position < loose.size(); ++position)
-        request.imports.emplace_back(position == 0 ? ImportSide::Query : ImportSide::Source, loose[position]);
+    // A file manager passes every file chosen: a bank holds one document.
+    for (std::size_t position = 0; position < loose.size(); ++position) {
+        if (position < 2)
+            request.imports.emplace_back(position == 0 ? ImportSide::Query : ImportSide::Source, loose[position]);
+        else
+            request.ignoredFiles.push_back(loose[position]);
+    }
+    // A picture or a comparison asked for runs unattended.
+    if (request.compare || !request.screenshot.empty())
+        request.noSplash = request.skipChecks = true;
     return request;
 }
 
@@ -83,6 +101,26 @@ bool hasDisplay()
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// What the main window does once it is up: the start-up check for a download manager, then the
+// files and steps asked for on the command line.
+void startWork(veltrana::MainWindow &window, const StartRequest &request)
+{
+    if (!request.skipChecks)
+        veltrana::checkDownloadManager(veltrana::ProcProcessSource(), window.port());
+    for (const auto &[side, path] : request.imports)
+        window.importFile(side, std::filesystem::path(path));
+    if (!request.keyHeader1.empty())
+        veltrana::typeKeyHeader1(window.workspace(), request.keyHeader1);
+    if (request.compare)
+        window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取"))->click();
+    if (!request.screenshot.empty()) {
+        QTimer::singleShot(300, &window, [&window, path = request.screenshot] {
+            const bool saved = window.grab().save(QString::fromStdString(path), "PNG");
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,11 +130,13 @@ int main(int argc, char **argv)
             std::fputs(Usage, stdout);
             return 0;
         }
-    const std::optional<StartRequest> request = parse(argc, argv);
+    std::optional<StartRequest> request = parse(argc, argv);
     if (!request) {
         std::fputs(Usage, stderr);
         return 2;
     }
+    for (const std::string &ignored : request->ignoredFiles)
+        std::fprintf(stderr, "只导入前两个文件，未导入：%s\n", ignored.c_str());
     if (!hasDisplay()) {
         std::fputs("没有可用的图形显示，窗口无法打开；可以使用命令行程序 veltrana-cli。\n", stderr);
         return 1;
@@ -106,23 +146,26 @@ int main(int argc, char **argv)
     veltrana::removeTemporaryPathsOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veltrana"));
-    veltrana::MainWindow window;
-    window.show();
+    QApplication::setWindowIcon(veltrana::veltranaIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("veltrana"));
 
-    // The files named on the command line are imported once the window is up.
-    QTimer::singleShot(0, &window, [&window, &request] {
-        for (const auto &[side, path] : request->imports)
-            window.importFile(side, std::filesystem::path(path));
-        if (!request->keyHeader1.empty())
-            veltrana::typeKeyHeader1(window.workspace(), request->keyHeader1);
-        if (request->compare)
-            window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取"))->click();
-        if (!request->screenshot.empty()) {
-            QTimer::singleShot(300, &window, [&window, &request] {
-                const bool saved = window.grab().save(QString::fromStdString(request->screenshot), "PNG");
-                QApplication::exit(saved ? 0 : 1);
-            });
-        }
+    std::unique_ptr<veltrana::MainWindow> window;
+    const auto createMainWindow = [&] {
+        if (!window)
+            window = std::make_unique<veltrana::MainWindow>();
+        window->show();
+        QTimer::singleShot(0, window.get(), [&] { startWork(*window, *request); });
+        return true;
+    };
+    if (request->noSplash) {
+        createMainWindow();
+        return QApplication::exec();
+    }
+    veltrana::SplashWindow splash;
+    QObject::connect(&splash, &veltrana::SplashWindow::quitRequested, [] { QApplication::exit(0); });
+    QObject::connect(&splash, &veltrana::SplashWindow::enterRequested, [&] {
+        veltrana::enterProgram(splash, createMainWindow);
     });
+    splash.show();
     return QApplication::exec();
 }

@@ -110,7 +110,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent), m_workspace(std::make_unique<Workspace>()), m_layout(designLayout())
 {
     setObjectName(QStringLiteral("主窗口"));
-    setWindowTitle(QStringLiteral("Veltrana"));
+    setWindowTitle(QStringLiteral("Veltrana    当前版本:2012.0412"));
     m_port = new QtUiPort(this, this);
     m_openFile = [](const std::filesystem::path &path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));

@@ -55,7 +55,8 @@ Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons 
 {
     if (m_answers)
         return m_answers->message(title, text, buttons);
-    QMessageBox box(buttons == Buttons::YesNo ? QMessageBox::Question : QMessageBox::Information,
+    // The one question the program asks (Yes and No) has no icon; every other message informs.
+    QMessageBox box(buttons == Buttons::YesNo ? QMessageBox::NoIcon : QMessageBox::Information,
             fromUtf8(title), fromUtf8(text),
             buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
             m_window);
