@@ -17,17 +17,18 @@ std::filesystem::path writeFile(const std::string &name, const std::string &byte
     return path;
 }
 
-struct ImportCase
+// The list before, the text appended to it (a file's bytes or what was typed), the list after.
+struct AppendCase
 {
     const char *name;
     std::string before;
-    std::string bytes;
+    std::string text;
     std::string after;
 };
 
 TEST(AdditionsImport, EveryLineEndsInCrLfWithoutEmptyLines)
 {
-    const ImportCase cases[] = {
+    const AppendCase cases[] = {
         { "Lf", "", "甲\n乙 丙\n", "甲\r\n乙丙\r\n" },
         { "CrLf", "", "a\r\nb\r\n", "a\r\nb\r\n" },
         { "Cr", "", "a\rb", "a\r\nb\r\n" },
@@ -39,12 +40,12 @@ TEST(AdditionsImport, EveryLineEndsInCrLfWithoutEmptyLines)
         { "EmptyLinesOnce", "", "a\n\nb\n", "a\r\nb\r\n" },
         { "UnendedValueKeptApart", "x", "y\n", "x\r\ny\r\n" },
     };
-    for (const ImportCase &c : cases) {
+    for (const AppendCase &c : cases) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
         ScriptedUiPort ui;
         workspace.additionsList = c.before;
-        EXPECT_TRUE(importAdditionsFromFile(workspace, ui, writeFile(c.name, c.bytes)));
+        EXPECT_TRUE(importAdditionsFromFile(workspace, ui, writeFile(c.name, c.text)));
         EXPECT_EQ(workspace.additionsList, c.after);
     }
 }
@@ -64,17 +65,9 @@ TEST(AdditionsImport, UnreadableFileAddsNothingAndACancelledDialogStillTidies)
     EXPECT_EQ(workspace.additionsList, "c\r\n");
 }
 
-struct AddCase
-{
-    const char *name;
-    std::string before;
-    std::string typed;
-    std::string after;
-};
-
 TEST(AdditionsAddValue, AppendsTheStrippedTextAsValuesOfTheirOwn)
 {
-    const AddCase cases[] = {
+    const AppendCase cases[] = {
         { "SpacesStripped", "", " a b ", "ab\r\n" },
         { "FullWidthSpaces", "", "\u3000甲\u3000乙", "甲乙\r\n" },
         { "TabKept", "", "a\tb", "a\tb\r\n" },
@@ -83,12 +76,12 @@ TEST(AdditionsAddValue, AppendsTheStrippedTextAsValuesOfTheirOwn)
         { "EveryLineEnd", "", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n" },
         { "BlankLinesDropped", "", "a\n \n\nb", "a\r\nb\r\n" },
     };
-    for (const AddCase &c : cases) {
+    for (const AppendCase &c : cases) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
         ScriptedUiPort ui;
         workspace.additionsList = c.before;
-        EXPECT_TRUE(addAdditionValue(workspace, ui, c.typed));
+        EXPECT_TRUE(addAdditionValue(workspace, ui, c.text));
         EXPECT_EQ(workspace.additionsList, c.after);
         EXPECT_TRUE(ui.messages.empty());
     }
