@@ -1,12 +1,15 @@
 #include "extraction/additions_import.h"
 
+#include "extraction/result_procedures.h"
 #include "import/office/text_decoding.h"
+#include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace veltrana {
 
@@ -34,6 +37,16 @@ std::string withWindowsLineEnds(std::string_view text)
     return out;
 }
 
+// A value the person typed into the list without ending its line stays a value of its own: what is
+// appended starts on a new line.
+void appendToList(Workspace &workspace, std::string_view lines)
+{
+    std::string &list = workspace.additionsList;
+    if (!list.empty() && list.back() != '\n' && list.back() != '\r')
+        list += LineBreak;
+    list += lines;
+}
+
 } // namespace
 
 void removeEmptyAdditionLines(Workspace &workspace)
@@ -57,7 +70,7 @@ void appendAdditions(Workspace &workspace, std::string_view text)
 {
     std::string lines = stripSpaces(withWindowsLineEnds(text));
     lines += LineBreak;
-    workspace.additionsList += lines;
+    appendToList(workspace, lines);
     removeEmptyAdditionLines(workspace);
     workspace.notifyChanged();
 }
@@ -81,6 +94,8 @@ bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesy
 
 void importAdditionsCommand(Workspace &workspace, UiPort &ui)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return;
     FileDialogRequest request;
     request.title = "欲打开的文件";
     request.filter = "txt文件 (*.txt)|*.txt";
@@ -90,6 +105,36 @@ void importAdditionsCommand(Workspace &workspace, UiPort &ui)
         importAdditionsFromFile(workspace, ui, *path);
     else
         removeEmptyAdditionLines(workspace);
+}
+
+bool addAdditionValue(Workspace &workspace, UiPort &ui, std::string_view typed)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return false;
+    std::vector<std::string> values;
+    appendLines(values, stripSpaces(withWindowsLineEnds(typed)));
+    std::string added;
+    for (const std::string &value : values) {
+        if (!value.empty()) {
+            added += value;
+            added += LineBreak;
+        }
+    }
+    if (added.empty()) {
+        ui.message(AdditionsTexts::Title, AdditionsTexts::EmptyValue, Buttons::Ok);
+        return false;
+    }
+    appendToList(workspace, added);
+    workspace.notifyChanged();
+    return true;
+}
+
+void clearAdditions(Workspace &workspace, UiPort &ui)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    workspace.additionsList.clear();
+    workspace.notifyChanged();
 }
 
 } // namespace veltrana

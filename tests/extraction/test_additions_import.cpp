@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace veltrana {
@@ -16,17 +17,18 @@ std::filesystem::path writeFile(const std::string &name, const std::string &byte
     return path;
 }
 
-struct ImportCase
+// The list before, the text appended to it (a file's bytes or what was typed), the list after.
+struct AppendCase
 {
     const char *name;
     std::string before;
-    std::string bytes;
+    std::string text;
     std::string after;
 };
 
 TEST(AdditionsImport, EveryLineEndsInCrLfWithoutEmptyLines)
 {
-    const ImportCase cases[] = {
+    const AppendCase cases[] = {
         { "Lf", "", "甲\n乙 丙\n", "甲\r\n乙丙\r\n" },
         { "CrLf", "", "a\r\nb\r\n", "a\r\nb\r\n" },
         { "Cr", "", "a\rb", "a\r\nb\r\n" },
@@ -36,13 +38,14 @@ TEST(AdditionsImport, EveryLineEndsInCrLfWithoutEmptyLines)
         { "Gb18030", "", "\xD5\xC5\xC8\xFD\r\n", "张三\r\n" },   // 张三 in GBK
         { "Utf16", "", std::string("\xFF\xFE" "a\0\n\0", 6), "a\r\n" },
         { "EmptyLinesOnce", "", "a\n\nb\n", "a\r\nb\r\n" },
+        { "UnendedValueKeptApart", "x", "y\n", "x\r\ny\r\n" },
     };
-    for (const ImportCase &c : cases) {
+    for (const AppendCase &c : cases) {
         SCOPED_TRACE(c.name);
         Workspace workspace;
         ScriptedUiPort ui;
         workspace.additionsList = c.before;
-        EXPECT_TRUE(importAdditionsFromFile(workspace, ui, writeFile(c.name, c.bytes)));
+        EXPECT_TRUE(importAdditionsFromFile(workspace, ui, writeFile(c.name, c.text)));
         EXPECT_EQ(workspace.additionsList, c.after);
     }
 }
@@ -60,6 +63,81 @@ TEST(AdditionsImport, UnreadableFileAddsNothingAndACancelledDialogStillTidies)
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].title, "欲打开的文件");
     EXPECT_EQ(workspace.additionsList, "c\r\n");
+}
+
+TEST(AdditionsAddValue, AppendsTheStrippedTextAsValuesOfTheirOwn)
+{
+    const AppendCase cases[] = {
+        { "SpacesStripped", "", " a b ", "ab\r\n" },
+        { "FullWidthSpaces", "", "\u3000甲\u3000乙", "甲乙\r\n" },
+        { "TabKept", "", "a\tb", "a\tb\r\n" },
+        { "AtTheEnd", "x\r\n", "y", "x\r\ny\r\n" },
+        { "UnendedValueKeptApart", "x", "y", "x\r\ny\r\n" },
+        { "EveryLineEnd", "", "a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd\r\n" },
+        { "BlankLinesDropped", "", "a\n \n\nb", "a\r\nb\r\n" },
+    };
+    for (const AppendCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace workspace;
+        ScriptedUiPort ui;
+        workspace.additionsList = c.before;
+        EXPECT_TRUE(addAdditionValue(workspace, ui, c.text));
+        EXPECT_EQ(workspace.additionsList, c.after);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST(AdditionsAddValue, NothingButSpacesIsAnEmptyValue)
+{
+    for (const std::string typed : { "", " ", "\u3000 \u3000", "\r\n" }) {
+        SCOPED_TRACE(typed);
+        Workspace workspace;
+        ScriptedUiPort ui;
+        workspace.additionsList = "x\r\n";
+        EXPECT_FALSE(addAdditionValue(workspace, ui, typed));
+        EXPECT_EQ(workspace.additionsList, "x\r\n");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, "温馨提示！");
+        EXPECT_EQ(ui.messages[0].text, "添加内容为空，不能进行！");
+    }
+}
+
+TEST(AdditionsCommands, ClearEmptiesTheList)
+{
+    Workspace workspace;
+    ScriptedUiPort ui;
+    workspace.additionsList = "a\r\nb\r\n";
+    clearAdditions(workspace, ui);
+    EXPECT_EQ(workspace.additionsList, "");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// An extraction run reads the list slot by slot and a batch pair by pair: while a long command
+// runs, nothing may change it.
+TEST(AdditionsCommands, ALongCommandRefusesEveryChange)
+{
+    const std::filesystem::path file = writeFile("busy.txt", "new\n");
+    const std::pair<const char *, std::function<void(Workspace &, UiPort &)>> commands[] = {
+        { "add", [](Workspace &ws, UiPort &ui) { EXPECT_FALSE(addAdditionValue(ws, ui, "new")); } },
+        { "clear", [](Workspace &ws, UiPort &ui) { clearAdditions(ws, ui); } },
+        { "import", [](Workspace &ws, UiPort &ui) { importAdditionsCommand(ws, ui); } },
+    };
+    for (bool Workspace::*flag : { &Workspace::busy, &Workspace::importInProgress,
+                 &Workspace::exportInProgress, &Workspace::batchRunning }) {
+        for (const auto &[name, command] : commands) {
+            SCOPED_TRACE(name);
+            Workspace workspace;
+            ScriptedUiPort ui;
+            ui.openFiles.push_back(file);
+            workspace.additionsList = "a\r\n\r\nb";
+            workspace.*flag = true;
+            command(workspace, ui);
+            EXPECT_EQ(workspace.additionsList, "a\r\n\r\nb");
+            EXPECT_TRUE(ui.requests.empty());
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "正在导入或导出，请稍候继续……");
+        }
+    }
 }
 
 } // namespace
