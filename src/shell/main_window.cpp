@@ -7,6 +7,7 @@
 #include "extraction/extraction_run.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
+#include "shell/additions_editor.h"
 #include "shell/bank_tabs.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
@@ -184,7 +185,11 @@ void MainWindow::buildHeaders()
         m_workspace->condition.additions.checked = checked;
     });
     connect(m_macroBox, &QCheckBox::clicked, this, &MainWindow::setMacroOption);
-    // The additions editor is not there yet: the button stands in its place.
+    connect(m_additionsButton, &QPushButton::clicked, this, [this] {
+        if (!m_additionsEditor)
+            m_additionsEditor = new AdditionsEditor(*m_workspace, *m_port, this);
+        m_additionsEditor->toggle();
+    });
 }
 
 void MainWindow::buildTabs()
@@ -536,6 +541,8 @@ void MainWindow::refresh()
     setTextIfChanged(m_statusLine, QString::fromStdString(ws.statusLine.text));
     setTextColour(m_statusLine, ws.statusLine.colour);
     setTextIfChanged(m_enlargedStatus, QString::fromStdString(ws.enlargedStatusText));
+    if (m_additionsEditor)
+        m_additionsEditor->showWorkspace();
 }
 
 void MainWindow::applyLayout()
@@ -603,6 +610,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_layout = resizedLayout(size(), m_enlarged);
     applyLayout();
+    if (m_additionsEditor)
+        m_additionsEditor->dockOnResize();
     if (m_macroStrip && m_macroStrip->isVisible()) {
         keepRoomForMacroStrip();
         dockMacroStrip();
@@ -612,6 +621,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    if (m_additionsEditor)
+        m_additionsEditor->dockOnMove();
     if (m_macroStrip && m_macroStrip->isVisible())
         dockMacroStrip();
 }
@@ -626,6 +637,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The companion windows go with the main window (hidden: the editor refuses a close of its
+    // own while it holds values).
+    if (m_additionsEditor)
+        m_additionsEditor->hide();
     if (m_macroStrip)
         m_macroStrip->close();
     event->accept();

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace veltrana {
 
+class AdditionsEditor;
 class BankTabs;
 class ClickLabel;
 class GridView;
@@ -49,6 +50,7 @@ public:
     GridView *grid(BankId bank, int slotIndex) const;
     GridView *fileList(ImportSide side) const;
     MacroStrip *macroStrip() const { return m_macroStrip; }
+    AdditionsEditor *additionsEditor() const { return m_additionsEditor; }
 
     // Imports a file as a drop or the command line does.
     void importFile(ImportSide side, const std::filesystem::path &path);
@@ -150,6 +152,7 @@ private:
 
     ProgressPanel *m_progress = nullptr;
     MacroStrip *m_macroStrip = nullptr;
+    AdditionsEditor *m_additionsEditor = nullptr;   // made the first time "增添" is pressed
 };
 
 } // namespace veltrana

@@ -1,3 +1,4 @@
+#include "shell/additions_editor.h"
 #include "shell/grid_view.h"
 #include "shell/macro_strip.h"
 #include "shell/main_window.h"
@@ -372,4 +373,16 @@ TEST(MainWindow, MenuCommandsActOnTheSelectedPage)
     ASSERT_EQ(answers.messages.size(), 1U);
     EXPECT_EQ(answers.messages.front().text, "正在导入或导出，请稍候继续……");
     EXPECT_EQ(window.workspace().queryTable(2).rowCount(), rows + 3);
+}
+
+// "增添" shows the additions editor beside the window; closing the window takes it along.
+TEST(MainWindow, AdditionsEditorComesAndGoesWithTheWindow)
+{
+    MainWindow window;
+    window.show();
+    QTest::mouseClick(control<QPushButton>(window, "增添按钮"), Qt::LeftButton);
+    ASSERT_NE(window.additionsEditor(), nullptr);
+    EXPECT_TRUE(window.additionsEditor()->isVisible());
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.additionsEditor()->isVisible());
 }
