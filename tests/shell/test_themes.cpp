@@ -204,6 +204,12 @@ TEST(Themes, RandomThemesCoverTheWholeRange)
 // draw their tables' own colours: no theme may take either away, however often it changes.
 TEST_F(ThemeTest, WidgetsKeepTheColoursTheyWereGiven)
 {
+    // The table outlives the window whose grid shows it.
+    Table table = veltrana::testing::tableFromRows({ { "临时序号", "姓名" }, { "A1", "张三" }, { "A2", "李四" } },
+            TableRole::Result);
+    table.setFixedRowCount(1);
+    table.setRangeBackColour(1, 0, 1, 1, Colours::Cyan);
+    table.setRangeTextColour(2, 0, 2, 1, Colours::Red);
     QWidget window;
     window.resize(900, 400);
     auto *panel = new QGroupBox(&window);
@@ -213,11 +219,6 @@ TEST_F(ThemeTest, WidgetsKeepTheColoursTheyWereGiven)
     statusLine->move(0, 70);
     setTextColour(conditionLabel, QColor(255, 0, 255));   // before the window is shown, as at start-up
 
-    Table table = veltrana::testing::tableFromRows({ { "临时序号", "姓名" }, { "A1", "张三" }, { "A2", "李四" } },
-            TableRole::Result);
-    table.setFixedRowCount(1);
-    table.setRangeBackColour(1, 0, 1, 1, Colours::Cyan);
-    table.setRangeTextColour(2, 0, 2, 1, Colours::Red);
     auto *grid = new GridView(table, &window);
     grid->setGeometry(0, 100, 800, 200);
     const QString gridSheet = grid->styleSheet();
