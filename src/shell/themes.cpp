@@ -101,8 +101,8 @@ QColor readableUnder(QColor background, const QColor &text)
     const bool lightText = relativeLuminance(text) > 0.5;
     for (int step = 0; step < 100 && contrastRatio(background, text) < TextContrast; ++step) {
         const double lightness = background.lightnessF() + (lightText ? -0.01 : 0.01);
-        background = QColor::fromHslF(std::max(0.0f, background.hslHueF()), background.hslSaturationF(),
-                static_cast<float>(std::clamp(lightness, 0.0, 1.0)));
+        background = QColor::fromHslF(std::max(0.0f, background.hslHueF()),
+                background.hslSaturationF(), static_cast<float>(std::clamp(lightness, 0.0, 1.0)));
     }
     return background;
 }
@@ -127,8 +127,12 @@ ThemeColours highContrastColours(const ThemeSeed &seed)
     const QColor onHighlight = relativeLuminance(highlight) > 0.5 ? black : white;
     // Tips stand out in the strong colour; on black they are yellow.
     const QColor tipText = accent == black ? QColor(Qt::yellow) : onAccent;
-    return { white, black, white, black, accent, onAccent, highlight, onHighlight, accent, tipText,
-        accent, onAccent, accent == white ? black : accent };
+    return { .window = white, .windowText = black, .base = white, .text = black,
+        .button = accent, .buttonText = onAccent,
+        .highlight = highlight, .highlightedText = onHighlight,
+        .toolTipBase = accent, .toolTipText = tipText,
+        .menu = accent, .menuText = onAccent,
+        .frame = accent == white ? black : accent };
 }
 
 ThemeColours derivedColours(const ThemeSeed &seed)
@@ -156,7 +160,8 @@ ThemeColours derivedColours(const ThemeSeed &seed)
         break;
     case Family::Coloured:
         colours.window = lightSurface(shade(accent, 0.50, 0.94));
-        colours.button = readableUnder(shade(accent, 1.0, std::min(0.42, static_cast<double>(accent.lightnessF()))), white);
+        colours.button = readableUnder(
+                shade(accent, 1.0, std::min(0.42, double(accent.lightnessF()))), white);
         colours.buttonText = white;
         colours.toolTipBase = readableUnder(shade(accent, 0.50, 0.18), white);
         colours.toolTipText = white;
@@ -260,9 +265,13 @@ QPalette themePalette(int number)
     };
     for (const auto &[role, colour] : roles)
         palette.setColor(role, colour);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, greyed(colours.windowText, colours.window));
-    palette.setColor(QPalette::Disabled, QPalette::Text, greyed(colours.text, colours.base));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, greyed(colours.buttonText, colours.button));
+    const std::pair<QPalette::ColorRole, QColor> greyedRoles[] = {
+        { QPalette::WindowText, greyed(colours.windowText, colours.window) },
+        { QPalette::Text, greyed(colours.text, colours.base) },
+        { QPalette::ButtonText, greyed(colours.buttonText, colours.button) },
+    };
+    for (const auto &[role, colour] : greyedRoles)
+        palette.setColor(QPalette::Disabled, role, colour);
     return palette;
 }
 
@@ -272,8 +281,8 @@ QString themeStyleSheet(int number)
     // Only the general controls: the grids and labels take their colours from their own palettes
     // and style sheets, which no rule here may override.
     QString sheet = QStringLiteral(
-            "QToolTip { color: @toolTipText; background-color: @toolTipBase; border: 1px solid @frame; "
-            "padding: 2px; }\n"
+            "QToolTip { color: @toolTipText; background-color: @toolTipBase; "
+            "border: 1px solid @frame; padding: 2px; }\n"
             "QMenu { color: @menuText; background-color: @menu; border: 1px solid @frame; "
             "padding: 3px 0px; }\n"
             "QMenu::item { padding: 4px 22px 4px 22px; background-color: transparent; }\n"
@@ -282,8 +291,9 @@ QString themeStyleSheet(int number)
             "QMenu::item:disabled:selected { background-color: transparent; }\n"
             "QMenu::separator { height: 1px; background-color: @frame; margin: 3px 8px; }\n"
             "QTabWidget::pane { border: 1px solid @frame; }\n"
-            "QTabBar::tab { color: @buttonText; background-color: @button; border: 1px solid @frame; "
-            "border-top-width: 2px; border-bottom: none; padding: 3px 10px; margin-right: 1px; }\n"
+            "QTabBar::tab { color: @buttonText; background-color: @button; "
+            "border: 1px solid @frame; border-top-width: 2px; border-bottom: none; "
+            "padding: 3px 10px; margin-right: 1px; }\n"
             "QTabBar::tab:selected { color: @windowText; background-color: @window; "
             "border-top-color: @highlight; }\n"
             "QTabBar::tab:disabled { color: @buttonGreyed; }\n");

@@ -31,14 +31,16 @@ QByteArray contentsOf(const QString &path)
 
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // Points the per-user data folder somewhere else for as long as it lives.
 class DataHome
 {
 public:
-    explicit DataHome(const QString &folder) : m_saved(qgetenv("XDG_DATA_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    explicit DataHome(const QString &folder)
+        : m_saved(qgetenv("XDG_DATA_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
     }
@@ -76,24 +78,28 @@ TEST(HelpDocument, IsChineseHtmlThatExplainsTheWindow)
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
 
     // Every element that holds others is closed, so the tables of the example stay tables.
-    for (const char *tag : { "table", "tr", "td", "th", "ul", "ol", "li", "p", "h2", "h3", "nav", "style" }) {
+    for (const char *tag :
+            { "table", "tr", "td", "th", "ul", "ol", "li", "p", "h2", "h3", "nav", "style" }) {
         const QRegularExpression opening(QStringLiteral("<%1[\\s>]").arg(QString::fromLatin1(tag)));
         const QString closing = QStringLiteral("</%1>").arg(QString::fromLatin1(tag));
         EXPECT_EQ(text.count(opening), text.count(closing)) << tag;
     }
     // Every link of the contents leads to a section.
     std::set<QString> anchors;
-    for (const auto &match : QRegularExpression(QStringLiteral("id=\"([^\"]+)\"")).globalMatch(text))
+    const QRegularExpression anchor(QStringLiteral("id=\"([^\"]+)\""));
+    for (const auto &match : anchor.globalMatch(text))
         anchors.insert(match.captured(1));
     int links = 0;
-    for (const auto &match : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(text)) {
+    const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    for (const auto &match : link.globalMatch(text)) {
         ++links;
         EXPECT_TRUE(anchors.count(match.captured(1))) << match.captured(1).toStdString();
     }
     EXPECT_GT(links, 10);
 
     // The worked example: the value that was not found is the red row.
-    const QRegularExpression missingRow(QStringLiteral("<tr class=\"missing\">.*110101197712123456.*</tr>"));
+    const QRegularExpression missingRow(
+            QStringLiteral("<tr class=\"missing\">.*110101197712123456.*</tr>"));
     EXPECT_TRUE(text.contains(missingRow));
 }
 
@@ -101,13 +107,14 @@ TEST(HelpDocument, WritingReplacesAnEarlierCopy)
 {
     const TemporaryFolder folder("help");
     const QString target = QDir(qPath(folder.path())).filePath(helpFileName());
-    folder.write(helpFileName().toStdString(), std::string_view("an old copy, longer than nothing"));
+    folder.write(helpFileName().toStdString(), std::string_view("an old copy, longer than this"));
 
     QString written;
     ASSERT_TRUE(writeHelpDocument(qPath(folder.path()), &written));
     EXPECT_EQ(written, target);
     EXPECT_EQ(contentsOf(target), helpDocument());
-    EXPECT_EQ(entriesOf(qPath(folder.path())), QStringList { helpFileName() });   // no temporary file left
+    // No temporary file is left beside it.
+    EXPECT_EQ(entriesOf(qPath(folder.path())), QStringList { helpFileName() });
 
     // A folder that does not exist yet is made.
     const QString deeper = qPath(folder / "a" / "b");

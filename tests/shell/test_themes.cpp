@@ -32,7 +32,8 @@ constexpr double NormalText = 4.5;
 void expectReadable(const QColor &text, const QColor &background, const char *what)
 {
     EXPECT_GE(contrastRatio(text, background), NormalText)
-            << what << ": " << text.name().toStdString() << " on " << background.name().toStdString();
+            << what << ": " << text.name().toStdString() << " on "
+            << background.name().toStdString();
 }
 
 // Themes change the whole application: each test here leaves it as it found it, for the tests
@@ -45,18 +46,20 @@ protected:
         m_styleName = QApplication::style()->name();
         m_styleSheet = qApp->styleSheet();
         m_palette = QApplication::palette();
-        m_propagation = QCoreApplication::testAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+        m_propagation = QCoreApplication::testAttribute(Propagation);
     }
     void TearDown() override
     {
         qApp->setStyleSheet(m_styleSheet);
-        if (QStyle *style = QStyleFactory::create(m_styleName.isEmpty() ? QStringLiteral("Fusion") : m_styleName))
+        const QString styleName = m_styleName.isEmpty() ? QStringLiteral("Fusion") : m_styleName;
+        if (QStyle *style = QStyleFactory::create(styleName))
             QApplication::setStyle(style);
         QApplication::setPalette(m_palette);
-        QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, m_propagation);
+        QCoreApplication::setAttribute(Propagation, m_propagation);
     }
 
 private:
+    static constexpr Qt::ApplicationAttribute Propagation = Qt::AA_UseStyleSheetPropagationInWidgetStyles;
     QString m_styleName;
     QString m_styleSheet;
     QPalette m_palette;
@@ -67,7 +70,11 @@ private:
 class WarningCatcher
 {
 public:
-    WarningCatcher() { s_warnings.clear(); m_previous = qInstallMessageHandler(&WarningCatcher::record); }
+    WarningCatcher()
+    {
+        s_warnings.clear();
+        m_previous = qInstallMessageHandler(&WarningCatcher::record);
+    }
     ~WarningCatcher() { qInstallMessageHandler(m_previous); }
     const std::vector<std::string> &warnings() const { return s_warnings; }
 
@@ -104,18 +111,23 @@ TEST(Themes, EveryThemeReadsWellAndIsItsOwn)
         SCOPED_TRACE("theme " + std::to_string(number));
         const QPalette palette = themePalette(number);
         for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-            const auto colour = [&](QPalette::ColorRole role) { return palette.color(group, role); };
+            const auto colour = [&](QPalette::ColorRole role) {
+                return palette.color(group, role);
+            };
             expectReadable(colour(QPalette::WindowText), colour(QPalette::Window), "window text");
             expectReadable(colour(QPalette::Text), colour(QPalette::Base), "text");
             expectReadable(colour(QPalette::ButtonText), colour(QPalette::Button), "button text");
-            expectReadable(colour(QPalette::HighlightedText), colour(QPalette::Highlight), "selection");
-            expectReadable(colour(QPalette::ToolTipText), colour(QPalette::ToolTipBase), "tool tip");
+            expectReadable(colour(QPalette::HighlightedText), colour(QPalette::Highlight),
+                    "selection");
+            expectReadable(colour(QPalette::ToolTipText), colour(QPalette::ToolTipBase),
+                    "tool tip");
         }
         const ThemeColours colours = themeColours(number);
         expectReadable(colours.menuText, colours.menu, "menu");
         expectReadable(colours.highlightedText, colours.highlight, "selected menu item");
         for (const QColor &label : labelColours)
-            EXPECT_GE(contrastRatio(label, colours.window), contrastRatio(label, classicWindow) - 1e-9)
+            EXPECT_GE(contrastRatio(label, colours.window),
+                    contrastRatio(label, classicWindow) - 1e-9)
                     << label.name().toStdString() << " on " << colours.window.name().toStdString();
 
         EXPECT_FALSE(themeName(number).isEmpty());
@@ -205,8 +217,8 @@ TEST(Themes, RandomThemesCoverTheWholeRange)
 TEST_F(ThemeTest, WidgetsKeepTheColoursTheyWereGiven)
 {
     // The table outlives the window whose grid shows it.
-    Table table = veltrana::testing::tableFromRows({ { "临时序号", "姓名" }, { "A1", "张三" }, { "A2", "李四" } },
-            TableRole::Result);
+    Table table = veltrana::testing::tableFromRows(
+            { { "临时序号", "姓名" }, { "A1", "张三" }, { "A2", "李四" } }, TableRole::Result);
     table.setFixedRowCount(1);
     table.setRangeBackColour(1, 0, 1, 1, Colours::Cyan);
     table.setRangeTextColour(2, 0, 2, 1, Colours::Red);
@@ -217,7 +229,8 @@ TEST_F(ThemeTest, WidgetsKeepTheColoursTheyWereGiven)
     auto *conditionLabel = new QLabel(QStringLiteral("等同"), panel);
     auto *statusLine = new QLabel(QStringLiteral("文档提取结果"), &window);
     statusLine->move(0, 70);
-    setTextColour(conditionLabel, QColor(255, 0, 255));   // before the window is shown, as at start-up
+    // Coloured before the window is shown, as at start-up.
+    setTextColour(conditionLabel, QColor(255, 0, 255));
 
     auto *grid = new GridView(table, &window);
     grid->setGeometry(0, 100, 800, 200);
