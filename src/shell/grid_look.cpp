@@ -5,30 +5,13 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include <cmath>
-
 namespace veltrana {
-
-namespace {
-
-// Relative luminance as the web's contrast rules define it.
-double luminance(const QColor &colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
-            + 0.0722 * linear(colour.blueF());
-}
-
-} // namespace
 
 QColor readableTextColour(const QColor &background)
 {
-    const double light = luminance(background);
-    const double againstWhite = 1.05 / (light + 0.05);
-    const double againstBlack = (light + 0.05) / 0.05;
-    return againstBlack >= againstWhite ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
 }
 
 void prepareGridSections(QTableView &view, const DesignSettings &settings)
