@@ -11,17 +11,19 @@
 #include "shell/bank_tabs.h"
 #include "shell/click_label.h"
 #include "shell/grid_view.h"
+#include "shell/help_document.h"
 #include "shell/macro_strip.h"
 #include "shell/progress_panel.h"
 #include "shell/qt_ui_port.h"
+#include "shell/themes.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
 #include "workspace/sorting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -110,11 +112,15 @@ constexpr int ProgressHeight = 26;
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent), m_workspace(std::make_unique<Workspace>()), m_layout(designLayout())
 {
+    // The start-up theme comes before any control is made, so nothing is styled twice.
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        applyTheme(*application, StartUpTheme);
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(QStringLiteral("Veltrana    当前版本:2012.0412"));
     m_port = new QtUiPort(this, this);
-    m_openFile = [](const std::filesystem::path &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    m_openUrl = openWithDesktop;
+    m_openFile = [this](const std::filesystem::path &path) {
+        m_openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
     };
     buildHeaders();
     buildTabs();
@@ -307,7 +313,8 @@ void MainWindow::buildCommandPanel()
             autoCompare(ws, *m_port, options);
         });
     });
-    // The help document is not there yet: the button stands in its place.
+    // "帮助更新": the help page is written afresh and opened; failures are silent.
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { showHelp(m_openUrl); });
     m_toggleLabel->onClick([this] { toggleResultArea(); });
 }
 
@@ -411,7 +418,10 @@ void MainWindow::runMenuCommand(MenuId menu, MenuCommand command)
     run([&] {
         switch (command) {
         case MenuCommand::None:
-        case MenuCommand::ChangeSkin:   // no themes to change to yet
+            break;
+        case MenuCommand::ChangeSkin:
+            if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+                applyTheme(*application, randomTheme());
             break;
         case MenuCommand::Import:
             importCommand(ws, ui, sideOf(bank), importOptions());

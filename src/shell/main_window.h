@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace veltrana {
 
@@ -65,6 +66,8 @@ public:
     {
         m_openFile = std::move(opener);
     }
+    // How "帮助更新" opens the help page; the desktop's default handler unless replaced.
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
     // The options every import of the window uses (the measurer is the grids' own).
     ImportOptions importOptions() const;
     void setProgramLauncher(ProgramLauncher *launcher) { m_launcher = launcher; }
@@ -101,6 +104,7 @@ private:
     QtUiPort *m_port = nullptr;
     ProgramLauncher *m_launcher = nullptr;
     std::function<void(const std::filesystem::path &)> m_openFile;
+    std::function<bool(const QUrl &)> m_openUrl;
     WindowLayout m_layout;
     bool m_enlarged = false;
     int m_commandDepth = 0;

@@ -1,4 +1,5 @@
 #include "shell/help_document.h"
+#include "support/data_home.h"
 #include "support/temporary_folder.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace veltrana;
+using veltrana::testing::DataHome;
 using veltrana::testing::TemporaryFolder;
 
 namespace {
@@ -34,28 +36,6 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
-
-// Points the per-user data folder somewhere else for as long as it lives.
-class DataHome
-{
-public:
-    explicit DataHome(const QString &folder)
-        : m_saved(qgetenv("XDG_DATA_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
-    }
-    ~DataHome()
-    {
-        if (m_wasSet)
-            qputenv("XDG_DATA_HOME", m_saved);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    QByteArray m_saved;
-    bool m_wasSet;
-};
 
 } // namespace
 

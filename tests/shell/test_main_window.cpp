@@ -1,16 +1,19 @@
 #include "shell/additions_editor.h"
 #include "shell/grid_view.h"
+#include "shell/themes.h"
 #include "shell/macro_strip.h"
 #include "shell/main_window.h"
 #include "shell/progress_panel.h"
 #include "shell/qt_ui_port.h"
 #include "shell/window_layout.h"
 #include "support/command_session.h"
+#include "support/data_home.h"
 #include "workspace/scripted_ui_port.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -385,4 +388,33 @@ TEST(MainWindow, AdditionsEditorComesAndGoesWithTheWindow)
     EXPECT_TRUE(window.additionsEditor()->isVisible());
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.additionsEditor()->isVisible());
+}
+
+// "帮助更新" writes the help page and opens it; "换肤" changes the theme.
+TEST(MainWindow, HelpOpensThePageAndSkinsChange)
+{
+    TemporaryFolder home("main-window-help");
+    const veltrana::testing::DataHome dataHome(QString::fromStdString(home.path().string()));
+    MainWindow window;
+    std::vector<QUrl> opened;
+    window.setUrlOpener([&](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    window.show();
+    EXPECT_EQ(currentTheme(), StartUpTheme);
+    QTest::mouseClick(control<QPushButton>(window, "按钮_关于"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_TRUE(opened.front().isLocalFile());
+    EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
+    EXPECT_TRUE(opened.front().toLocalFile().startsWith(QString::fromStdString(home.path().string())));
+
+    std::set<int> themes;
+    for (int turn = 0; turn < 12; ++turn) {
+        window.runMenuCommand(MenuId::Result, MenuCommand::ChangeSkin);
+        themes.insert(currentTheme());
+    }
+    EXPECT_GT(themes.size(), 1U);
+    EXPECT_TRUE(isThemeNumber(*themes.begin()) && isThemeNumber(*themes.rbegin()));
+    applyTheme(*qApp, StartUpTheme);
 }
