@@ -6,8 +6,11 @@
 #include "shell/download_manager_check.h"
 #include "shell/process_list.h"
 #include "shell/splash_window.h"
+#include "shell/themes.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,7 +33,8 @@ constexpr const char *Usage =
         "  --key1 列头     填入提取条件1的列头\n"
         "  --compare       导入后按条件比对提取\n"
         "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n"
-        "  --no-splash     不显示启动画面，直接打开主窗口\n";
+        "  --no-splash     不显示启动画面，直接打开主窗口\n"
+        "  --themes 编号,…  与 --screenshot 同用：依次换成这些皮肤（1..33），截图并排存入一张图片\n";
 
 struct StartRequest
 {
@@ -38,6 +42,7 @@ struct StartRequest
     std::string keyHeader1;
     bool compare = false;
     std::string screenshot;
+    std::vector<int> themes;   // the screenshot shows the window in each of these, side by side
     bool noSplash = false;     // straight to the main window
     bool skipChecks = false;   // no start-up questions: unattended runs
     std::vector<std::string> ignoredFiles;   // files beyond the two banks
@@ -66,6 +71,17 @@ std::optional<StartRequest> parse(int argc, char **argv)
             request.keyHeader1 = *header;
         } else if (argument == "--compare") {
             request.compare = true;
+        } else if (argument == "--themes") {
+            const auto list = value();
+            if (!list)
+                return std::nullopt;
+            for (const QString &number : QString::fromStdString(*list).split(QLatin1Char(','))) {
+                bool isNumber = false;
+                const int theme = number.toInt(&isNumber);
+                if (!isNumber || !veltrana::isThemeNumber(theme))
+                    return std::nullopt;
+                request.themes.push_back(theme);
+            }
         } else if (argument == "--no-splash") {
             request.noSplash = true;
         } else if (argument == "--screenshot") {
@@ -101,6 +117,27 @@ bool hasDisplay()
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
+// The window as it looks now, or in each of the themes side by side.
+QImage windowPicture(QWidget &window, const std::vector<int> &themes)
+{
+    if (themes.empty())
+        return window.grab().toImage();
+    std::vector<QImage> pictures;
+    for (int theme : themes) {
+        veltrana::applyTheme(*qApp, theme);
+        QCoreApplication::processEvents();
+        pictures.push_back(window.grab().toImage());
+    }
+    const int gap = 8;
+    QImage sideBySide(static_cast<int>(pictures.size()) * (window.width() + gap) - gap, window.height(),
+            QImage::Format_RGB32);
+    sideBySide.fill(Qt::white);
+    QPainter painter(&sideBySide);
+    for (std::size_t place = 0; place < pictures.size(); ++place)
+        painter.drawImage(static_cast<int>(place) * (window.width() + gap), 0, pictures[place]);
+    return sideBySide;
+}
+
 // What the main window does once it is up: the start-up check for a download manager, then the
 // files and steps asked for on the command line.
 void startWork(veltrana::MainWindow &window, const StartRequest &request)
@@ -114,8 +151,8 @@ void startWork(veltrana::MainWindow &window, const StartRequest &request)
     if (request.compare)
         window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取"))->click();
     if (!request.screenshot.empty()) {
-        QTimer::singleShot(300, &window, [&window, path = request.screenshot] {
-            const bool saved = window.grab().save(QString::fromStdString(path), "PNG");
+        QTimer::singleShot(300, &window, [&window, path = request.screenshot, themes = request.themes] {
+            const bool saved = windowPicture(window, themes).save(QString::fromStdString(path), "PNG");
             QApplication::exit(saved ? 0 : 1);
         });
     }

@@ -161,6 +161,10 @@ TEST(MainWindow, PlacesItsControlsByTheLayoutRules)
     EXPECT_EQ(control<QLineEdit>(window, "编辑框_比对列1")->accessibleName(), QString("提取条件1:列头"));
     EXPECT_EQ(control(window, "选择框_被7")->accessibleName(), QString("对应被提取表7"));
     EXPECT_EQ(control(window, "选择夹3")->toolTip(), QString("双击表格头进行排序"));
+    EXPECT_EQ(control(window, "选择夹1")->toolTip(), QString("支持文件拖入"));
+    EXPECT_EQ(control(window, "按钮_深入提取")->toolTip(), QString("将提取的结果复制到被提取文档表格中\n便于您进入深入提取！"));
+    EXPECT_EQ(window.windowTitle(), QString("Veltrana    当前版本:2012.0412"));
+    EXPECT_TRUE(control(window, "选择夹1")->acceptDrops());
 }
 
 // "最大化" lays the result area over the query and source tabs; a resize keeps it there; "还原"
