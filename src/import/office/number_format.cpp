@@ -1,9 +1,12 @@
 #include "import/office/number_format.h"
 
+#include "import/office/nearest_fraction.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace veltrana {
@@ -575,6 +578,95 @@ void appendFractionDigits(const std::vector<const Token *> &tokens, std::string_
     }
 }
 
+// Fractions: "# ?/?" style. The digit groups give the whole part, the numerator and the
+// denominator; the denominator is either fixed ("?/8") or at most as many digits as it has
+// placeholders, and the fraction shown is the nearest one that fits.
+void appendFractionSection(const Section &section, double value, double magnitude, bool minus, std::string &out)
+{
+    int denominatorDigits = 0;
+    bool afterSlash = false;
+    bool fixedDenominator = false;
+    std::string denominatorText;
+    int groups = 0;
+    bool inGroup = false;
+    for (const Token &token : section.tokens) {
+        if (token.kind == TokenKind::Slash) {
+            afterSlash = true;
+            continue;
+        }
+        if (token.kind == TokenKind::Digit) {
+            if (!inGroup && !afterSlash)
+                ++groups;
+            inGroup = true;
+            if (afterSlash && fixedDenominator && denominatorDigits == 0 && token.digit == '0')
+                denominatorText.push_back('0');   // "?/10": the zero belongs to the fixed denominator
+            else if (afterSlash)
+                ++denominatorDigits;
+        } else {
+            inGroup = false;
+            if (afterSlash && token.kind == TokenKind::Literal && !token.text.empty()
+                    && token.text[0] >= '1' && token.text[0] <= '9' && denominatorDigits == 0 && !fixedDenominator) {
+                fixedDenominator = true;
+                denominatorText = token.text;
+            }
+        }
+    }
+    // Whole parts and numerators are shown from 64-bit integers; larger values have no fraction.
+    constexpr double WholeLimit = 0x1p63;
+    if (!(magnitude < WholeLimit)) {
+        appendGeneralNumber(value, out);
+        return;
+    }
+    const int shownDigits = fixedDenominator ? MaxFractionDenominatorDigits
+                                             : std::clamp(denominatorDigits, 1, MaxFractionDenominatorDigits);
+    std::uint64_t largestDenominator = 1;
+    for (int i = 0; i < shownDigits; ++i)
+        largestDenominator *= 10;
+    --largestDenominator;
+
+    const bool wholePart = groups >= 2;
+    std::uint64_t whole = wholePart ? static_cast<std::uint64_t>(magnitude) : 0;
+    const double rest = magnitude - static_cast<double>(whole);
+    Fraction fraction;
+    if (fixedDenominator) {
+        std::uint64_t denominator = 0;
+        const char *const textEnd = denominatorText.data() + denominatorText.size();
+        const auto parsed = std::from_chars(denominatorText.data(), textEnd, denominator);
+        if (parsed.ec != std::errc())
+            denominator = largestDenominator;
+        fraction.denominator = std::clamp<std::uint64_t>(denominator, 1, largestDenominator);
+        const double numerator = std::round(rest * static_cast<double>(fraction.denominator));
+        if (!(numerator < WholeLimit)) {
+            appendGeneralNumber(value, out);
+            return;
+        }
+        fraction.numerator = static_cast<std::uint64_t>(numerator);
+    } else {
+        fraction = nearestFraction(rest, largestDenominator);
+    }
+    if (wholePart && fraction.numerator == fraction.denominator) {
+        ++whole;
+        fraction.numerator = 0;
+    }
+    if (minus)
+        out.push_back('-');
+    if (wholePart) {
+        if (whole != 0)
+            out.append(std::to_string(whole));
+        if (fraction.numerator != 0) {
+            if (whole != 0)
+                out.push_back(' ');
+            out.append(std::to_string(fraction.numerator)).push_back('/');
+            out.append(std::to_string(fraction.denominator));
+        } else if (whole == 0) {
+            out.push_back('0');
+        }
+    } else {
+        out.append(std::to_string(fraction.numerator)).push_back('/');
+        out.append(std::to_string(fraction.denominator));
+    }
+}
+
 void appendNumberSection(const Section &section, double value, bool showMinus, std::string &out)
 {
     double scaled = value;
@@ -595,77 +687,7 @@ void appendNumberSection(const Section &section, double value, bool showMinus, s
             hasSlash = true;
     }
     if (hasSlash) {
-        // Fractions: "# ?/?" style. Integer part, numerator and denominator from the digit groups.
-        int denominatorDigits = 0;
-        bool afterSlash = false;
-        bool fixedDenominator = false;
-        std::string denominatorText;
-        int groups = 0;
-        bool inGroup = false;
-        for (const Token &token : section.tokens) {
-            if (token.kind == TokenKind::Slash) {
-                afterSlash = true;
-                continue;
-            }
-            if (token.kind == TokenKind::Digit) {
-                if (!inGroup && !afterSlash)
-                    ++groups;
-                inGroup = true;
-                if (afterSlash)
-                    ++denominatorDigits;
-            } else {
-                inGroup = false;
-                if (afterSlash && token.kind == TokenKind::Literal && !token.text.empty()
-                        && token.text[0] >= '1' && token.text[0] <= '9' && denominatorDigits == 0) {
-                    fixedDenominator = true;
-                    denominatorText = token.text;
-                }
-            }
-        }
-        const bool wholePart = groups >= 2;
-        long long whole = wholePart ? static_cast<long long>(magnitude) : 0;
-        const double rest = magnitude - static_cast<double>(whole);
-        long long bestNumerator = 0, bestDenominator = 1;
-        if (fixedDenominator) {
-            bestDenominator = std::max(1LL, std::atoll(denominatorText.c_str()));
-            bestNumerator = std::llround(rest * static_cast<double>(bestDenominator));
-        } else {
-            long long limit = 1;
-            for (int i = 0; i < std::max(1, denominatorDigits); ++i)
-                limit *= 10;
-            --limit;
-            double bestError = 2.0;
-            for (long long d = 1; d <= limit; ++d) {
-                const long long n = std::llround(rest * static_cast<double>(d));
-                const double error = std::fabs(rest - static_cast<double>(n) / static_cast<double>(d));
-                if (error < bestError - 1e-12) {
-                    bestError = error;
-                    bestNumerator = n;
-                    bestDenominator = d;
-                }
-            }
-        }
-        if (wholePart && bestNumerator == bestDenominator) {
-            ++whole;
-            bestNumerator = 0;
-        }
-        if (negative && showMinus)
-            out.push_back('-');
-        if (wholePart) {
-            if (whole != 0)
-                out.append(std::to_string(whole));
-            if (bestNumerator != 0) {
-                if (whole != 0)
-                    out.push_back(' ');
-                out.append(std::to_string(bestNumerator)).push_back('/');
-                out.append(std::to_string(bestDenominator));
-            } else if (whole == 0) {
-                out.push_back('0');
-            }
-        } else {
-            out.append(std::to_string(bestNumerator)).push_back('/');
-            out.append(std::to_string(bestDenominator));
-        }
+        appendFractionSection(section, value, magnitude, negative && showMinus, out);
         return;
     }
     for (const Token &token : section.tokens) {
