@@ -17,6 +17,29 @@ double distance(double value, const Fraction &fraction)
     return std::fabs(value - static_cast<double>(fraction.numerator) / static_cast<double>(fraction.denominator));
 }
 
+// The last two convergents of a continued fraction, as its terms come in.
+struct Convergents
+{
+    Wide before = 0, beforeDenominator = 1;   // the one before last
+    Wide last = 1, lastDenominator = 0;
+
+    // The convergent that the term would give next, without taking it.
+    Fraction with(Wide term) const
+    {
+        return { static_cast<std::uint64_t>(term * last + before),
+            static_cast<std::uint64_t>(term * lastDenominator + beforeDenominator) };
+    }
+    void push(Wide term)
+    {
+        const Wide next = term * last + before;
+        const Wide nextDenominator = term * lastDenominator + beforeDenominator;
+        before = last;
+        beforeDenominator = lastDenominator;
+        last = next;
+        lastDenominator = nextDenominator;
+    }
+};
+
 // The exact value of a double 2^-64 <= value < 2^53 as top / bottom.
 void exactRatio(double value, Wide &top, Wide &bottom)
 {
@@ -36,24 +59,16 @@ Fraction simplestBetween(double low, double high)
     Wide lowTop, lowBottom, highTop, highBottom;
     exactRatio(low, lowTop, lowBottom);
     exactRatio(high, highTop, highBottom);
-    Wide before = 0, beforeDenominator = 1;
-    Wide last = 1, lastDenominator = 0;
+    Convergents convergents;
     for (;;) {
         Wide term = lowTop / lowBottom;
         const bool lowIsWhole = lowTop % lowBottom == 0;
         // A whole number in the interval ends the expansion.
         if (!lowIsWhole && (term + 1) * highBottom <= highTop)
             ++term;
-        if (lowIsWhole || term * lowBottom > lowTop) {
-            return { static_cast<std::uint64_t>(term * last + before),
-                static_cast<std::uint64_t>(term * lastDenominator + beforeDenominator) };
-        }
-        const Wide next = term * last + before;
-        const Wide nextDenominator = term * lastDenominator + beforeDenominator;
-        before = last;
-        beforeDenominator = lastDenominator;
-        last = next;
-        lastDenominator = nextDenominator;
+        if (lowIsWhole || term * lowBottom > lowTop)
+            return convergents.with(term);
+        convergents.push(term);
         // Both ends share the whole part: go on with the reciprocals of what remains, which swaps them.
         const Wide newLowTop = highBottom, newLowBottom = highTop - term * highBottom;
         const Wide newHighTop = lowBottom, newHighBottom = lowTop - term * lowBottom;
@@ -79,21 +94,19 @@ Fraction bestFraction(double value, std::uint64_t maxDenominator)
     Wide remainderTop, remainderBottom;
     exactRatio(value, remainderTop, remainderBottom);
 
-    // Convergents of its continued fraction: before / beforeDenominator is the one before last.
-    Wide before = 0, beforeDenominator = 1;
-    Wide last = 1, lastDenominator = 0;
+    Convergents convergents;
+    const Wide &last = convergents.last, &lastDenominator = convergents.lastDenominator;
     while (remainderBottom != 0) {
         const Wide term = remainderTop / remainderBottom;
         Wide allowed = term;
         if (lastDenominator != 0)
-            allowed = std::min(allowed, (maxDenominator - beforeDenominator) / lastDenominator);
+            allowed = std::min(allowed, (maxDenominator - convergents.beforeDenominator) / lastDenominator);
         if (last != 0)
-            allowed = std::min(allowed, (MaxFractionNumerator - before) / last);
+            allowed = std::min(allowed, (MaxFractionNumerator - convergents.before) / last);
         if (allowed < term) {
             // The next convergent is too large: the best is the last convergent or the largest
             // intermediate fraction between it and the one before, whichever is nearer.
-            const Fraction intermediate { static_cast<std::uint64_t>(allowed * last + before),
-                    static_cast<std::uint64_t>(allowed * lastDenominator + beforeDenominator) };
+            const Fraction intermediate = convergents.with(allowed);
             if (lastDenominator == 0)
                 return intermediate;
             const Fraction convergent { static_cast<std::uint64_t>(last), static_cast<std::uint64_t>(lastDenominator) };
@@ -102,12 +115,7 @@ Fraction bestFraction(double value, std::uint64_t maxDenominator)
             const Fraction &larger = intermediateSmaller ? convergent : intermediate;
             return distance(value, larger) < distance(value, smaller) - NearTie ? larger : smaller;
         }
-        const Wide next = term * last + before;
-        const Wide nextDenominator = term * lastDenominator + beforeDenominator;
-        before = last;
-        beforeDenominator = lastDenominator;
-        last = next;
-        lastDenominator = nextDenominator;
+        convergents.push(term);
         const Wide rest = remainderTop - term * remainderBottom;
         remainderTop = remainderBottom;
         remainderBottom = rest;
