@@ -1,13 +1,12 @@
 #include "extraction/additions_import.h"
 
 #include "extraction/result_procedures.h"
+#include "import/office/doc_text.h"
 #include "import/office/text_decoding.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -78,17 +77,15 @@ void appendAdditions(Workspace &workspace, std::string_view text)
 bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesystem::path &path)
 {
     (void)ui;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Only a regular file of a sensible size: a FIFO would block and a device such as /dev/zero
+    // would never end.
+    std::vector<std::uint8_t> bytes;
+    std::string detail;
+    if (office::readWholeFile(path, MaxAdditionsFileBytes, bytes, detail, nullptr) != office::FileReadStatus::Ok) {
         removeEmptyAdditionLines(workspace);
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        removeEmptyAdditionLines(workspace);
-        return false;
-    }
-    appendAdditions(workspace, decodeTextFile(bytes));
+    appendAdditions(workspace, decodeTextFile(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "workspace/message_texts.h"
 #include "workspace/workspace.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,8 +27,12 @@ void appendAdditions(Workspace &workspace, std::string_view text);
 // matches do not overlap).
 void removeEmptyAdditionLines(Workspace &workspace);
 
+// The largest additions file read: lists of lookup values are far smaller.
+inline constexpr std::uint64_t MaxAdditionsFileBytes = 64ULL << 20;
+
 // Reads a whole text file (UTF-8, UTF-16 with a byte-order mark, or GB18030) into the additions
-// list. A file that cannot be read adds nothing; false then.
+// list. A file that cannot be read (missing, not a regular file, larger than
+// MaxAdditionsFileBytes) adds nothing; false then.
 bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesystem::path &path);
 
 // The "导入" button of the additions editor: asks for a text file and imports it. Refused while a

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -56,6 +59,14 @@ TEST(AdditionsImport, UnreadableFileAddsNothingAndACancelledDialogStillTidies)
     ScriptedUiPort ui;
     workspace.additionsList = "a\r\n\r\nb\r\n";
     EXPECT_FALSE(importAdditionsFromFile(workspace, ui, "/nonexistent/veltrana/values.txt"));
+    EXPECT_EQ(workspace.additionsList, "a\r\nb\r\n");
+    // Neither a device that never ends nor a FIFO that would block is read.
+    EXPECT_FALSE(importAdditionsFromFile(workspace, ui, "/dev/zero"));
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path()
+            / ("veltrana-additions-" + std::to_string(::getpid()) + ".fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(importAdditionsFromFile(workspace, ui, fifo));
+    std::filesystem::remove(fifo);
     EXPECT_EQ(workspace.additionsList, "a\r\nb\r\n");
 
     workspace.additionsList = "c\r\n\r\n";

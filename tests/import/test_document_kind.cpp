@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace veltrana {
 namespace {
 
@@ -144,6 +146,15 @@ TEST(DocumentKind, FilesThatCannotBeRead)
     }
     EXPECT_EQ(error(readDocument(folder.file("nothing.xls"))).kind, ImportErrorKind::Missing);
     EXPECT_EQ(error(readDocument(folder.file(""))).kind, ImportErrorKind::Missing);
+
+    // A FIFO without a writer or a device named like a document would block or never end: they
+    // are refused at once.
+    const auto fifo = folder.file("pipe.xlsx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(error(readDocument(fifo)).kind, ImportErrorKind::Missing);
+    const auto linkToDevice = folder.file("zero.docx");
+    std::filesystem::create_symlink("/dev/zero", linkToDevice);
+    EXPECT_EQ(error(readDocument(linkToDevice)).kind, ImportErrorKind::Missing);
 
     // Truncated copies of every sample are refused, never read as something else.
     for (const char *file : { "xls/Test_MergedCell.xls", "doc/raw_text.doc", "docx/paragraphs_and_tables.docx",

@@ -11,7 +11,13 @@
 #include "import/office/text_file_reader.h"
 #include "workspace/utf8.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrana {
 
@@ -20,6 +26,39 @@ using namespace office;
 namespace {
 
 constexpr std::size_t HeadSize = 4096;
+
+// The first bytes of a file, which tell its kind. Only a regular file is read: a FIFO or a device
+// named like a document would block or never end. Opened without waiting, so a FIFO without a
+// writer is refused instead of holding the import forever. A reason when it cannot be read.
+std::optional<std::string> readHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::string("not a regular file");
+    }
+    head.resize(HeadSize);
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t got = ::read(fd, head.data() + filled, head.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int failure = errno;
+            ::close(fd);
+            return std::string(std::strerror(failure));
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    head.resize(filled);
+    return std::nullopt;
+}
 
 ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind kind,
         const ReadLimits &limits)
@@ -78,14 +117,9 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
         return makeError(ImportErrorKind::UnknownKind, path,
                 "only .xls, .xlsx, .xlsm, .doc, .docx, .mdb, .accdb, .csv and .txt files are read");
 
-    std::vector<std::uint8_t> head(HeadSize);
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return makeError(ImportErrorKind::Missing, path, "cannot open the file");
-        in.read(reinterpret_cast<char *>(head.data()), std::streamsize(head.size()));
-        head.resize(std::size_t(in.gcount()));
-    }
+    std::vector<std::uint8_t> head;
+    if (const std::optional<std::string> problem = readHead(path, head))
+        return makeError(ImportErrorKind::Missing, path, *problem);
 
     switch (contentSignature(head)) {
     case ContentSignature::Empty:

@@ -147,7 +147,8 @@ void MappedFile::close()
 bool MappedFile::open(const std::filesystem::path &path)
 {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO is refused below instead of blocking here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_error = std::strerror(errno);
         return false;
