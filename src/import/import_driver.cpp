@@ -255,6 +255,8 @@ std::string_view importErrorReason(ImportErrorKind kind)
         return "文件太大，超出了能读取的范围";
     case ImportErrorKind::Stopped:
         return "导入已停止";
+    case ImportErrorKind::NoPermission:
+        return "没有读取这个文件的权限";
     }
     return "文件无法读取";
 }

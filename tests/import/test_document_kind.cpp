@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrana {
 namespace {
@@ -165,6 +166,23 @@ TEST(DocumentKind, FilesThatCannotBeRead)
                 Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 3)));
         EXPECT_EQ(error(readDocument(cut)).kind, ImportErrorKind::Damaged);
     }
+}
+
+// A file that is there but may not be read says so, rather than that it does not exist. (The
+// superuser may read everything: nothing to see then.)
+TEST(DocumentKind, FilesWeMayNotReadSaySo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may read every file";
+    TemporaryFolder folder;
+    const auto locked = folder.write("locked.xlsx", std::string("PK\x03\x04"));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_EQ(error(readDocument(locked)).kind, ImportErrorKind::NoPermission);
+    std::filesystem::create_directory(folder.file("closed"));
+    const auto inside = folder.write("closed/inside.xlsx", std::string("PK\x03\x04"));
+    std::filesystem::permissions(folder.file("closed"), std::filesystem::perms::none);
+    EXPECT_EQ(error(readDocument(inside)).kind, ImportErrorKind::NoPermission);
+    std::filesystem::permissions(folder.file("closed"), std::filesystem::perms::owner_all);
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST(ImportErrorMessages, EveryKindHasItsOwnReason)
 {
     const ImportErrorKind kinds[] = { ImportErrorKind::Missing, ImportErrorKind::UnknownKind,
         ImportErrorKind::Damaged, ImportErrorKind::PasswordProtected, ImportErrorKind::TooLarge,
-        ImportErrorKind::Stopped };
+        ImportErrorKind::Stopped, ImportErrorKind::NoPermission };
     std::vector<std::string_view> reasons;
     for (const ImportErrorKind kind : kinds) {
         const std::string_view reason = importErrorReason(kind);

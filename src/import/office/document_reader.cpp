@@ -30,15 +30,24 @@ constexpr std::size_t HeadSize = 4096;
 // The first bytes of a file, which tell its kind. Only a regular file is read: a FIFO or a device
 // named like a document would block or never end. Opened without waiting, so a FIFO without a
 // writer is refused instead of holding the import forever. A reason when it cannot be read.
-std::optional<std::string> readHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head)
+struct HeadProblem
+{
+    ImportErrorKind kind = ImportErrorKind::Missing;
+    std::string detail;
+};
+
+std::optional<HeadProblem> readHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::string(std::strerror(errno));
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return HeadProblem { ImportErrorKind::NoPermission, {} };
+        return HeadProblem { ImportErrorKind::Missing, std::strerror(errno) };
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::string("not a regular file");
+        return HeadProblem { ImportErrorKind::Missing, "not a regular file" };
     }
     head.resize(HeadSize);
     std::size_t filled = 0;
@@ -49,7 +58,7 @@ std::optional<std::string> readHead(const std::filesystem::path &path, std::vect
         if (got < 0) {
             const int failure = errno;
             ::close(fd);
-            return std::string(std::strerror(failure));
+            return HeadProblem { ImportErrorKind::Missing, std::strerror(failure) };
         }
         if (got == 0)
             break;
@@ -107,8 +116,12 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
     if (limits.stopRequested())
         return stoppedError(path);
     std::error_code error;
-    if (!std::filesystem::exists(path, error))
+    if (!std::filesystem::exists(path, error)) {
+        // A file in a folder we may not look into exists for all we know: say why it is not read.
+        if (error == std::errc::permission_denied)
+            return makeError(ImportErrorKind::NoPermission, path, {});
         return makeError(ImportErrorKind::Missing, path, "no such file");
+    }
     if (std::filesystem::is_directory(path, error))
         return makeError(ImportErrorKind::Missing, path, "a folder, not a file");
 
@@ -118,8 +131,8 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
                 "only .xls, .xlsx, .xlsm, .doc, .docx, .mdb, .accdb, .csv and .txt files are read");
 
     std::vector<std::uint8_t> head;
-    if (const std::optional<std::string> problem = readHead(path, head))
-        return makeError(ImportErrorKind::Missing, path, *problem);
+    if (const std::optional<HeadProblem> problem = readHead(path, head))
+        return makeError(problem->kind, path, problem->detail);
 
     switch (contentSignature(head)) {
     case ContentSignature::Empty:

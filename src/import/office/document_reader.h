@@ -36,6 +36,7 @@ enum class ImportErrorKind {
     PasswordProtected,  // encrypted or password-protected
     TooLarge,           // a limit of ReadLimits was hit
     Stopped,            // the person asked to stop before the file was read whole
+    NoPermission,       // the file is there but we may not read it
 };
 
 struct ImportError

@@ -217,7 +217,7 @@ bool MdbMessageDecoder::take(MdbMessage type, std::string_view payload)
         return true;
     case MdbMessage::Failure: {
         std::uint8_t kind = 0;
-        if (!cursor.u8(kind) || kind > std::uint8_t(ImportErrorKind::Stopped))
+        if (!cursor.u8(kind) || kind > std::uint8_t(ImportErrorKind::NoPermission))
             return fail("a bad failure message");
         m_failure = makeError(ImportErrorKind(kind), m_path, std::string(cursor.rest()));
         return true;
