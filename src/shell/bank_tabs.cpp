@@ -1,6 +1,7 @@
 #include "shell/bank_tabs.h"
 
 #include "shell/grid_view.h"
+#include "shell/qt_text.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,11 +12,6 @@
 namespace veltrana {
 
 namespace {
-
-QString fromUtf8(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The local files a drag carries, in the order they were picked.
 QStringList localFiles(const QMimeData *data)
@@ -41,7 +37,7 @@ BankTabs::BankTabs(Bank &bank, const QString &gridName, const QString &gridCapti
         grid->setObjectName(gridName + number);
         grid->setAccessibleName(gridCaption + number);
         m_grids[static_cast<std::size_t>(slot)] = grid;
-        addTab(page, fromUtf8(bank.captions[static_cast<std::size_t>(slot)]));
+        addTab(page, toQString(bank.captions[static_cast<std::size_t>(slot)]));
     }
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < SlotsPerBank)
@@ -60,7 +56,7 @@ void BankTabs::refresh()
 {
     const QSignalBlocker blocker(this);
     for (int slot = 0; slot < SlotsPerBank; ++slot) {
-        const QString caption = fromUtf8(m_bank.captions[static_cast<std::size_t>(slot)]);
+        const QString caption = toQString(m_bank.captions[static_cast<std::size_t>(slot)]);
         if (tabText(slot) != caption)
             setTabText(slot, caption);
     }

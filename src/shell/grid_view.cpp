@@ -5,6 +5,7 @@
 #include "shell/grid_delegate.h"
 #include "shell/grid_look.h"
 #include "shell/qt_colours.h"
+#include "shell/qt_text.h"
 #include "shell/table_model.h"
 
 #include <QFontMetrics>
@@ -21,7 +22,7 @@ namespace veltrana {
 int FontTextMeasurer::textWidth(std::string_view text) const
 {
     return QFontMetrics(m_font).horizontalAdvance(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            toQString(text));
 }
 
 namespace {

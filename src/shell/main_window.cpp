@@ -14,6 +14,7 @@
 #include "shell/help_document.h"
 #include "shell/macro_strip.h"
 #include "shell/progress_panel.h"
+#include "shell/qt_text.h"
 #include "shell/qt_ui_port.h"
 #include "shell/themes.h"
 #include "workspace/editing_commands.h"
@@ -40,17 +41,13 @@ namespace veltrana {
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The desktop's clipboard as the commands see it.
 class DesktopClipboard : public Clipboard
 {
 public:
     std::string text() const override { return QGuiApplication::clipboard()->text().toStdString(); }
-    void setText(std::string_view text) override { QGuiApplication::clipboard()->setText(fromUtf8(text)); }
+    void setText(std::string_view text) override { QGuiApplication::clipboard()->setText(toQString(text)); }
 };
 
 // A control of the design: its name, its place, and a caption that is also its accessible name.
@@ -276,7 +273,7 @@ void MainWindow::buildCommandPanel()
     m_autoCompareButton = place<QPushButton>(panel, "按钮自动比对", { 515, 15, 69, 20 }, QStringLiteral("自动比对"));
     m_helpButton = place<QPushButton>(panel, "按钮_关于", { 515, 41, 69, 20 }, QStringLiteral("帮助更新"));
     place<QLabel>(panel, "透明标签14", { 595, 17, 47, 16 }, QStringLiteral("结果表格"));
-    m_toggleLabel = place<ClickLabel>(panel, "透明标签15", { 595, 40, 47, 16 }, fromUtf8(EnlargeText));
+    m_toggleLabel = place<ClickLabel>(panel, "透明标签15", { 595, 40, 47, 16 }, toQString(EnlargeText));
     m_toggleLabel->setCursor(Qt::PointingHandCursor);
 
     Workspace &ws = *m_workspace;
@@ -390,14 +387,14 @@ void MainWindow::popUpMenu(MenuId menu, QPoint globalPosition)
     if (!menuOpens(*m_workspace, menu))
         return;
     QMenu popup(this);
-    popup.setObjectName(fromUtf8(menuTitle(menu)));
-    popup.setAccessibleName(fromUtf8(menuTitle(menu)));
+    popup.setObjectName(toQString(menuTitle(menu)));
+    popup.setAccessibleName(toQString(menuTitle(menu)));
     for (const MenuItem &item : menuItems(*m_workspace, menu)) {
         if (item.isSeparator()) {
             popup.addSeparator();
             continue;
         }
-        QAction *action = popup.addAction(fromUtf8(item.text));
+        QAction *action = popup.addAction(toQString(item.text));
         action->setEnabled(item.enabled);
         const MenuCommand command = item.command;
         connect(action, &QAction::triggered, this, [this, menu, command] {
@@ -523,7 +520,7 @@ void MainWindow::refresh()
         edit->setReadOnly(state->readOnly);
     }
     const auto showChoice = [](ClickLabel *label, std::string_view text, Rgb colour, bool enabled) {
-        setTextIfChanged(label, fromUtf8(text));
+        setTextIfChanged(label, toQString(text));
         setTextColour(label, colour);
         label->setEnabled(enabled);
     };
@@ -604,14 +601,14 @@ void MainWindow::showFileListWidths()
 void MainWindow::toggleResultArea()
 {
     const QString text = m_toggleLabel->text();
-    if (text == fromUtf8(EnlargeText))
+    if (text == toQString(EnlargeText))
         m_enlarged = true;
-    else if (text == fromUtf8(RestoreText))
+    else if (text == toQString(RestoreText))
         m_enlarged = false;
     else
         return;
     veltrana::toggleResultArea(m_layout, size(), m_enlarged);
-    setTextIfChanged(m_toggleLabel, fromUtf8(m_enlarged ? RestoreText : EnlargeText));
+    setTextIfChanged(m_toggleLabel, toQString(m_enlarged ? RestoreText : EnlargeText));
     applyLayout();
 }
 

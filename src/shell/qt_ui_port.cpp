@@ -1,5 +1,7 @@
 #include "shell/qt_ui_port.h"
 
+#include "shell/qt_text.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QDialog>
@@ -12,10 +14,6 @@ namespace veltrana {
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::filesystem::path toPath(const QString &path)
 {
@@ -39,7 +37,7 @@ std::optional<std::filesystem::path> chosenPath(const QString &chosen)
 
 QString qtFileFilter(std::string_view filter)
 {
-    const QStringList parts = fromUtf8(filter).split(QLatin1Char('|'));
+    const QStringList parts = toQString(filter).split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype part = 0; part + 1 < parts.size(); part += 2)
         entries.append(parts[part] + QStringLiteral(" (") + parts[part + 1] + QLatin1Char(')'));
@@ -57,7 +55,7 @@ Answer QtUiPort::message(std::string_view title, std::string_view text, Buttons 
         return m_answers->message(title, text, buttons);
     // The one question the program asks (Yes and No) has no icon; every other message informs.
     QMessageBox box(buttons == Buttons::YesNo ? QMessageBox::NoIcon : QMessageBox::Information,
-            fromUtf8(title), fromUtf8(text),
+            toQString(title), toQString(text),
             buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
             m_window);
     box.setObjectName(QStringLiteral("消息框"));
@@ -71,7 +69,7 @@ std::optional<std::filesystem::path> QtUiPort::chooseOpenFile(const FileDialogRe
 {
     if (m_answers)
         return m_answers->chooseOpenFile(request);
-    return chosenPath(QFileDialog::getOpenFileName(m_window, fromUtf8(request.title),
+    return chosenPath(QFileDialog::getOpenFileName(m_window, toQString(request.title),
             fromPath(request.proposedPath), qtFileFilter(request.filter)));
 }
 
@@ -80,7 +78,7 @@ std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogReq
     if (m_answers)
         return m_answers->chooseOpenFiles(request);
     std::vector<std::filesystem::path> files;
-    for (const QString &chosen : QFileDialog::getOpenFileNames(m_window, fromUtf8(request.title),
+    for (const QString &chosen : QFileDialog::getOpenFileNames(m_window, toQString(request.title),
                  fromPath(request.proposedPath), qtFileFilter(request.filter)))
         files.push_back(toPath(chosen));
     return files;
@@ -91,7 +89,7 @@ std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRe
     if (m_answers)
         return m_answers->chooseSavePath(request);
     // The dialog asks before it replaces a file.
-    return chosenPath(QFileDialog::getSaveFileName(m_window, fromUtf8(request.title),
+    return chosenPath(QFileDialog::getSaveFileName(m_window, toQString(request.title),
             fromPath(request.proposedPath), qtFileFilter(request.filter)));
 }
 
@@ -99,7 +97,7 @@ std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequ
 {
     if (m_answers)
         return m_answers->chooseFolder(request);
-    return chosenPath(QFileDialog::getExistingDirectory(m_window, fromUtf8(request.title),
+    return chosenPath(QFileDialog::getExistingDirectory(m_window, toQString(request.title),
             fromPath(request.proposedPath)));
 }
 
@@ -111,13 +109,13 @@ std::optional<std::string> QtUiPort::askText(std::string_view title, std::string
     // box is the same as the button, closing the window cancels.
     QDialog prompt(m_window);
     prompt.setObjectName(QStringLiteral("插入多行窗口"));
-    prompt.setWindowTitle(fromUtf8(title));
+    prompt.setWindowTitle(toQString(title));
     prompt.setFixedSize(229, 86);
     auto *edit = new QLineEdit(&prompt);
     edit->setObjectName(QStringLiteral("编辑框1"));
     edit->setGeometry(16, 11, 144, 32);
-    edit->setToolTip(fromUtf8(hint));
-    edit->setAccessibleName(fromUtf8(title));
+    edit->setToolTip(toQString(hint));
+    edit->setAccessibleName(toQString(title));
     auto *button = new QPushButton(QStringLiteral("确定"), &prompt);
     button->setObjectName(QStringLiteral("插入多行按钮"));
     button->setAccessibleName(button->text());
@@ -135,7 +133,7 @@ bool QtUiPort::pump(const Progress &progress)
 {
     if (m_sinceLastPump.elapsed() < m_pumpIntervalMs)
         return !m_stopRequested;
-    emit progressChanged(fromUtf8(progress.text), progress.done, progress.total);
+    emit progressChanged(toQString(progress.text), progress.done, progress.total);
     // May run a command of the person's; the commands refuse what would disturb this work.
     QCoreApplication::processEvents(QEventLoop::AllEvents, m_pumpIntervalMs);
     m_sinceLastPump.restart();

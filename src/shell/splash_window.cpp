@@ -2,6 +2,7 @@
 
 #include "shell/app_icon.h"
 #include "shell/click_label.h"
+#include "shell/qt_text.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,16 +20,12 @@ constexpr const char *Subtitle = "办公表格批量比对提取";
 constexpr int LabelFontPixels = 12;
 constexpr int SmallestFontPixels = 9;
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // A label at its design place; its text stays whole, in a smaller font if it must.
 template <typename Label>
 Label *place(QWidget *parent, const char *name, QRect geometry, std::string_view text)
 {
-    auto *label = new Label(fromUtf8(text), parent);
+    auto *label = new Label(toQString(text), parent);
     label->setObjectName(QString::fromUtf8(name));
     label->setAccessibleName(label->text());
     label->setGeometry(geometry);
