@@ -108,7 +108,8 @@ AdditionsEditor::~AdditionsEditor()
 void AdditionsEditor::showWorkspace()
 {
     const std::string &list = m_workspace.additionsList;
-    if (const std::string shown = listText(*m_content); shown != list) {
+    if (!m_shown || *m_shown != list) {
+        const std::string shown = m_shown ? *m_shown : listText(*m_content);
         const QSignalBlocker blocker(m_content);
         if (!shown.empty() && list.starts_with(shown)) {
             // Values added at the end: the box keeps its place and shows the new ones.
@@ -120,6 +121,7 @@ void AdditionsEditor::showWorkspace()
         } else {
             m_content->setPlainText(QString::fromStdString(list));
         }
+        m_shown = list;
     }
     m_content->setReadOnly(m_workspace.longCommandRunning());
     m_hideButton->setEnabled(list.empty());
@@ -129,6 +131,7 @@ void AdditionsEditor::listChanged()
 {
     // A run reads the list slot by slot: it keeps what it holds until the run has ended.
     if (m_workspace.longCommandRunning()) {
+        m_shown.reset();   // the box holds what the workspace does not
         if (!m_refusalPending) {
             m_refusalPending = true;
             QMetaObject::invokeMethod(this, &AdditionsEditor::refuseEdit, Qt::QueuedConnection);
@@ -136,6 +139,7 @@ void AdditionsEditor::listChanged()
         return;
     }
     m_workspace.additionsList = listText(*m_content);
+    m_shown = m_workspace.additionsList;
     m_hideButton->setEnabled(m_workspace.additionsList.empty());
 }
 

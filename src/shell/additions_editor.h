@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QGroupBox;
 class QLineEdit;
@@ -65,6 +66,9 @@ private:
     QPushButton *m_clearButton;
     QPushButton *m_hideButton;
     bool m_refusalPending = false;
+    // The list as the box shows it, so that showing the workspace again need not read the whole
+    // box; empty while the box holds an edit the workspace has not taken.
+    std::optional<std::string> m_shown;
 };
 
 } // namespace veltrana
