@@ -2,7 +2,7 @@
 
 #include "extraction/result_procedures.h"
 #include "import/import_driver.h"
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/text_decoding.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
@@ -48,11 +48,11 @@ void appendToList(Workspace &workspace, std::string_view lines)
 }
 
 // Says why a file gave no additions, in the words used for every other file.
-std::string additionsFileMessage(const std::filesystem::path &path, office::FileReadStatus status,
+std::string additionsFileMessage(const std::filesystem::path &path, FileReadStatus status,
         const std::string &detail)
 {
-    const ImportErrorKind kind = status == office::FileReadStatus::TooLarge ? ImportErrorKind::TooLarge
-            : status == office::FileReadStatus::NoPermission               ? ImportErrorKind::NoPermission
+    const ImportErrorKind kind = status == FileReadStatus::TooLarge ? ImportErrorKind::TooLarge
+            : status == FileReadStatus::NoPermission               ? ImportErrorKind::NoPermission
                                                                             : ImportErrorKind::Missing;
     return importErrorMessage({ kind, path.string(), detail }, AdditionsTexts::ListUnchanged);
 }
@@ -91,9 +91,9 @@ bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesy
     // would never end.
     std::vector<std::uint8_t> bytes;
     std::string detail;
-    const office::FileReadStatus status
-            = office::readWholeFile(path, MaxAdditionsFileBytes, bytes, detail, nullptr);
-    if (status != office::FileReadStatus::Ok) {
+    const FileReadStatus status
+            = readWholeFile(path, MaxAdditionsFileBytes, bytes, detail, nullptr);
+    if (status != FileReadStatus::Ok) {
         removeEmptyAdditionLines(workspace);
         ui.message(AdditionsTexts::Title, additionsFileMessage(path, status, detail), Buttons::Ok);
         return false;

@@ -1,8 +1,9 @@
 #include "import/import_driver.h"
 
+#include "import/export_name.h"
 #include "import/macro_runner.h"
 #include "import/office/read_document.h"
-#include "import/row_tags.h"
+#include "workspace/row_tags.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "import/office/doc_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/stop_check.h"
 #include "workspace/text_rules.h"
@@ -15,7 +15,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "import/office/docx_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/zip_archive.h"
 #include "workspace/text_rules.h"
 
@@ -12,7 +12,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "import/office/mdb_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/mdb_messages.h"
 
 #include <algorithm>
@@ -29,7 +29,6 @@ extern char **environ;
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 

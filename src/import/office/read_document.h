@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/office/document_kind.h"
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 
 #include <filesystem>
 

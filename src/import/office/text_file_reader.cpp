@@ -245,7 +245,7 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
             return makeError(ImportErrorKind::Damaged, pathForErrors, *problem);
         DelimitedScanner scanner(text, detectDelimiter(text));
         CellCollector cells(limits);
-        office::StopCheck stop(limits);
+        StopCheck stop(limits);
         std::uint32_t row = 0;
         std::uint32_t column = 0;
         const auto where = [&]() {

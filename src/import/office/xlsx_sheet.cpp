@@ -433,7 +433,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
     XmlScanner scanner({ buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
             (seen & InflatedBuffer::FinishedBit) != 0);
     SheetReader reader(context, cells, problem);
-    office::StopCheck stop(context.stop);
+    StopCheck stop(context.stop);
     while (true) {
         if (stop.requested()) {
             problem.kind = ImportErrorKind::Stopped;

@@ -1,4 +1,4 @@
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 
 #include "import/office/ole2_storage.h"
 #include "import/office/used_range.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace veltrana::office {
+namespace veltrana {
 
 void appendUtf8(std::string &out, char32_t codePoint)
 {
@@ -269,4 +269,4 @@ ImportError stoppedError(const std::filesystem::path &path)
     return makeError(ImportErrorKind::Stopped, path, {});
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <vector>
 
 // Small text and file helpers shared by the binary and XML document readers.
-namespace veltrana::office {
+namespace veltrana {
 
 
 void appendUtf8(std::string &out, char32_t codePoint);
@@ -121,4 +121,4 @@ inline std::uint32_t readU32(const std::uint8_t *p)
             | (std::uint32_t(p[3]) << 24);
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

@@ -1,7 +1,7 @@
 #include "import/office/read_document.h"
 
 #include "import/office/doc_reader.h"
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/docx_reader.h"
 #include "import/office/mdb_reader.h"
 #include "import/office/ole2_storage.h"
@@ -21,7 +21,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
