@@ -51,10 +51,7 @@ void appendToList(Workspace &workspace, std::string_view lines)
 std::string additionsFileMessage(const std::filesystem::path &path, FileReadStatus status,
         const std::string &detail)
 {
-    const ImportErrorKind kind = status == FileReadStatus::TooLarge ? ImportErrorKind::TooLarge
-            : status == FileReadStatus::NoPermission               ? ImportErrorKind::NoPermission
-                                                                            : ImportErrorKind::Missing;
-    return importErrorMessage({ kind, path.string(), detail }, AdditionsTexts::ListUnchanged);
+    return importErrorMessage(toImportError(status, path, detail), AdditionsTexts::ListUnchanged);
 }
 
 } // namespace

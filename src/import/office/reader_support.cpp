@@ -269,4 +269,41 @@ ImportError stoppedError(const std::filesystem::path &path)
     return makeError(ImportErrorKind::Stopped, path, {});
 }
 
+ImportErrorKind toImportErrorKind(FileReadStatus status)
+{
+    switch (status) {
+    case FileReadStatus::Missing: return ImportErrorKind::Missing;
+    case FileReadStatus::NoPermission: return ImportErrorKind::NoPermission;
+    case FileReadStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case FileReadStatus::Stopped: return ImportErrorKind::Stopped;
+    case FileReadStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
+ImportErrorKind toImportErrorKind(ZipStatus status)
+{
+    switch (status) {
+    case ZipStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case ZipStatus::Encrypted: return ImportErrorKind::PasswordProtected;
+    case ZipStatus::Stopped: return ImportErrorKind::Stopped;
+    case ZipStatus::Damaged:
+    case ZipStatus::Unsupported:
+    case ZipStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
+ImportErrorKind toImportErrorKind(Ole2Storage::StreamStatus status)
+{
+    switch (status) {
+    case Ole2Storage::StreamStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case Ole2Storage::StreamStatus::Stopped: return ImportErrorKind::Stopped;
+    case Ole2Storage::StreamStatus::Missing:
+    case Ole2Storage::StreamStatus::ReadError:
+    case Ole2Storage::StreamStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
 } // namespace veltrana
