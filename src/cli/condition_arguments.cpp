@@ -1,8 +1,8 @@
 #include "cli/condition_arguments.h"
 
-#include "extraction/additions_import.h"
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
+#include "import/additions_file.h"
 
 #include <functional>
 #include <initializer_list>

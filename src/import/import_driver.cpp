@@ -1,8 +1,9 @@
 #include "import/import_driver.h"
 
+#include "import/export_name.h"
 #include "import/macro_runner.h"
 #include "import/office/read_document.h"
-#include "import/row_tags.h"
+#include "workspace/row_tags.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
@@ -317,7 +318,6 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     const TextMeasurer &measurer = options.measurer ? *options.measurer : fixedMeasurer;
     const std::string fileName = fileNameOf(pathText);
     const DocumentKind kind = documentKindFromExtension(path);
-    const Family family = familyOf(kind);
     const bool macrosApply = kind == DocumentKind::Workbook || kind == DocumentKind::OldWorkbook;
 
     // Read the whole file first; the bank changes only when that succeeded.
@@ -329,7 +329,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     {
         const TaskScope reading(ui, { "导入 " + fileName, 0, true });
         stopped = !ui.pump({ fileName, 0, 0 });
-        if (family != Family::NotImported && !stopped) {
+        if (familyOf(kind) != Family::NotImported && !stopped) {
             PreparedWorkbook workbook(path);
             if (macrosApply && workspace.macroOption && !workspace.macroNames.empty()) {
                 SystemProgramLauncher systemLauncher;
@@ -351,6 +351,8 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
         return ImportOutcome::Unreadable;
     }
     ImportedBook &book = std::get<ImportedBook>(read);
+    // The book is applied as what it was read as: a .doc that holds a workbook is a workbook.
+    const Family family = familyOf(book.kind == DocumentKind::Unknown ? kind : book.kind);
 
     // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
     // The bank's views hear of it once, before any message is shown.

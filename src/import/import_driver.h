@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 #include "workspace/long_command.h"
 #include "workspace/message_texts.h"
 #include "workspace/ui_port.h"

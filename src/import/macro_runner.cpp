@@ -1,21 +1,16 @@
 #include "import/macro_runner.h"
 
+#include "import/office/spawned_process.h"
 #include "workspace/text_rules.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
 #include <thread>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace veltrana {
 
@@ -269,38 +264,28 @@ int SystemProgramLauncher::run(const std::vector<std::string> &argv, std::chrono
 {
     if (argv.empty())
         return -1;
-    std::vector<char *> arguments;
-    arguments.reserve(argv.size() + 1);
-    for (const std::string &argument : argv)
-        arguments.push_back(const_cast<char *>(argument.c_str()));
-    arguments.push_back(nullptr);
-
     // The child leads a process group of its own, so that the office suite's helper processes
     // end with it when it has to be stopped.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t child = -1;
-    const int started = posix_spawn(&child, arguments[0], nullptr, &attributes, arguments.data(),
-            environ);
-    posix_spawnattr_destroy(&attributes);
-    if (started != 0)
+    SpawnOptions options;
+    options.ownProcessGroup = true;
+    SpawnedProcess child;
+    if (child.start(argv, options) != 0)
         return -1;
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const Progress progress { "正在运行宏", 0, 0 };
     while (true) {
-        int status = 0;
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR)
+        switch (child.poll()) {
+        case SpawnedProcess::State::Ended:
+            return WIFEXITED(child.status()) ? WEXITSTATUS(child.status()) : -1;
+        case SpawnedProcess::State::Lost:
             return -1;
+        case SpawnedProcess::State::Running:
+            break;
+        }
         const bool keepGoing = ui.pump(progress);
         if (!keepGoing || std::chrono::steady_clock::now() > deadline) {
-            ::kill(-child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            child.kill();
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

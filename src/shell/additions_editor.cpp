@@ -1,7 +1,8 @@
 #include "shell/additions_editor.h"
 
-#include "extraction/additions_import.h"
+#include "import/additions_file.h"
 #include "shell/additions_docking.h"
+#include "workspace/additions_list.h"
 #include "workspace/long_command.h"
 #include "workspace/workspace.h"
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace veltrana::office;
+using namespace veltrana;
 
 void send(MdbMessageEncoder &encoder)
 {

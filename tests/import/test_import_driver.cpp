@@ -1,5 +1,5 @@
 #include "import/import_driver.h"
-#include "import/row_tags.h"
+#include "import/export_name.h"
 #include "import_driver_fixtures.h"
 #include "workspace/scripted_ui_port.h"
 #include "workspace/text_rules.h"

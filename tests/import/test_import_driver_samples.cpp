@@ -1,5 +1,6 @@
 // The import driver on documents saved by other programs.
 #include "import/import_driver.h"
+#include "support/temporary_folder.h"
 #include "workspace/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,57 @@ TEST_F(ImportSamplesTest, AccessDiffersBetweenTheSides)
     // Fitted on the query side too: "abcdefg" is the longest text of the first column.
     EXPECT_EQ(query.table(0).columnWidth(0), 6 * 7 + 10 + 5);
     EXPECT_FALSE(workspace.condition.deepButtonEnabled);   // the source import left it off
+}
+
+// A workbook saved under a Word name is read as the workbook it is, and goes into the bank as a
+// workbook does: every sheet into a slot of its own, and the note about the sheets left out.
+TEST_F(ImportSamplesTest, AWorkbookUnderAWordNameImportsAsAWorkbook)
+{
+    const std::filesystem::path original = sample("xls/Test_num_double_date_bool_string.xls");
+    const testing::TemporaryFolder folder("workbook-as-word");
+    ImportOptions options;
+    options.limits.maxSheets = 2;   // three sheets: one is left out
+    for (const ImportSide side : { ImportSide::Query, ImportSide::Source }) {
+        Workspace asWorkbook;
+        ScriptedUiPort workbookUi;
+        ASSERT_EQ(importDocument(asWorkbook, workbookUi, side, original, options),
+                ImportOutcome::Imported);
+        const Bank &expected = asWorkbook.bank(bankOf(side));
+        ASSERT_EQ(workbookUi.messages.size(), 1u);
+        for (const char *name : { "book.doc", "book.docx" }) {
+            SCOPED_TRACE(name);
+            const std::filesystem::path copy = folder / name;
+            std::filesystem::copy_file(
+                    original, copy, std::filesystem::copy_options::overwrite_existing);
+            Workspace ws;
+            ScriptedUiPort port;
+            ASSERT_EQ(importDocument(ws, port, side, copy, options), ImportOutcome::Imported);
+            const Bank &bank = ws.bank(bankOf(side));
+            for (std::size_t slot = 0; slot < expected.tables.size(); ++slot) {
+                SCOPED_TRACE(slot);
+                EXPECT_EQ(bank.captions[slot], expected.captions[slot]);
+                EXPECT_EQ(bank.boxes[slot].checked, expected.boxes[slot].checked);
+                EXPECT_EQ(bank.boxes[slot].enabled, expected.boxes[slot].enabled);
+                const Table &table = bank.table(static_cast<int>(slot));
+                const Table &wanted = expected.table(static_cast<int>(slot));
+                ASSERT_EQ(table.rowCount(), wanted.rowCount());
+                ASSERT_EQ(table.columnCount(), wanted.columnCount());
+                for (int row = 0; row < table.rowCount(); ++row)
+                    for (int column = 0; column < table.columnCount(); ++column)
+                        EXPECT_EQ(table.cellText(row, column), wanted.cellText(row, column));
+            }
+            // The second sheet has a slot of its own, as Word's rules would never give it.
+            EXPECT_NE(bank.captions[1], Workspace().bank(bankOf(side)).captions[1]);
+            EXPECT_EQ(ws.condition.deepButtonEnabled, asWorkbook.condition.deepButtonEnabled);
+            // The workbook's note, naming the copy.
+            std::string note = workbookUi.messages[0].text;
+            const std::string originalName = original.filename().string();
+            note.replace(note.find(originalName), originalName.size(), name);
+            ASSERT_EQ(port.messages.size(), 1u);
+            EXPECT_EQ(port.messages[0].text, note);
+            EXPECT_NE(note.find("共有 3 个工作表，只导入了前 2 个"), std::string::npos) << note;
+        }
+    }
 }
 
 TEST_F(ImportSamplesTest, EverySampleImportsOnBothSides)

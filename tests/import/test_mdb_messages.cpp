@@ -9,7 +9,6 @@
 namespace veltrana {
 namespace {
 
-using namespace veltrana::office;
 using namespace veltrana::testing;
 using Rows = std::vector<std::vector<std::string>>;
 

@@ -1,21 +1,11 @@
+#include "import/export_name.h"
 #include "import/macro_runner.h"
-#include "import/row_tags.h"
+#include "workspace/row_tags.h"
 
 #include <gtest/gtest.h>
 
 namespace veltrana {
 namespace {
-
-TEST(ColumnLetters, NamesColumnsLikeASpreadsheet)
-{
-    const std::pair<int, const char *> cases[] = {
-        { 1, "A" }, { 26, "Z" }, { 27, "AA" }, { 52, "AZ" }, { 53, "BA" }, { 78, "BZ" },
-        { 79, "CA" }, { 701, "ZY" }, { 702, "ZZ" },
-        { 0, "" }, { -3, "" }, { 703, "" },   // outside what two letters can name
-    };
-    for (const auto &[n, letters] : cases)
-        EXPECT_EQ(columnLetters(n), letters) << n;
-}
 
 TEST(RowTags, SlotLetterAndRowNumber)
 {

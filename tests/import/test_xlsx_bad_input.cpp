@@ -216,5 +216,30 @@ TEST(XlsxBadInput, EncryptedWorkbooks)
     EXPECT_EQ(readError(writeTempFile("zipcrypto.xlsx", bytes)).kind, ImportErrorKind::PasswordProtected);
 }
 
+// A workbook whose package opens but one of whose parts is encrypted is password-protected too,
+// whichever part it is and however the reader comes to it.
+TEST(XlsxBadInput, AnEncryptedPartInsideAWorkbookIsPasswordProtected)
+{
+    for (const std::string part :
+            { "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml" }) {
+        SCOPED_TRACE(part);
+        std::string bytes = testing::makeWorkbook(smallWorkbook());
+        bool flagged = false;
+        for (std::size_t at = 0; (at = bytes.find("PK\x01\x02", at)) != std::string::npos;
+                at += 4) {
+            const std::size_t nameLength = static_cast<unsigned char>(bytes[at + 28])
+                    | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 29])) << 8);
+            if (bytes.compare(at + 46, nameLength, part) == 0) {
+                bytes[at + 8] = static_cast<char>(bytes[at + 8] | 1);
+                flagged = true;
+            }
+        }
+        ASSERT_TRUE(flagged);
+        const ImportError error = readError(writeTempFile("encrypted_part.xlsx", bytes));
+        EXPECT_EQ(error.kind, ImportErrorKind::PasswordProtected);
+        EXPECT_NE(error.detail.find(part + " is encrypted"), std::string::npos) << error.detail;
+    }
+}
+
 } // namespace
 } // namespace veltrana

@@ -1,6 +1,6 @@
 #include "import/office/doc_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/stop_check.h"
 #include "workspace/text_rules.h"
@@ -15,7 +15,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
@@ -450,15 +449,15 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
         return *error;
     const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> document;
-    switch (storage->readStream("WordDocument", limits.maxInflatedBytes, document, limits.stop)) {
-    case Ole2Storage::StreamStatus::Ok: break;
-    case Ole2Storage::StreamStatus::Stopped: return stoppedError(path);
-    case Ole2Storage::StreamStatus::Missing:
-        return makeError(ImportErrorKind::Damaged, path, "no WordDocument stream");
-    case Ole2Storage::StreamStatus::TooLarge:
-        return makeError(ImportErrorKind::TooLarge, path, "WordDocument stream too large");
-    case Ole2Storage::StreamStatus::ReadError:
-        return makeError(ImportErrorKind::Damaged, path, "cannot read the WordDocument stream");
+    using StreamStatus = Ole2Storage::StreamStatus;
+    const StreamStatus documentStatus
+            = storage->readStream("WordDocument", limits.maxInflatedBytes, document, limits.stop);
+    if (documentStatus != StreamStatus::Ok) {
+        const char *detail = documentStatus == StreamStatus::Missing
+                ? "no WordDocument stream"
+                : documentStatus == StreamStatus::TooLarge ? "WordDocument stream too large"
+                                                           : "cannot read the WordDocument stream";
+        return toImportError(documentStatus, path, detail);
     }
 
     // File information block.
@@ -495,13 +494,12 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
 
     std::vector<std::uint8_t> table;
     const char *tableName = (flags & 0x0200) ? "1Table" : "0Table";
-    switch (storage->readStream(tableName, limits.maxInflatedBytes, table, limits.stop)) {
-    case Ole2Storage::StreamStatus::Ok: break;
-    case Ole2Storage::StreamStatus::Stopped: return stoppedError(path);
-    case Ole2Storage::StreamStatus::TooLarge:
-        return makeError(ImportErrorKind::TooLarge, path, "table stream too large");
-    default:
-        return makeError(ImportErrorKind::Damaged, path, std::string("no ") + tableName + " stream");
+    const StreamStatus tableStatus
+            = storage->readStream(tableName, limits.maxInflatedBytes, table, limits.stop);
+    if (tableStatus != StreamStatus::Ok) {
+        return toImportError(tableStatus, path, tableStatus == StreamStatus::TooLarge
+                        ? std::string("table stream too large")
+                        : std::string("no ") + tableName + " stream");
     }
     if (lcbClx == 0 || fcClx > table.size() || table.size() - fcClx < lcbClx)
         return makeError(ImportErrorKind::Damaged, path, "no piece table");

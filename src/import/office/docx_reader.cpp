@@ -1,6 +1,6 @@
 #include "import/office/docx_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/zip_archive.h"
 #include "workspace/text_rules.h"
 
@@ -12,7 +12,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
@@ -293,18 +292,15 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
     std::string detail;
     const ZipStatus opened = archive.open(bytes, &detail);
     if (opened != ZipStatus::Ok)
-        return makeError(ImportErrorKind::Damaged, path, detail.empty() ? "not a zip archive" : detail);
+        return toImportError(opened, path, detail.empty() ? "not a zip archive" : detail);
     const ZipEntry *entry = archive.find(mainPartName(archive, limits));
     if (!entry)
         return makeError(ImportErrorKind::Damaged, path, "no word/document.xml in the package");
     std::string xml;
-    switch (archive.read(*entry, limits.maxInflatedBytes, xml, &detail, limits.stop)) {
-    case ZipStatus::Ok: break;
-    case ZipStatus::Stopped: return stoppedError(path);
-    case ZipStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case ZipStatus::Encrypted: return makeError(ImportErrorKind::PasswordProtected, path, detail);
-    default: return makeError(ImportErrorKind::Damaged, path, detail);
-    }
+    const ZipStatus status
+            = archive.read(*entry, limits.maxInflatedBytes, xml, &detail, limits.stop);
+    if (status != ZipStatus::Ok)
+        return toImportError(status, path, detail);
 
     BodyCollector collector(limits);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, '|'));

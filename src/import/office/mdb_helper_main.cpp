@@ -49,7 +49,6 @@
 namespace {
 
 using namespace veltrana;
-using namespace veltrana::office;
 
 constexpr char Usage[] =
         "usage: veltrana-mdb-reader [--memory-cap BYTES] [--max-tables N] [--max-cells N]\n"

@@ -1,6 +1,6 @@
 #include "import/office/mdb_messages.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/number_format.h"
 #include "workspace/text_rules.h"
 
@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace veltrana::office {
+namespace veltrana {
 
 namespace {
 
@@ -292,4 +292,4 @@ ImportResult MdbMessageDecoder::takeResult()
     return std::move(m_book);
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

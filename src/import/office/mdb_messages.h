@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -32,7 +32,7 @@
 //
 // Texts are UTF-8 as libmdb renders them, dates their stored number as shortest decimal text; the
 // reader trims them and shows numbers and dates as a spreadsheet does. The encoder is header-only: the helper links no library of ours.
-namespace veltrana::office {
+namespace veltrana {
 
 inline constexpr std::uint32_t MdbProtocolVersion = 2;
 // No frame is larger: a record of 255 fields of 16 KiB each is a quarter of it.
@@ -212,4 +212,4 @@ std::string mdbCellText(MdbFieldKind kind, std::string_view stored);
 // 9999-12-31. A number outside that range is no date Access holds: it is shown as a number.
 std::string mdbDateText(double stored);
 
-} // namespace veltrana::office
+} // namespace veltrana

@@ -1,7 +1,8 @@
 #include "import/office/mdb_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/mdb_messages.h"
+#include "import/office/spawned_process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,14 +15,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 #ifndef VELTRANA_MDB_READER_RELATIVE_DIR
 #define VELTRANA_MDB_READER_RELATIVE_DIR "../libexec/veltrana"
@@ -29,7 +26,6 @@ extern char **environ;
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
@@ -117,7 +113,7 @@ std::vector<std::string> helperArguments(const MdbHelper &helper, const ReadLimi
 // file is no message of ours); it inherits no other descriptor of this process.
 std::optional<ImportError> startHelper(const MdbHelper &helper,
         const std::vector<std::string> &arguments, int input, const std::filesystem::path &path,
-        pid_t &child, Descriptor &output)
+        SpawnedProcess &child, Descriptor &output)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -126,37 +122,13 @@ std::optional<ImportError> startHelper(const MdbHelper &helper,
     Descriptor readEnd(fds[0]);
     Descriptor writeEnd(fds[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-    // The helper starts with no blocked signals and every signal's default action, whatever the
-    // thread that starts it has set.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    const int result = ::posix_spawn(
-            &child, helper.program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    SpawnOptions options;
+    options.input = input >= 0 ? ChildStream::descriptor(input) : ChildStream::nullDevice();
+    options.output = ChildStream::descriptor(writeEnd.get());
+    options.error = ChildStream::nullDevice();
+    options.closeOtherDescriptors = true;
+    options.defaultSignals = true;
+    const int result = child.start(arguments, options);
     if (result != 0)
         return makeError(ImportErrorKind::Missing, path,
                 "cannot start " + helper.program.string()
@@ -167,30 +139,27 @@ std::optional<ImportError> startHelper(const MdbHelper &helper,
 
 // Waits for the helper to end and returns its wait status. A helper that is told to end, or that
 // does not end within the grace period, is killed first; none is left a zombie.
-int reap(pid_t child, bool kill, const ReadLimits &limits)
+int reap(SpawnedProcess &child, bool kill, const ReadLimits &limits)
 {
-    int status = 0;
     if (!kill) {
         const Clock::time_point deadline = Clock::now() + ExitGrace;
         std::chrono::microseconds pause { 200 };
         for (;;) {
-            const pid_t ended = ::waitpid(child, &status, WNOHANG);
-            if (ended == child)
-                return status;
-            if (ended < 0 && errno != EINTR)
+            switch (child.poll()) {
+            case SpawnedProcess::State::Ended:
+                return child.status();
+            case SpawnedProcess::State::Lost:
                 return 0;   // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
+            case SpawnedProcess::State::Running:
+                break;
+            }
             if (limits.stopRequested() || Clock::now() >= deadline)
                 break;
             std::this_thread::sleep_for(pause);
             pause = std::min(pause * 2, std::chrono::microseconds(20'000));
         }
     }
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return 0;
-    }
-    return status;
+    return child.kill().value_or(0);
 }
 
 std::string howItEnded(int status)
@@ -209,7 +178,7 @@ ImportResult runHelper(const MdbHelper &helper, const std::vector<std::string> &
         return makeError(ImportErrorKind::Missing, path,
                 std::string("the program that reads Access databases, ") + MdbHelper::ProgramName
                         + ", is not installed");
-    pid_t child = -1;
+    SpawnedProcess child;
     Descriptor output;
     if (auto failure = startHelper(helper, arguments, input, path, child, output))
         return *failure;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace veltrana::office {
+namespace veltrana {
 
 namespace {
 
@@ -263,4 +263,4 @@ std::optional<MdbTableFailure> readMdbTables(
     return std::nullopt;
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

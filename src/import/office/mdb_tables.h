@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 #include "import/office/mdb_messages.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 // The part of the Access reader that runs libmdb: only the helper program veltrana-mdb-reader
 // (and fuzzing) call it, never a process that must survive a damaged database.
-namespace veltrana::office {
+namespace veltrana {
 
 // Where the tables go as they are read.
 class MdbTableSink
@@ -40,4 +40,4 @@ struct MdbTableFailure
 std::optional<MdbTableFailure> readMdbTables(
         std::span<std::uint8_t> database, const ReadLimits &limits, MdbTableSink &sink);
 
-} // namespace veltrana::office
+} // namespace veltrana

@@ -16,9 +16,6 @@ namespace {
 
 using Token = NumberFormat::Token;
 using Section = NumberFormat::Section;
-using office::appendDateSection;
-using office::appendInt;
-using office::MaxSerial;
 
 // Locales that stand for the system's own long date and long time formats, whatever code
 // follows them; they are shown as a Chinese (PRC) system shows them.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace veltrana::office {
+namespace veltrana {
 
 namespace {
 
@@ -187,4 +187,4 @@ void appendDateSection(const Section &section, double value, bool date1904, std:
     }
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

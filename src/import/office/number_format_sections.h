@@ -66,8 +66,6 @@ struct NumberFormat::Section
     std::shared_ptr<const Section> maskedLiterals;
 };
 
-namespace office {
-
 constexpr long long MaxSerial = 2958465;   // 9999-12-31
 
 // Appends value in decimal, with leading zeros up to minDigits digits.
@@ -75,7 +73,5 @@ void appendInt(long long value, int minDigits, std::string &out);
 // Appends a date or time (value is a serial day number with the time as its fraction).
 void appendDateSection(const NumberFormat::Section &section, double value, bool date1904,
         std::string &out);
-
-} // namespace office
 
 } // namespace veltrana

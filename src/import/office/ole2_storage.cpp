@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace veltrana::office {
+namespace veltrana {
 
 namespace {
 
@@ -224,4 +224,4 @@ Ole2Storage::StreamStatus Ole2Storage::readStream(const char *name, std::uint64_
     return status;
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

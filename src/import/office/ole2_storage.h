@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrana::office {
+namespace veltrana {
 
 // The first eight bytes of every compound (OLE2) file.
 bool hasOle2Signature(std::span<const std::uint8_t> bytes);
@@ -37,4 +37,4 @@ private:
     void *m_infile;   // GsfInfile
 };
 
-} // namespace veltrana::office
+} // namespace veltrana

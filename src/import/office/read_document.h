@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/office/document_kind.h"
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 
 #include <filesystem>
 
@@ -11,6 +11,7 @@ namespace veltrana {
 // where the content says otherwise, from the content: a .xls that is really a zip package is read
 // as a workbook, an encrypted package gives PasswordProtected, a web page or XML spreadsheet saved
 // as .xls is read as its table. A missing file gives Missing, an unknown extension UnknownKind.
+// The book says which kind the file was read as.
 ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits = {});
 
 } // namespace veltrana

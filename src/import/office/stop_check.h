@@ -1,11 +1,11 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 
 #include <atomic>
 #include <cstdint>
 
-namespace veltrana::office {
+namespace veltrana {
 
 // Looks at a stop flag at the first call and then at every interval-th call, so that a loop over
 // rows, records or tokens may ask at every step for next to nothing.
@@ -37,4 +37,4 @@ private:
     std::uint32_t m_countdown = 1;
 };
 
-} // namespace veltrana::office
+} // namespace veltrana

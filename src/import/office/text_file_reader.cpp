@@ -1,5 +1,6 @@
 #include "import/office/text_file_reader.h"
 
+#include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "import/office/text_decoding.h"
 #include "import/office/xlsx_cells.h"
@@ -15,11 +16,6 @@
 namespace veltrana {
 
 namespace {
-
-ImportError makeError(ImportErrorKind kind, const std::string &path, std::string detail)
-{
-    return ImportError { kind, path, std::move(detail) };
-}
 
 // One pass over delimited text, a field at a time. A field is a view of the text where it can
 // be (every unquoted field, and a quoted one without doubled quotes), otherwise of a scratch
@@ -245,7 +241,7 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
             return makeError(ImportErrorKind::Damaged, pathForErrors, *problem);
         DelimitedScanner scanner(text, detectDelimiter(text));
         CellCollector cells(limits);
-        office::StopCheck stop(limits);
+        StopCheck stop(limits);
         std::uint32_t row = 0;
         std::uint32_t column = 0;
         const auto where = [&]() {

@@ -1,6 +1,6 @@
 #include "import/office/xls_markup_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/document_kind.h"
 #include "import/office/number_format.h"
 #include "import/office/stop_check.h"
@@ -16,7 +16,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 

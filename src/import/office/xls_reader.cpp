@@ -1,6 +1,6 @@
 #include "import/office/xls_reader.h"
 
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/number_format.h"
 #include "import/office/stop_check.h"
@@ -15,7 +15,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
@@ -548,18 +547,16 @@ ImportResult readXlsData(std::span<const std::uint8_t> bytes, const std::filesys
     const auto &storage = std::get<std::unique_ptr<Ole2Storage>>(opened);
     std::vector<std::uint8_t> stream;
     auto status = storage->readStream("Workbook", limits.maxInflatedBytes, stream, limits.stop);
-    if (status == Ole2Storage::StreamStatus::Stopped)
-        return stoppedError(path);
-    if (status == Ole2Storage::StreamStatus::Missing) {
-        if (storage->hasStream("Book"))
-            return makeError(ImportErrorKind::UnknownKind, path,
-                    "Excel 5.0/95 and older workbooks are not read; save as Excel 97-2003 or .xlsx");
-        return makeError(ImportErrorKind::Damaged, path, "no Workbook stream");
+    using StreamStatus = Ole2Storage::StreamStatus;
+    if (status == StreamStatus::Missing && storage->hasStream("Book"))
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "Excel 5.0/95 and older workbooks are not read; save as Excel 97-2003 or .xlsx");
+    if (status != StreamStatus::Ok) {
+        const char *detail = status == StreamStatus::Missing ? "no Workbook stream"
+                : status == StreamStatus::TooLarge           ? "workbook stream too large"
+                                                             : "cannot read the Workbook stream";
+        return toImportError(status, path, detail);
     }
-    if (status == Ole2Storage::StreamStatus::TooLarge)
-        return makeError(ImportErrorKind::TooLarge, path, "workbook stream too large");
-    if (status != Ole2Storage::StreamStatus::Ok)
-        return makeError(ImportErrorKind::Damaged, path, "cannot read the Workbook stream");
     return XlsReader(stream, path, limits).read();
 }
 

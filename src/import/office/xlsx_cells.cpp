@@ -119,7 +119,7 @@ bool CellCollector::build(Table &table, std::string *detail)
     const std::uint64_t columns = range.columns();
     filled.setColumnCount(static_cast<int>(columns));
     filled.reserveRows(static_cast<int>(rows));
-    office::StopCheck stop(m_limits);
+    StopCheck stop(m_limits);
     std::size_t at = 0;
     for (std::uint32_t row = firstRow; row <= lastRow; ++row) {
         if (stop.requested()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 #include "import/office/used_range.h"
 
 #include <cstddef>

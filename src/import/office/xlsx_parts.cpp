@@ -192,7 +192,7 @@ bool SharedStringTable::holdsValue(std::uint32_t index) const
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
         const std::atomic<bool> *stop)
 {
-    office::StopCheck stopCheck(stop);
+    StopCheck stopCheck(stop);
     XmlScanner scanner(xml, true);
     std::string current;
     bool inItem = false;

@@ -1,5 +1,6 @@
 #include "import/office/xlsx_reader.h"
 
+#include "import/office/reader_support.h"
 #include "import/office/xlsx_cells.h"
 #include "import/office/xlsx_parts.h"
 #include "import/office/xlsx_sheet.h"
@@ -17,25 +18,6 @@ constexpr std::string_view WorksheetType = "/worksheet";
 constexpr std::string_view OfficeDocumentType = "/officeDocument";
 constexpr std::string_view SharedStringsType = "/sharedStrings";
 constexpr std::string_view StylesType = "/styles";
-
-ImportError makeError(ImportErrorKind kind, const std::string &path, std::string detail)
-{
-    return ImportError { kind, path, std::move(detail) };
-}
-
-ImportErrorKind kindOf(ZipStatus status)
-{
-    switch (status) {
-    case ZipStatus::TooLarge:
-        return ImportErrorKind::TooLarge;
-    case ZipStatus::Encrypted:
-        return ImportErrorKind::PasswordProtected;
-    case ZipStatus::Stopped:
-        return ImportErrorKind::Stopped;
-    default:
-        return ImportErrorKind::Damaged;
-    }
-}
 
 struct SharedStrings
 {
@@ -86,7 +68,7 @@ std::optional<std::string> WorkbookReader::readPart(const std::string &name, boo
     const ZipStatus status
             = m_zip.read(*entry, m_limits.maxInflatedBytes, text, &detail, m_limits.stop);
     if (status != ZipStatus::Ok) {
-        m_error = error(kindOf(status), detail);
+        m_error = error(toImportErrorKind(status), detail);
         return std::nullopt;
     }
     return text;
@@ -104,7 +86,7 @@ ImportResult WorkbookReader::read()
         return error(ImportErrorKind::Damaged, "not a zip package");
     std::string detail;
     if (const ZipStatus status = m_zip.open(m_bytes, &detail); status != ZipStatus::Ok)
-        return error(kindOf(status), detail);
+        return error(toImportErrorKind(status), detail);
 
     // The package relationships name the workbook part.
     std::string workbookPart = "xl/workbook.xml";
@@ -167,7 +149,7 @@ ImportResult WorkbookReader::read()
                 partDetail = xml.detail();
             }
             if (status != ZipStatus::Ok) {
-                result.error = error(kindOf(status), partDetail);
+                result.error = error(toImportErrorKind(status), partDetail);
                 return result;
             }
             if (!parseSharedStrings(xml.view(), result.strings, &partDetail, m_limits.stop)) {
@@ -225,7 +207,7 @@ ImportResult WorkbookReader::read()
         if (const ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, buffer, &detail);
                 status != ZipStatus::Ok) {
             takeSharedStrings();
-            return error(kindOf(status), detail);
+            return error(toImportErrorKind(status), detail);
         }
         // The sheet inflates on another thread while this one reads what has arrived.
         std::future<void> inflating = std::async(std::launch::async,

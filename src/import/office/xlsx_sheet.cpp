@@ -1,6 +1,7 @@
 #include "import/office/xlsx_sheet.h"
 
 #include "import/office/number_format.h"
+#include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
 #include "workspace/text_rules.h"
@@ -65,15 +66,6 @@ std::string_view attributeText(std::string_view raw, std::string &decoded)
         return raw;
     decoded = xmlAttributeValueText(raw);
     return decoded;
-}
-
-ImportErrorKind problemKind(ZipStatus status)
-{
-    switch (status) {
-    case ZipStatus::TooLarge: return ImportErrorKind::TooLarge;
-    case ZipStatus::Stopped: return ImportErrorKind::Stopped;
-    default: return ImportErrorKind::Damaged;
-    }
 }
 
 class SheetReader
@@ -433,7 +425,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
     XmlScanner scanner({ buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
             (seen & InflatedBuffer::FinishedBit) != 0);
     SheetReader reader(context, cells, problem);
-    office::StopCheck stop(context.stop);
+    StopCheck stop(context.stop);
     while (true) {
         if (stop.requested()) {
             problem.kind = ImportErrorKind::Stopped;
@@ -452,7 +444,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
             seen = now;
             const bool finished = (seen & InflatedBuffer::FinishedBit) != 0;
             if (finished && buffer.status() != ZipStatus::Ok) {
-                problem.kind = problemKind(buffer.status());
+                problem.kind = toImportErrorKind(buffer.status());
                 problem.detail = buffer.detail();
                 return false;
             }
@@ -461,8 +453,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
         }
         if (token.kind == XmlTokenKind::End) {
             if (buffer.status() != ZipStatus::Ok) {
-                problem.kind = buffer.status() == ZipStatus::Stopped ? ImportErrorKind::Stopped
-                                                                     : ImportErrorKind::Damaged;
+                problem.kind = toImportErrorKind(buffer.status());
                 problem.detail = buffer.detail();
                 return false;
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
 #include "import/office/xlsx_cells.h"
 #include "import/office/xlsx_parts.h"
 #include "import/office/zip_archive.h"

@@ -46,6 +46,8 @@ struct ImportError
     std::string detail;   // library message or position, for the message text
 };
 
+enum class DocumentKind { Workbook, OldWorkbook, WordDocument, OldWordDocument, Database, Text, Unknown };
+
 // One worksheet, database table or document body, read whole.
 struct ImportedSheet
 {
@@ -58,10 +60,11 @@ struct ImportedBook
     std::vector<ImportedSheet> sheets;   // at most ReadLimits::maxSheets, in the file's order
     // Names of the sheets or tables beyond the limit, which were not read.
     std::vector<std::string> skippedSheets;
+    // What the file was read as, from its content where that overrides the extension (a .doc
+    // that holds a workbook is a workbook); Unknown from a reader that does not say.
+    DocumentKind kind = DocumentKind::Unknown;
 };
 
 using ImportResult = std::variant<ImportedBook, ImportError>;
-
-enum class DocumentKind { Workbook, OldWorkbook, WordDocument, OldWordDocument, Database, Text, Unknown };
 
 } // namespace veltrana

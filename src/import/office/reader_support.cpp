@@ -1,4 +1,4 @@
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 
 #include "import/office/ole2_storage.h"
 #include "import/office/used_range.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace veltrana::office {
+namespace veltrana {
 
 void appendUtf8(std::string &out, char32_t codePoint)
 {
@@ -269,4 +269,41 @@ ImportError stoppedError(const std::filesystem::path &path)
     return makeError(ImportErrorKind::Stopped, path, {});
 }
 
-} // namespace veltrana::office
+ImportErrorKind toImportErrorKind(FileReadStatus status)
+{
+    switch (status) {
+    case FileReadStatus::Missing: return ImportErrorKind::Missing;
+    case FileReadStatus::NoPermission: return ImportErrorKind::NoPermission;
+    case FileReadStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case FileReadStatus::Stopped: return ImportErrorKind::Stopped;
+    case FileReadStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
+ImportErrorKind toImportErrorKind(ZipStatus status)
+{
+    switch (status) {
+    case ZipStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case ZipStatus::Encrypted: return ImportErrorKind::PasswordProtected;
+    case ZipStatus::Stopped: return ImportErrorKind::Stopped;
+    case ZipStatus::Damaged:
+    case ZipStatus::Unsupported:
+    case ZipStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
+ImportErrorKind toImportErrorKind(Ole2Storage::StreamStatus status)
+{
+    switch (status) {
+    case Ole2Storage::StreamStatus::TooLarge: return ImportErrorKind::TooLarge;
+    case Ole2Storage::StreamStatus::Stopped: return ImportErrorKind::Stopped;
+    case Ole2Storage::StreamStatus::Missing:
+    case Ole2Storage::StreamStatus::ReadError:
+    case Ole2Storage::StreamStatus::Ok: break;
+    }
+    return ImportErrorKind::Damaged;
+}
+
+} // namespace veltrana

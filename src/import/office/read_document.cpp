@@ -1,7 +1,7 @@
 #include "import/office/read_document.h"
 
 #include "import/office/doc_reader.h"
-#include "import/office/doc_text.h"
+#include "import/office/reader_support.h"
 #include "import/office/docx_reader.h"
 #include "import/office/mdb_reader.h"
 #include "import/office/ole2_storage.h"
@@ -21,7 +21,6 @@
 
 namespace veltrana {
 
-using namespace office;
 
 namespace {
 
@@ -69,6 +68,14 @@ std::optional<HeadProblem> readHead(const std::filesystem::path &path, std::vect
     return std::nullopt;
 }
 
+// The result of a reader, with the kind it read the file as.
+ImportResult readAs(DocumentKind kind, ImportResult result)
+{
+    if (ImportedBook *book = std::get_if<ImportedBook>(&result))
+        book->kind = kind;
+    return result;
+}
+
 ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind kind,
         const ReadLimits &limits)
 {
@@ -82,9 +89,9 @@ ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind ki
         const bool workbook = storage->hasStream("Workbook") || storage->hasStream("Book");
         const bool document = storage->hasStream("WordDocument");
         if (workbook && (!document || kind != DocumentKind::OldWordDocument))
-            return readXlsData(bytes, path, limits);
+            return readAs(DocumentKind::OldWorkbook, readXlsData(bytes, path, limits));
         if (document)
-            return readDocData(bytes, path, limits);
+            return readAs(DocumentKind::OldWordDocument, readDocData(bytes, path, limits));
         return makeError(ImportErrorKind::UnknownKind, path,
                 "a compound document that holds neither a workbook nor a Word document");
     });
@@ -137,16 +144,16 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
     switch (contentSignature(head)) {
     case ContentSignature::Empty:
         if (kind == DocumentKind::Text)
-            return readTextTable(path, limits);
+            return readAs(kind, readTextTable(path, limits));
         return makeError(ImportErrorKind::Damaged, path, "the file is empty");
     case ContentSignature::Zip:
         switch (kind) {
         case DocumentKind::WordDocument:
         case DocumentKind::OldWordDocument:
-            return readDocx(path, limits);
+            return readAs(DocumentKind::WordDocument, readDocx(path, limits));
         case DocumentKind::Workbook:
         case DocumentKind::OldWorkbook:
-            return readXlsx(path, limits);
+            return readAs(DocumentKind::Workbook, readXlsx(path, limits));
         default:
             return makeError(ImportErrorKind::UnknownKind, path,
                     "a zip archive, not a " + std::string(documentKindName(kind)));
@@ -157,25 +164,25 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
                     "an Office 97-2003 file, not a " + std::string(documentKindName(kind)));
         return readCompoundFile(path, kind, limits);
     case ContentSignature::AccessDatabase:
-        return readMdb(path, limits);
+        return readAs(DocumentKind::Database, readMdb(path, limits));
     case ContentSignature::Html:
     case ContentSignature::SpreadsheetXml:
         if (kind == DocumentKind::OldWorkbook || kind == DocumentKind::Workbook)
-            return readMarkupTable(path, limits);
+            return readAs(kind, readMarkupTable(path, limits));
         if (kind == DocumentKind::Text)
-            return readTextTable(path, limits);
+            return readAs(kind, readTextTable(path, limits));
         return makeError(ImportErrorKind::UnknownKind, path,
                 "a web page, not a " + std::string(documentKindName(kind)));
     case ContentSignature::Other:
         break;
     }
     switch (kind) {
-    case DocumentKind::Workbook: return readXlsx(path, limits);
-    case DocumentKind::OldWorkbook: return readXls(path, limits);
-    case DocumentKind::WordDocument: return readDocx(path, limits);
-    case DocumentKind::OldWordDocument: return readDoc(path, limits);
-    case DocumentKind::Database: return readMdb(path, limits);
-    case DocumentKind::Text: return readTextTable(path, limits);
+    case DocumentKind::Workbook: return readAs(kind, readXlsx(path, limits));
+    case DocumentKind::OldWorkbook: return readAs(kind, readXls(path, limits));
+    case DocumentKind::WordDocument: return readAs(kind, readDocx(path, limits));
+    case DocumentKind::OldWordDocument: return readAs(kind, readDoc(path, limits));
+    case DocumentKind::Database: return readAs(kind, readMdb(path, limits));
+    case DocumentKind::Text: return readAs(kind, readTextTable(path, limits));
     case DocumentKind::Unknown: break;
     }
     return makeError(ImportErrorKind::UnknownKind, path, "unknown file kind");

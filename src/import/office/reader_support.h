@@ -1,6 +1,8 @@
 #pragma once
 
-#include "import/office/document_reader.h"
+#include "import/office/import_result.h"
+#include "import/office/ole2_storage.h"
+#include "import/office/zip_archive.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,7 +18,7 @@
 #include <vector>
 
 // Small text and file helpers shared by the binary and XML document readers.
-namespace veltrana::office {
+namespace veltrana {
 
 
 void appendUtf8(std::string &out, char32_t codePoint);
@@ -90,7 +92,21 @@ ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, s
 // What a reader returns once it has seen the stop flag.
 ImportError stoppedError(const std::filesystem::path &path);
 
-class Ole2Storage;
+// What a failed file read, zip member or compound-file stream means for the import: every reader
+// reports a status the same way. An encrypted part is PasswordProtected wherever it sits; Ok is no
+// failure and never asked about.
+ImportErrorKind toImportErrorKind(FileReadStatus status);
+ImportErrorKind toImportErrorKind(ZipStatus status);
+ImportErrorKind toImportErrorKind(Ole2Storage::StreamStatus status);
+// The error for a failed status; a stop carries no detail, like every other stop.
+template<typename Status>
+ImportError toImportError(Status status, const std::filesystem::path &path, std::string detail)
+{
+    const ImportErrorKind kind = toImportErrorKind(status);
+    if (kind == ImportErrorKind::Stopped)
+        return stoppedError(path);
+    return makeError(kind, path, std::move(detail));
+}
 
 // Opens the compound file of an old workbook or document; an empty, damaged or encrypted file
 // gives the error to report instead. what names the content in the detail ("the workbook").
@@ -104,13 +120,10 @@ ImportResult readFileWith(const std::filesystem::path &path, const ReadLimits &l
 {
     std::vector<std::uint8_t> bytes;
     std::string detail;
-    switch (readWholeFile(path, limits.maxInflatedBytes, bytes, detail, limits.stop)) {
-    case FileReadStatus::Missing: return makeError(ImportErrorKind::Missing, path, detail);
-    case FileReadStatus::NoPermission: return makeError(ImportErrorKind::NoPermission, path, {});
-    case FileReadStatus::TooLarge: return makeError(ImportErrorKind::TooLarge, path, detail);
-    case FileReadStatus::Stopped: return stoppedError(path);
-    case FileReadStatus::Ok: break;
-    }
+    const FileReadStatus status
+            = readWholeFile(path, limits.maxInflatedBytes, bytes, detail, limits.stop);
+    if (status != FileReadStatus::Ok)
+        return toImportError(status, path, std::move(detail));
     return read(std::span<const std::uint8_t>(bytes));
 }
 
@@ -121,4 +134,4 @@ inline std::uint32_t readU32(const std::uint8_t *p)
             | (std::uint32_t(p[3]) << 24);
 }
 
-} // namespace veltrana::office
+} // namespace veltrana

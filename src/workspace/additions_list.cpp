@@ -1,15 +1,10 @@
-#include "extraction/additions_import.h"
+#include "workspace/additions_list.h"
 
-#include "extraction/result_procedures.h"
-#include "import/import_driver.h"
-#include "import/office/doc_text.h"
-#include "import/office/text_decoding.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
-#include <sstream>
-#include <vector>
+#include <string>
 
 namespace veltrana {
 
@@ -47,14 +42,22 @@ void appendToList(Workspace &workspace, std::string_view lines)
     list += lines;
 }
 
-// Says why a file gave no additions, in the words used for every other file.
-std::string additionsFileMessage(const std::filesystem::path &path, office::FileReadStatus status,
-        const std::string &detail)
+// The lines of a text cut at every CR LF that hold something, each ending in CR LF.
+std::string nonEmptyLines(std::string_view text)
 {
-    const ImportErrorKind kind = status == office::FileReadStatus::TooLarge ? ImportErrorKind::TooLarge
-            : status == office::FileReadStatus::NoPermission               ? ImportErrorKind::NoPermission
-                                                                            : ImportErrorKind::Missing;
-    return importErrorMessage({ kind, path.string(), detail }, AdditionsTexts::ListUnchanged);
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(LineBreak, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start) {
+            lines.append(text, start, end - start);
+            lines += LineBreak;
+        }
+        start = end + LineBreak.size();
+    }
+    return lines;
 }
 
 } // namespace
@@ -85,51 +88,11 @@ void appendAdditions(Workspace &workspace, std::string_view text)
     workspace.notifyChanged();
 }
 
-bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesystem::path &path)
-{
-    // Only a regular file of a sensible size: a FIFO would block and a device such as /dev/zero
-    // would never end.
-    std::vector<std::uint8_t> bytes;
-    std::string detail;
-    const office::FileReadStatus status
-            = office::readWholeFile(path, MaxAdditionsFileBytes, bytes, detail, nullptr);
-    if (status != office::FileReadStatus::Ok) {
-        removeEmptyAdditionLines(workspace);
-        ui.message(AdditionsTexts::Title, additionsFileMessage(path, status, detail), Buttons::Ok);
-        return false;
-    }
-    appendAdditions(workspace, decodeTextFile(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
-    return true;
-}
-
-void importAdditionsCommand(Workspace &workspace, UiPort &ui)
-{
-    if (refuseWhileBusy(workspace, ui))
-        return;
-    FileDialogRequest request;
-    request.title = "欲打开的文件";
-    request.filter = "txt文件 (*.txt)|*.txt";
-    request.proposedPath = "添加项文件.txt";
-    const auto path = ui.chooseOpenFile(request);
-    if (path)
-        importAdditionsFromFile(workspace, ui, *path);
-    else
-        removeEmptyAdditionLines(workspace);
-}
-
 bool addAdditionValue(Workspace &workspace, UiPort &ui, std::string_view typed)
 {
     if (refuseWhileBusy(workspace, ui))
         return false;
-    std::vector<std::string> values;
-    appendLines(values, stripSpaces(withWindowsLineEnds(typed)));
-    std::string added;
-    for (const std::string &value : values) {
-        if (!value.empty()) {
-            added += value;
-            added += LineBreak;
-        }
-    }
+    const std::string added = nonEmptyLines(stripSpaces(withWindowsLineEnds(typed)));
     if (added.empty()) {
         ui.message(AdditionsTexts::Title, AdditionsTexts::EmptyValue, Buttons::Ok);
         return false;

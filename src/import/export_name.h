@@ -1,16 +1,11 @@
 #pragma once
 
-#include "workspace/row_tags.h"
 #include "workspace/table.h"
 
 #include <string>
 #include <string_view>
 
 namespace veltrana {
-
-// The spreadsheet name of column n (1 -> A, 26 -> Z, 27 -> AA, 702 -> ZZ); two letters at most,
-// empty for n outside 1..702.
-std::string columnLetters(int n);
 
 // True when some cell of the first three rows (the title row counts) holds any text; spaces are
 // text here.

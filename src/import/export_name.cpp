@@ -1,12 +1,10 @@
-#include "import/row_tags.h"
+#include "import/export_name.h"
 
 #include <algorithm>
 
 namespace veltrana {
 
 namespace {
-
-constexpr int MaxLetterColumns = 26 * 27;   // "ZZ"
 
 // The text before the last full stop; empty when there is none.
 std::string_view baseName(std::string_view fileName)
@@ -16,19 +14,6 @@ std::string_view baseName(std::string_view fileName)
 }
 
 } // namespace
-
-std::string columnLetters(int n)
-{
-    if (n < 1 || n > MaxLetterColumns)
-        return {};
-    if (n <= 26)
-        return std::string(1, static_cast<char>('A' + n - 1));
-    const int whole = n / 26;
-    const int rest = n % 26;
-    if (rest == 0)
-        return { static_cast<char>('A' + whole - 2), 'Z' };
-    return { static_cast<char>('A' + whole - 1), static_cast<char>('A' + rest - 1) };
-}
 
 bool hasContent(const Table &table)
 {
