@@ -72,7 +72,8 @@ AdditionsEditor::AdditionsEditor(Workspace &workspace, UiPort &ui, QWidget *main
     // The box starts empty: the instruction is only its name.
     m_addBox = place<QLineEdit>(m_addPanel, "编辑框辖区添加", { 16, 39, 168, 24 });
     m_addBox->setAccessibleName(instruction);
-    m_importButton = place<QPushButton>(m_addPanel, "导入辖区文本", { 27, 72, 41, 24 }, QStringLiteral("导入"));
+    m_importButton = place<QPushButton>(m_addPanel, "导入辖区文本", { 27, 72, 41, 24 },
+            QStringLiteral("导入"));
     m_clearButton = place<QPushButton>(m_addPanel, "清空", { 79, 72, 41, 24 }, QStringLiteral("清空"));
     m_hideButton = place<QPushButton>(m_addPanel, "隐藏", { 132, 72, 41, 24 }, QStringLiteral("隐藏"));
 

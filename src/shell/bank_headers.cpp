@@ -51,7 +51,8 @@ BankHeaders::BankHeaders(QWidget *window) : QObject(window)
         } else {
             place<QLabel>(header, "透明标签8", { 15, 10, 166, 16 }, QStringLiteral("选择框与工作表对应(左同)"));
             place<QLabel>(header, "透明标签2", { 183, 10, 100, 16 }, QStringLiteral("被提取的文档"));
-            m_macroBox = place<QCheckBox>(header, "选择框_宏", { 288, 10, 72, 16 }, QStringLiteral("表包含宏"));
+            m_macroBox = place<QCheckBox>(header, "选择框_宏", { 288, 10, 72, 16 },
+                    QStringLiteral("表包含宏"));
         }
         place<QLabel>(header, design.tablesLabelName, design.tablesLabel, QStringLiteral("参与比对的表"));
     }
@@ -60,13 +61,15 @@ BankHeaders::BankHeaders(QWidget *window) : QObject(window)
             const QString number = QString::number(slot + 1);
             auto *box = new QCheckBox(header(design.bank));
             box->setObjectName(QString::fromUtf8(design.boxName) + number);
-            box->setGeometry(QRect(QPoint(design.boxLeft[static_cast<std::size_t>(slot)], design.boxTop), BoxSize));
+            const int left = design.boxLeft[static_cast<std::size_t>(slot)];
+            box->setGeometry(QRect(QPoint(left, design.boxTop), BoxSize));
             const QString caption = QString::fromUtf8(design.boxCaption) + number;
             box->setAccessibleName(caption);
             box->setToolTip(caption);
             const BankId bank = design.bank;
-            connect(box, &QCheckBox::clicked, this,
-                    [this, bank, slot](bool checked) { emit participationClicked(bank, slot, checked); });
+            connect(box, &QCheckBox::clicked, this, [this, bank, slot](bool checked) {
+                emit participationClicked(bank, slot, checked);
+            });
             m_participation[sideOf(bank)][static_cast<std::size_t>(slot)] = box;
         }
     }
@@ -91,8 +94,8 @@ void BankHeaders::showWorkspace(const Workspace &workspace)
         const Bank &bank = workspace.bank(design.bank);
         for (int slot = 0; slot < SlotsPerBank; ++slot) {
             const ParticipationBox &box = bank.boxes[static_cast<std::size_t>(slot)];
-            showCheckBox(m_participation[sideOf(design.bank)][static_cast<std::size_t>(slot)], box.checked,
-                    box.enabled);
+            QCheckBox *shown = m_participation[sideOf(design.bank)][static_cast<std::size_t>(slot)];
+            showCheckBox(shown, box.checked, box.enabled);
         }
     }
     const ConditionControls &condition = workspace.condition;

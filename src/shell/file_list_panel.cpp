@@ -29,7 +29,8 @@ constexpr int FileListCheckWidth = 40;
 
 } // namespace
 
-FileListPanel::FileListPanel(Table &queryList, Table &sourceList, QWidget *parent) : QGroupBox(parent)
+FileListPanel::FileListPanel(Table &queryList, Table &sourceList, QWidget *parent)
+    : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("分组框5"));
     // Shown only while the batch mode asks for it.

@@ -2,8 +2,6 @@
 
 #include "batch/auto_compare.h"
 #include "batch/batch_lists.h"
-#include "extraction/condition_controls.h"
-#include "extraction/condition_model.h"
 #include "extraction/extraction_run.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
@@ -101,9 +99,10 @@ void MainWindow::buildHeaders()
 {
     m_headers = new BankHeaders(this);
     m_headers->setLayoutGeometry(m_layout);
-    connect(m_headers, &BankHeaders::participationClicked, this, [this](BankId bank, int slot, bool checked) {
-        run([&] { setParticipation(*m_workspace, *m_port, bank, slot, checked); });
-    });
+    connect(m_headers, &BankHeaders::participationClicked, this,
+            [this](BankId bank, int slot, bool checked) {
+                run([&] { setParticipation(*m_workspace, *m_port, bank, slot, checked); });
+            });
     connect(m_headers, &BankHeaders::additionsBoxClicked, this, [this](bool checked) {
         run([&] { setAdditionsIncluded(*m_workspace, *m_port, checked); });
     });
@@ -131,8 +130,8 @@ void MainWindow::buildTabs()
         { BankId::Result, "选择夹3", "文档提取结果", "高级表格_被提出", "提取结果表" },
     } };
     for (const TabsDesign &design : designs) {
-        auto *bankTabs = new BankTabs(m_workspace->bank(design.bank), QString::fromUtf8(design.gridName),
-                QString::fromUtf8(design.gridCaption), this);
+        auto *bankTabs = new BankTabs(m_workspace->bank(design.bank),
+                QString::fromUtf8(design.gridName), QString::fromUtf8(design.gridCaption), this);
         bankTabs->setObjectName(QString::fromUtf8(design.name));
         bankTabs->setAccessibleName(QString::fromUtf8(design.caption));
         m_tabs[static_cast<std::size_t>(design.bank)] = bankTabs;
@@ -214,12 +213,14 @@ void MainWindow::buildCommandPanel()
     });
     // "帮助更新": the help page is written afresh and opened; failures are silent.
     connect(m_conditionPanel, &ConditionPanel::helpClicked, this, [this] { showHelp(m_openUrl); });
-    connect(m_conditionPanel, &ConditionPanel::resultAreaToggleClicked, this, [this] { toggleResultArea(); });
+    connect(m_conditionPanel, &ConditionPanel::resultAreaToggleClicked, this,
+            [this] { toggleResultArea(); });
 }
 
 void MainWindow::buildFileListPanel()
 {
-    m_fileListPanel = new FileListPanel(m_workspace->queryFileList, m_workspace->sourceFileList, this);
+    m_fileListPanel =
+            new FileListPanel(m_workspace->queryFileList, m_workspace->sourceFileList, this);
     m_fileListPanel->setLayoutGeometry(m_layout);
     connect(m_fileListPanel, &FileListPanel::menuRequested, this, &MainWindow::popUpMenu);
 }
