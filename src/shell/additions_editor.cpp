@@ -2,6 +2,7 @@
 
 #include "import/additions_file.h"
 #include "shell/additions_docking.h"
+#include "shell/widget_placement.h"
 #include "workspace/additions_list.h"
 #include "workspace/long_command.h"
 #include "workspace/workspace.h"
@@ -28,23 +29,6 @@ namespace {
 constexpr int ContentLeft = 4;
 constexpr int ContentWidth = 200;
 constexpr QSize AddPanelSize { 200, 103 };
-
-template <typename Widget>
-Widget *place(QWidget *parent, const char *name, QRect geometry, const QString &caption)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(geometry);
-    widget->setAccessibleName(caption);
-    return widget;
-}
-
-QPushButton *button(QWidget *parent, const char *name, QRect geometry, const QString &caption)
-{
-    auto *pushButton = place<QPushButton>(parent, name, geometry, caption);
-    pushButton->setText(caption);
-    return pushButton;
-}
 
 // The box's text in the list's form: its lines joined by CR LF. Block texts keep every character
 // as typed (a no-break space stays one), and a line break inside a block ends a value as well.
@@ -85,12 +69,14 @@ AdditionsEditor::AdditionsEditor(Workspace &workspace, UiPort &ui, QWidget *main
             QStringLiteral("添加"));
     const QString instruction = QStringLiteral("添加编辑，回车换行或结束！");
     auto *label = place<QLabel>(m_addPanel, "透明标签1", { 8, 7, 184, 32 }, instruction);
-    label->setText(instruction);
     label->setWordWrap(true);
-    m_addBox = place<QLineEdit>(m_addPanel, "编辑框辖区添加", { 16, 39, 168, 24 }, instruction);
-    m_importButton = button(m_addPanel, "导入辖区文本", { 27, 72, 41, 24 }, QStringLiteral("导入"));
-    m_clearButton = button(m_addPanel, "清空", { 79, 72, 41, 24 }, QStringLiteral("清空"));
-    m_hideButton = button(m_addPanel, "隐藏", { 132, 72, 41, 24 }, QStringLiteral("隐藏"));
+    // The box starts empty: the instruction is only its name.
+    m_addBox = place<QLineEdit>(m_addPanel, "编辑框辖区添加", { 16, 39, 168, 24 });
+    m_addBox->setAccessibleName(instruction);
+    m_importButton = place<QPushButton>(m_addPanel, "导入辖区文本", { 27, 72, 41, 24 },
+            QStringLiteral("导入"));
+    m_clearButton = place<QPushButton>(m_addPanel, "清空", { 79, 72, 41, 24 }, QStringLiteral("清空"));
+    m_hideButton = place<QPushButton>(m_addPanel, "隐藏", { 132, 72, 41, 24 }, QStringLiteral("隐藏"));
 
     connect(m_addBox, &QLineEdit::returnPressed, this, &AdditionsEditor::addValue);
     connect(m_importButton, &QPushButton::clicked, this, &AdditionsEditor::importValues);

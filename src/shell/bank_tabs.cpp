@@ -2,6 +2,7 @@
 
 #include "shell/grid_view.h"
 #include "shell/qt_text.h"
+#include "workspace/control_commands.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -40,8 +41,7 @@ BankTabs::BankTabs(Bank &bank, const QString &gridName, const QString &gridCapti
         addTab(page, toQString(bank.captions[static_cast<std::size_t>(slot)]));
     }
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < SlotsPerBank)
-            m_bank.currentPage = index;
+        selectPage(m_bank, index);
     });
     refresh();
 }

@@ -1,10 +1,10 @@
 #include "shell/main_window.h"
 #include "extraction/condition_controls.h"
 #include "output/temporary_paths.h"
+#include "platform/download_manager_check.h"
+#include "platform/process_list.h"
 #include "shell/app_icon.h"
 #include "shell/qt_ui_port.h"
-#include "shell/download_manager_check.h"
-#include "shell/process_list.h"
 #include "shell/splash_window.h"
 #include "shell/themes.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/import_driver.h"
+#include "shell/condition_panel.h"
 #include "shell/window_layout.h"
 #include "workspace/menus.h"
 #include "workspace/workspace.h"
@@ -12,18 +13,16 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QUrl;
 
 namespace veltrana {
 
 class AdditionsEditor;
+class BankHeaders;
 class BankTabs;
-class ClickLabel;
+class FileListPanel;
 class GridView;
 class MacroStrip;
 class ProgressPanel;
@@ -31,14 +30,16 @@ class QtUiPort;
 
 // The main window: a view over the Workspace it owns. Every control stands at its design place
 // under its design name; the layout follows the window's size; what the person does goes to the
-// workspace's commands, and what they change is shown again from the workspace.
+// workspace's commands, and what they change is shown again from the workspace: once at the end
+// of the command the person started, and once in the next turn of the event loop for changes
+// announced outside a command or while a long command lets the loop run.
 class MainWindow : public QWidget, private WorkspaceObserver
 {
     Q_OBJECT
 
 public:
-    static constexpr std::string_view EnlargeText = "最大化";
-    static constexpr std::string_view RestoreText = "还原";
+    static constexpr std::string_view EnlargeText = ConditionPanel::EnlargeText;
+    static constexpr std::string_view RestoreText = ConditionPanel::RestoreText;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -61,6 +62,8 @@ public:
     void runMenuCommand(MenuId menu, MenuCommand command);
     // The context menu "比对选项" of the condition panel, as it would open now.
     std::unique_ptr<QMenu> comparisonMenu();
+    // How often the window has shown the workspace since it was made.
+    int refreshCount() const { return m_refreshCount; }
 
     // How "导出并打开" opens the workbook it has written; the desktop's default application unless
     // replaced.
@@ -87,12 +90,14 @@ private:
     void buildLabels();
     void buildCommandPanel();
     void buildFileListPanel();
-    void attachTips();
     void connectGrid(GridView *grid, BankId bank, int slotIndex);
+    BankTabs *tabs(BankId bank) const { return m_tabs[static_cast<std::size_t>(bank)]; }
 
     // Runs a command of the person's: an unexpected failure becomes a message, the window shows
     // the workspace afterwards, and a close asked for meanwhile happens when the last command ends.
     void run(const std::function<void()> &command);
+    // Shows the workspace in the next turn of the event loop, once however often it is asked.
+    void scheduleRefresh();
     void refresh();
     void applyLayout();
     void toggleResultArea();
@@ -111,51 +116,19 @@ private:
     bool m_enlarged = false;
     int m_commandDepth = 0;
     bool m_closeWanted = false;
+    bool m_refreshWanted = false;      // the workspace changed since the window last showed it
+    bool m_refreshScheduled = false;   // a refresh waits for the next turn of the event loop
+    int m_refreshCount = 0;
 
-    // Headers.
-    QGroupBox *m_queryHeader = nullptr;    // `分组框2`
-    QGroupBox *m_sourceHeader = nullptr;   // `分组框3`
-    QLabel *m_cueLabel = nullptr;          // `透明标签1`
-    QPushButton *m_additionsButton = nullptr;
-    QCheckBox *m_additionsBox = nullptr;
-    QCheckBox *m_macroBox = nullptr;
-    std::array<std::array<QCheckBox *, SlotsPerBank>, 2> m_participation {};
-
-    // Tabs and labels.
-    BankTabs *m_queryTabs = nullptr;
-    BankTabs *m_sourceTabs = nullptr;
-    BankTabs *m_resultTabs = nullptr;
+    BankHeaders *m_headers = nullptr;   // `分组框2`, `分组框3`
+    std::array<BankTabs *, 3> m_tabs {};   // `选择夹1`, `选择夹2`, `选择夹3`, by bank
     QLabel *m_queryFileName = nullptr;
     QLabel *m_sourceFileName = nullptr;
     QLabel *m_statusLine = nullptr;
     QLabel *m_enlargedStatus = nullptr;
-
-    // The command panel.
-    QGroupBox *m_commandPanel = nullptr;     // `分组框4`
-    QGroupBox *m_conditionPanel = nullptr;   // `分组框1`
-    QLabel *m_keyCaption1 = nullptr;
-    QLabel *m_keyCaption2 = nullptr;
-    QLineEdit *m_keyHeader1 = nullptr;
-    QLineEdit *m_keyHeader2 = nullptr;
-    ClickLabel *m_operator1 = nullptr;
-    ClickLabel *m_conjunction = nullptr;
-    ClickLabel *m_operator2 = nullptr;
-    QCheckBox *m_allEqualBox = nullptr;
-    QPushButton *m_extractButton = nullptr;
-    QPushButton *m_deepButton = nullptr;
-    QCheckBox *m_batchBox = nullptr;
-    QPushButton *m_panelButton = nullptr;
-    QPushButton *m_autoCompareButton = nullptr;
-    QPushButton *m_helpButton = nullptr;
-    ClickLabel *m_toggleLabel = nullptr;   // `透明标签15`
-
-    // The batch panel.
-    QGroupBox *m_fileListPanel = nullptr;   // `分组框5`
-    QGroupBox *m_queryListCaption = nullptr;
-    QGroupBox *m_sourceListCaption = nullptr;
-    GridView *m_queryFileList = nullptr;
-    GridView *m_sourceFileList = nullptr;
-
+    QGroupBox *m_commandPanel = nullptr;       // `分组框4`
+    ConditionPanel *m_conditionPanel = nullptr;   // `分组框1`
+    FileListPanel *m_fileListPanel = nullptr;     // `分组框5`
     ProgressPanel *m_progress = nullptr;
     MacroStrip *m_macroStrip = nullptr;
     AdditionsEditor *m_additionsEditor = nullptr;   // made the first time "增添" is pressed

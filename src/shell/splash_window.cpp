@@ -3,6 +3,7 @@
 #include "shell/app_icon.h"
 #include "shell/click_label.h"
 #include "shell/qt_text.h"
+#include "shell/widget_placement.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,12 +24,9 @@ constexpr int SmallestFontPixels = 9;
 
 // A label at its design place; its text stays whole, in a smaller font if it must.
 template <typename Label>
-Label *place(QWidget *parent, const char *name, QRect geometry, std::string_view text)
+Label *placeLabel(QWidget *parent, const char *name, QRect geometry, std::string_view text)
 {
-    auto *label = new Label(toQString(text), parent);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setAccessibleName(label->text());
-    label->setGeometry(geometry);
+    auto *label = place<Label>(parent, name, geometry, toQString(text));
     QFont font = label->font();
     for (int pixels = LabelFontPixels; pixels >= SmallestFontPixels; --pixels) {
         font.setPixelSize(pixels);
@@ -69,9 +67,9 @@ SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: transparent; }"
                                  "QLabel:focus { border-bottom: 1px solid #ffffff; }"));
 
-    place<QLabel>(this, "透明标签3", { 24, 257, 453, 24 }, RequirementsText);
-    m_quitLabel = place<ClickLabel>(this, "透明标签2", { 44, 307, 32, 16 }, QuitText);
-    m_enterLabel = place<ClickLabel>(this, "透明标签1", { 409, 307, 48, 16 }, EnterText);
+    placeLabel<QLabel>(this, "透明标签3", { 24, 257, 453, 24 }, RequirementsText);
+    m_quitLabel = placeLabel<ClickLabel>(this, "透明标签2", { 44, 307, 32, 16 }, QuitText);
+    m_enterLabel = placeLabel<ClickLabel>(this, "透明标签1", { 409, 307, 48, 16 }, EnterText);
     m_quitLabel->setAccessibleDescription(QStringLiteral("按 Esc 键退出"));
     m_enterLabel->setAccessibleDescription(QStringLiteral("按回车键进入程序"));
     for (ClickLabel *label : { m_enterLabel, m_quitLabel }) {

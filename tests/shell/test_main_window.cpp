@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace veltrana;
@@ -275,6 +276,28 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened.front(), folder / "结果.xlsx");
     EXPECT_TRUE(std::filesystem::exists(opened.front()));
+}
+
+// One click on "比对提取" shows the workspace once, at the end of the run, however often the run
+// announced a change on its way; nothing is left to show in the next turn of the event loop.
+TEST(MainWindow, OneCompareClickRefreshesTheWindowOnce)
+{
+    TemporaryFolder folder("one-refresh");
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 40);
+    // No pump lets the event loop run during the work.
+    ScriptedWindow scripted(std::numeric_limits<int>::max());
+    MainWindow &window = scripted.window;
+    window.importFile(ImportSide::Query, books.query);
+    window.importFile(ImportSide::Source, books.source);
+    typeInto(control(window, "编辑框_比对列1"), QString("姓名"));
+    QCoreApplication::processEvents();
+
+    const int before = window.refreshCount();
+    QTest::mouseClick(control<QPushButton>(window, "按钮_比对提取"), Qt::LeftButton);
+    EXPECT_EQ(window.refreshCount(), before + 1);
+    EXPECT_TRUE(control<QLabel>(window, "透明标签3")->text().contains(QString("找到项: 20")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.refreshCount(), before + 1);
 }
 
 // "比对选项" on the condition panel sets the switches the next run compares with, and the status

@@ -1,5 +1,5 @@
-#include "shell/download_manager_check.h"
-#include "shell/process_list.h"
+#include "platform/download_manager_check.h"
+#include "platform/process_list.h"
 #include "support/temporary_folder.h"
 #include "workspace/scripted_ui_port.h"
 

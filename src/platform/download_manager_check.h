@@ -3,7 +3,7 @@
 // The check, when the main window opens, for a running download manager that disturbs the
 // reading and writing of office files. Plain C++: no Qt here.
 
-#include "shell/process_list.h"
+#include "platform/process_list.h"
 #include "workspace/ui_port.h"
 
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "shell/process_list.h"
+#include "platform/process_list.h"
 
 #include <algorithm>
 #include <charconv>

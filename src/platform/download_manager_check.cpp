@@ -1,4 +1,4 @@
-#include "shell/download_manager_check.h"
+#include "platform/download_manager_check.h"
 
 #include <algorithm>
 
