@@ -1,5 +1,5 @@
 #include "extraction/additions_import.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The import driver on documents saved by other programs.
 #include "import/import_driver.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 
