@@ -70,7 +70,7 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
             ++context.counts.notFound;
         if (!sources.empty())
             writeValues(row, sources.back(), position);
-        result.setRangeTextColour(row, 0, row, result.columnCount() - 1, Colours::Red);
+        result.setRangeFormat(row, 0, row, result.columnCount() - 1, { .text = Colours::Red });
     }
 
     if (context.counts.found > 0) {
