@@ -17,7 +17,8 @@ void writeFileListHeader(Table &list)
         list.setRowCount(1);
     list.setCellText(0, FileListCheckColumn, BatchListTexts::SelectedHeader);
     list.setCellText(0, FileListPathColumn, BatchListTexts::FileHeader);
-    list.setRangeAlignment(0, FileListCheckColumn, std::nullopt, std::nullopt, Alignment::Centre);
+    list.setRangeFormat(0, FileListCheckColumn, std::nullopt, std::nullopt,
+            { .alignment = Alignment::Centre });
 }
 
 void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths)

@@ -77,10 +77,8 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
 {
     std::string problem;
     const std::optional<BatchArguments> parsed = parseArguments(args, problem);
-    if (!parsed) {
-        err << "veltrana-cli batch: " << problem << '\n' << BatchUsage;
-        return ExitUsage;
-    }
+    if (!parsed)
+        return usageError(err, "batch", problem, BatchUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);

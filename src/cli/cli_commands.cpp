@@ -4,6 +4,19 @@
 
 namespace veltrana {
 
+int usageError(std::ostream &err, std::string_view usage)
+{
+    err << usage;
+    return ExitUsage;
+}
+
+int usageError(std::ostream &err, std::string_view command, std::string_view problem,
+        std::string_view usage)
+{
+    err << "veltrana-cli " << command << ": " << problem << '\n';
+    return usageError(err, usage);
+}
+
 int runCliCommand(const std::string &command, const std::vector<std::string> &args,
         std::ostream &out, std::ostream &err)
 {

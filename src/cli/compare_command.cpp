@@ -76,10 +76,8 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
 {
     std::string problem;
     const std::optional<CompareArguments> parsed = parseArguments(args, problem);
-    if (!parsed) {
-        err << "veltrana-cli compare: " << problem << '\n' << CompareUsage;
-        return ExitUsage;
-    }
+    if (!parsed)
+        return usageError(err, "compare", problem, CompareUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);

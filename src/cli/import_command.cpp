@@ -71,10 +71,8 @@ int runImportCommand(const std::vector<std::string> &args, std::ostream &out, st
 {
     std::string problem;
     const std::optional<ImportArguments> parsed = parseArguments(args, problem);
-    if (!parsed) {
-        err << "veltrana-cli import: " << problem << '\n' << ImportUsage;
-        return ExitUsage;
-    }
+    if (!parsed)
+        return usageError(err, "import", problem, ImportUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);

@@ -33,10 +33,8 @@ int main(int argc, char **argv)
     std::ios::sync_with_stdio(false);
     // An export cut short by Ctrl+C or a kill leaves no half-written file behind.
     veltrana::removeTemporaryPathsOnSignals();
-    if (argc < 2) {
-        std::cerr << Usage;
-        return veltrana::ExitUsage;
-    }
+    if (argc < 2)
+        return veltrana::usageError(std::cerr, Usage);
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (asksForHelp(command) || (!args.empty() && asksForHelp(args.front()))) {
@@ -53,9 +51,7 @@ int main(int argc, char **argv)
         std::cerr << "veltrana-cli: " << error.what() << '\n';
         return veltrana::ExitFileError;
     }
-    if (status < 0) {
-        std::cerr << Usage;
-        return veltrana::ExitUsage;
-    }
+    if (status < 0)
+        return veltrana::usageError(std::cerr, Usage);
     return status;
 }

@@ -10,13 +10,12 @@ namespace veltrana {
 // none has it.
 void runEqualityMode(RunContext &context, int slotIndex)
 {
-    const auto read = readQueryValues(context, slotIndex);
+    const auto read = beginSearch(context, slotIndex);
     if (!read)
         return;
     const std::vector<std::string> &values = *read;
     const ValueForms forms(values, context.options, KeyUse::Whole);
     Table &result = context.workspace.resultTable(slotIndex);
-    context.setStatus(texts::StatusSearching);
 
     const std::vector<SourceVisit> sources = context.participatingSources(false);
     std::vector<const KeyIndex *> indexes;

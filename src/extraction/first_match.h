@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extraction/extraction_texts.h"
+#include "extraction/mode_steps.h"
 #include "extraction/run_context.h"
 
 #include <string>
@@ -23,7 +24,6 @@ template<typename Blank, typename Find, typename WriteValues>
 void fillFirstMatches(RunContext &context, Table &result, const std::vector<SourceVisit> &sources,
         std::size_t count, Blank blank, Find find, WriteValues writeValues, std::string_view emptyNote)
 {
-    Workspace &workspace = context.workspace;
     const bool endsWithMissingHeader = !sources.empty() && !sources.back().headerFound;
     HeaderCopier header(result);
     bool columnsSet = false;
@@ -53,9 +53,7 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
             }
         }
         if (matchSource < 0 && endsWithMissingHeader) {
-            if (!workspace.batch)
-                context.showHeaderMessage(texts::SourceHeaderMissing);
-            workspace.abort = true;
+            stopForMissingHeader(context, texts::SourceHeaderMissing);
             break;
         }
         // Lines inside key cells can give more values than the table has rows: it grows.
@@ -70,12 +68,11 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
             ++context.counts.notFound;
         if (!sources.empty())
             writeValues(row, sources.back(), position);
-        result.setRangeTextColour(row, 0, row, result.columnCount() - 1, Colours::Red);
+        result.setRangeFormat(row, 0, row, result.columnCount() - 1, { .text = Colours::Red });
     }
 
     if (context.counts.found > 0) {
-        trimResultTable(result);
-        fitColumnWidths(result, context.measurer, &context.ui);
+        tidyResult(context, result, RepeatedRows::Keep);
         appendRowNumberColumn(result);
         context.setStatus(foundStatus(context.counts.found) + std::string(texts::StatusNotFound)
                 + std::to_string(context.counts.notFound) + std::string(emptyNote));

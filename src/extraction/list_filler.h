@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extraction/extraction_texts.h"
+#include "extraction/mode_steps.h"
 #include "extraction/run_context.h"
 
 #include <deque>
@@ -93,13 +94,5 @@ void finishAllMatches(RunContext &context, Table &result, ListFiller &filler);
 // first when a header is missing.
 std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::size_t valueCount,
         Table &result);
-
-// The query table holds the key header; otherwise the message (outside batch runs) and the
-// run stops.
-bool queryKeyFound(RunContext &context, KeyLocation location);
-
-// Gives the result table of a query table as many rows as the query and reads the query's values
-// of the first key; nothing when the query lacks the key header (the run then stops).
-std::optional<std::vector<std::string>> readQueryValues(RunContext &context, int slotIndex);
 
 } // namespace veltrana

@@ -8,17 +8,15 @@
 
 namespace veltrana {
 
-
 // Every source row whose key equals a query value, value by value, then slot by slot.
 void runAllEqualMode(RunContext &context, int slotIndex)
 {
-    const auto read = readQueryValues(context, slotIndex);
+    const auto read = beginSearch(context, slotIndex);
     if (!read)
         return;
     const std::vector<std::string> &values = *read;
     const ValueForms forms(values, context.options, KeyUse::Whole);
     Table &result = context.workspace.resultTable(slotIndex);
-    context.setStatus(texts::StatusSearching);
 
     const ListVisits visits = listVisits(context, false);
     const std::size_t searched = searchedValues(context, visits, values.size(), result);
@@ -41,14 +39,13 @@ void runAllEqualMode(RunContext &context, int slotIndex)
 void runContainmentMode(RunContext &context, int slotIndex)
 {
     Workspace &workspace = context.workspace;
-    auto read = readQueryValues(context, slotIndex);
+    auto read = beginSearch(context, slotIndex);
     if (!read)
         return;
     std::vector<std::string> values = std::move(*read);
     Table &result = workspace.resultTable(slotIndex);
     if (workspace.condition.additions.checked && !workspace.additionsList.empty())
         appendLines(values, stripSpaces(workspace.additionsList));
-    context.setStatus(texts::StatusSearching);
 
     const ListVisits visits = listVisits(context, false);
     const std::size_t searched = searchedValues(context, visits, values.size(), result);
@@ -88,23 +85,18 @@ void runContainmentMode(RunContext &context, int slotIndex)
                     found[visit][static_cast<std::size_t>(patternOf[value])]);
     }
     context.counts.found += filler.fill(context);
-    trimResultTable(result);
-    const int removed = removeRepeatedRows(result);
-    context.counts.found = std::max(0LL, context.counts.found - removed);
-    fitColumnWidths(result, context.measurer, &context.ui);
+    tidyResult(context, result, RepeatedRows::Remove);
     if (context.counts.found > 0)
         appendRowNumberColumn(result);
     context.setStatus(foundStatus(context.counts.found));
 }
 
-
 void finishAllMatches(RunContext &context, Table &result, ListFiller &filler)
 {
     const long long slotCount = filler.fill(context);
     if (slotCount > 0) {
-        trimResultTable(result);
         context.counts.found += slotCount;
-        fitColumnWidths(result, context.measurer, &context.ui);
+        tidyResult(context, result, RepeatedRows::Keep);
     }
     if (context.counts.found == 0) {
         context.setStatus(texts::StatusNothingFound);
@@ -138,32 +130,9 @@ std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::s
     for (std::size_t value = 0; value < searched && !header.settled(); ++value)
         for (const SourceVisit &source : visits.sources)
             header.visit(source, source.key1.headerRow);
-    if (visits.missingHeader) {
-        if (!context.workspace.batch)
-            context.showHeaderMessage(texts::SourceHeaderMissing);
-        context.workspace.abort = true;
-    }
+    if (visits.missingHeader)
+        stopForMissingHeader(context, texts::SourceHeaderMissing);
     return searched;
-}
-
-bool queryKeyFound(RunContext &context, KeyLocation location)
-{
-    if (location.found())
-        return true;
-    if (!context.workspace.batch)
-        context.showHeaderMessage(texts::QueryHeaderMissing);
-    context.workspace.abort = true;
-    return false;
-}
-
-std::optional<std::vector<std::string>> readQueryValues(RunContext &context, int slotIndex)
-{
-    const Table &query = context.workspace.queryTable(slotIndex);
-    context.workspace.resultTable(slotIndex).setRowCount(query.rowCount());
-    const KeyLocation queryKey = findKeyColumn(query, context.key1);
-    if (!queryKeyFound(context, queryKey))
-        return std::nullopt;
-    return buildQueryValueList(query, queryKey);
 }
 
 } // namespace veltrana

@@ -1,4 +1,5 @@
 #include "extraction/extraction_texts.h"
+#include "extraction/mode_steps.h"
 #include "extraction/row_scan.h"
 #include "extraction/run_context.h"
 #include "extraction/substring_matcher.h"
@@ -58,21 +59,21 @@ private:
     // Filters one source table into a result table; false when the table lacks the key header.
     bool filter(const SourceVisit &source, const KeepTest &test, Table &result, long long &slotCount);
     void finish(Table &result, long long &slotCount);
-    KeyLocation queryKey(int slot, bool alwaysShow);
+    // Numbers the rows of the result tables of the checked slots of a bank; an empty one puts
+    // nothingFound on the status line. Then the status line gives the run's total.
+    void closeResults(const Bank &bank, int slotLimit, std::string_view nothingFound);
+    KeyLocation queryKey(int slot, HeaderMessage shown);
 
     RunContext &m_context;
     Workspace &m_workspace;
     bool m_containment;
 };
 
-KeyLocation NegatedRun::queryKey(int slot, bool alwaysShow)
+KeyLocation NegatedRun::queryKey(int slot, HeaderMessage shown)
 {
     const KeyLocation location = findKeyColumn(m_workspace.queryTable(slot), m_context.key1);
-    if (!location.found()) {
-        if (alwaysShow || !m_workspace.batch)
-            m_context.showHeaderMessage(texts::QueryHeaderMissing);
-        m_workspace.abort = true;
-    }
+    if (!location.found())
+        stopForMissingHeader(m_context, texts::QueryHeaderMissing, shown);
     return location;
 }
 
@@ -81,8 +82,7 @@ bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &
 {
     result.setColumnCount(m_context.resultColumns);
     if (!source.headerFound) {
-        m_context.showHeaderMessage(texts::SourceHeaderMissing);
-        m_workspace.abort = true;
+        stopForMissingHeader(m_context, texts::SourceHeaderMissing, HeaderMessage::Always);
         return false;
     }
     const KeyColumn &keys = m_context.keyColumn(source.slotIndex, source.key1.keyColumn,
@@ -116,10 +116,7 @@ void NegatedRun::finish(Table &result, long long &slotCount)
 {
     m_context.counts.found += slotCount;
     slotCount = 0;
-    trimResultTable(result);
-    const int removed = removeRepeatedRows(result);
-    m_context.counts.found = std::max(0LL, m_context.counts.found - removed);
-    fitColumnWidths(result, m_context.measurer, &m_context.ui);
+    tidyResult(m_context, result, RepeatedRows::Remove);
 }
 
 void NegatedRun::perTable()
@@ -128,7 +125,7 @@ void NegatedRun::perTable()
     for (int slot = 0; slot < m_workspace.querySlotLimit && !m_workspace.abort; ++slot) {
         if (!query.boxes[static_cast<std::size_t>(slot)].checked)
             continue;
-        const KeyLocation location = queryKey(slot, true);
+        const KeyLocation location = queryKey(slot, HeaderMessage::Always);
         if (!location.found())
             break;
         const KeepTest test(buildQueryValueList(query.table(slot), location), m_containment,
@@ -143,16 +140,7 @@ void NegatedRun::perTable()
             break;
         finish(result, slotCount);
     }
-    for (int slot = 0; slot < m_workspace.querySlotLimit; ++slot) {
-        if (!query.boxes[static_cast<std::size_t>(slot)].checked)
-            continue;
-        Table &result = m_workspace.resultTable(slot);
-        if (result.rowCount() == 0)
-            m_context.setStatus(texts::StatusNothingFound);
-        else
-            appendRowNumberColumn(result);
-    }
-    m_context.setStatus(foundStatus(m_context.counts.found));
+    closeResults(query, m_workspace.querySlotLimit, texts::StatusNothingFound);
 }
 
 void NegatedRun::combined()
@@ -165,7 +153,7 @@ void NegatedRun::combined()
     for (int slot = 0; slot < m_workspace.querySlotLimit; ++slot) {
         if (!query.boxes[static_cast<std::size_t>(slot)].checked)
             continue;
-        const KeyLocation location = queryKey(slot, false);
+        const KeyLocation location = queryKey(slot, HeaderMessage::OutsideBatch);
         if (!location.found())
             break;
         const Table &table = query.table(slot);
@@ -189,13 +177,18 @@ void NegatedRun::combined()
             finish(result, slotCount);
         }
     }
-    const Bank &sources = m_workspace.sourceBank();
-    for (int slot = 0; slot < m_workspace.sourceSlotLimit && slot < SlotsPerBank; ++slot) {
-        if (!sources.boxes[static_cast<std::size_t>(slot)].checked)
+    closeResults(m_workspace.sourceBank(), m_workspace.sourceSlotLimit,
+            texts::StatusNothingFoundCombined);
+}
+
+void NegatedRun::closeResults(const Bank &bank, int slotLimit, std::string_view nothingFound)
+{
+    for (int slot = 0; slot < slotLimit && slot < SlotsPerBank; ++slot) {
+        if (!bank.boxes[static_cast<std::size_t>(slot)].checked)
             continue;
         Table &result = m_workspace.resultTable(slot);
         if (result.rowCount() == 0)
-            m_context.setStatus(texts::StatusNothingFoundCombined);
+            m_context.setStatus(nothingFound);
         else
             appendRowNumberColumn(result);
     }

@@ -173,17 +173,7 @@ void clearBank(Workspace &workspace, UiPort &ui, BankId bank)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
-    switch (bank) {
-    case BankId::Query:
-        workspace.clearQueryBank(ui);
-        break;
-    case BankId::Source:
-        workspace.clearSourceBank(ui);
-        break;
-    case BankId::Result:
-        workspace.clearResultBank(ui);
-        break;
-    }
+    workspace.clearBank(bank, ui);
 }
 
 void copyResult(Workspace &workspace, Clipboard &clipboard)

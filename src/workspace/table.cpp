@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace veltrana {
@@ -190,15 +189,7 @@ void Table::insertColumnsAt(int index, int count)
         else
             row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
     }
-    transformFormats(0, rowCount() - 1,
-            [index](const std::vector<FormatEntry> &formats) {
-                return !formats.empty() && formats.back().column >= index;
-            },
-            [index, count](std::vector<FormatEntry> &formats) {
-                for (FormatEntry &entry : formats)
-                    if (entry.column >= index)
-                        entry.column += count;
-            });
+    shiftFormatColumns(index, count);
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);
     m_columnKinds.insert(m_columnKinds.begin() + index, static_cast<std::size_t>(count),
@@ -234,13 +225,7 @@ void Table::setColumnCount(int count)
     notifyStructureAboutToChange(&TableObserver::columnsAboutToBeRemoved, count, removed);
     for (Row &row : m_rows)
         row.cells.resize(static_cast<std::size_t>(count));
-    transformFormats(0, rowCount() - 1,
-            [count](const std::vector<FormatEntry> &formats) {
-                return !formats.empty() && formats.back().column >= count;
-            },
-            [count](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [count](const FormatEntry &entry) { return entry.column >= count; });
-            });
+    dropFormatColumnsFrom(count);
     m_columnWidths.resize(static_cast<std::size_t>(count));
     m_columnKinds.resize(static_cast<std::size_t>(count));
     m_columnCount = count;
@@ -260,17 +245,6 @@ void Table::reserveRows(int count)
 {
     if (count > 0)
         m_rows.reserve(static_cast<std::size_t>(count));
-}
-
-void Table::clearOwnColours(int row, int column)
-{
-    Row &r = m_rows[static_cast<std::size_t>(row)];
-    if (r.formats.empty() || !format(row, column))
-        return;
-    CellFormat &cellFormat = formatForWrite(row, column);
-    cellFormat.text.reset();
-    cellFormat.back.reset();
-    dropFormatIfDefault(r);
 }
 
 void Table::setFixedRowCount(int count)
@@ -321,45 +295,6 @@ const Text &Table::cell(int row, int column) const
     return m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
 }
 
-double Table::leadingNumber(std::string_view text)
-{
-    // A sign, digits, at most one decimal point, an exponent: what strtod takes from the front,
-    // without hexadecimal, infinity or NaN forms.
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    std::size_t end = 0;
-    if (end < text.size() && (text[end] == '-' || text[end] == '+'))
-        ++end;
-    const std::size_t digitsStart = end;
-    bool digits = false;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-        ++end;
-        digits = true;
-    }
-    if (end < text.size() && text[end] == '.') {
-        ++end;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-            ++end;
-            digits = true;
-        }
-    }
-    if (!digits || end == digitsStart)
-        return 0;
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-        std::size_t exponent = end + 1;
-        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+'))
-            ++exponent;
-        if (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') {
-            end = exponent;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                ++end;
-        }
-    }
-    const std::string number(text.substr(0, end));
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0;
-}
-
 std::string Table::storedNumberText(std::string_view text, bool *refused) const
 {
     const double value = leadingNumber(text);
@@ -402,23 +337,6 @@ void Table::setCell(int row, int column, Text text)
     if (!contains(row, column))
         return;
     m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = std::move(text);
-    notifyCells({ row, column, row, column });
-}
-
-bool Table::cellChecked(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    return f && f->checked;
-}
-
-void Table::setCellChecked(int row, int column, bool checked)
-{
-    if (!contains(row, column))
-        return;
-    if (m_columnKinds[static_cast<std::size_t>(column)] != ColumnKind::CheckBox)
-        return;
-    formatForWrite(row, column).checked = checked;
-    dropFormatIfDefault(m_rows[static_cast<std::size_t>(row)]);
     notifyCells({ row, column, row, column });
 }
 
@@ -576,16 +494,7 @@ void Table::deleteColumn(int column)
     notifyStructureAboutToChange(&TableObserver::columnsAboutToBeRemoved, column, 1);
     for (Row &row : m_rows)
         row.cells.erase(row.cells.begin() + column);
-    transformFormats(0, rowCount() - 1,
-            [column](const std::vector<FormatEntry> &formats) {
-                return !formats.empty() && formats.back().column >= column;
-            },
-            [column](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [column](const FormatEntry &entry) { return entry.column == column; });
-                for (FormatEntry &entry : formats)
-                    if (entry.column > column)
-                        --entry.column;
-            });
+    removeFormatColumn(column);
     m_columnWidths.erase(m_columnWidths.begin() + column);
     m_columnKinds.erase(m_columnKinds.begin() + column);
     --m_columnCount;
@@ -640,193 +549,6 @@ void Table::permuteRows(const std::vector<int> &order)
         tell([&](TableObserver &observer) { observer.rowsReordered(first, order); });
 }
 
-void Table::setCursor(int row, int column)
-{
-    if (!contains(row, column))
-        return;
-    m_cursorRow = row;
-    m_cursorColumn = column;
-    if (m_settings.wholeRowSelection)
-        m_selection = { row, m_fixedColumns, row, m_columnCount - 1 };
-}
-
-void Table::clearCursor()
-{
-    m_cursorRow = m_cursorColumn = -1;
-}
-
-CellRange Table::selectionRange() const
-{
-    if (!m_settings.rangeSelection) {
-        if (m_cursorRow < 0)
-            return {};
-        return { m_cursorRow, m_cursorColumn, m_cursorRow, m_cursorColumn };
-    }
-    if (!m_selection.valid())
-        return {};
-    return m_selection;
-}
-
-void Table::selectRange(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn)
-{
-    int r2 = std::min(lastRow.value_or(firstRow), rowCount() - 1);
-    int c2 = std::min(lastColumn.value_or(firstColumn), m_columnCount - 1);
-    if (firstRow < 0 || firstColumn < 0 || firstRow > r2 || firstColumn > c2) {
-        m_selection = {};
-        return;
-    }
-    m_selection = { firstRow, firstColumn, r2, c2 };
-}
-
-void Table::selectAll()
-{
-    if (rowCount() <= m_fixedRows || m_columnCount <= m_fixedColumns) {
-        m_selection = {};
-        return;
-    }
-    m_selection = { m_fixedRows, m_fixedColumns, rowCount() - 1, m_columnCount - 1 };
-}
-
-void Table::clearSelection()
-{
-    m_selection = {};
-}
-
-void Table::copySelection(Clipboard &clipboard) const
-{
-    const CellRange range = selectionRange();
-    if (!range.valid())
-        return;
-    std::string out;
-    for (int row = range.firstRow; row <= range.lastRow; ++row) {
-        if (row > range.firstRow)
-            out += '\n';
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
-            if (column > range.firstColumn)
-                out += '\t';
-            const std::string_view text = cellText(row, column);
-            if (text.empty())
-                out += ' ';
-            else
-                out += text;
-        }
-    }
-    clipboard.setText(out);
-}
-
-void Table::pasteAtCursor(const Clipboard &clipboard)
-{
-    if (!m_editable)
-        return;
-    const std::string text = clipboard.text();
-    if (text.empty())
-        return;
-    int startRow = m_cursorRow;
-    int startColumn = m_cursorColumn;
-    if (startRow < 0) {
-        startRow = m_fixedRows;
-        startColumn = m_fixedColumns;
-    }
-    if (!contains(startRow, startColumn) || isReadOnly(startRow, startColumn))
-        return;
-
-    const BulkChange bulk(*this);
-    std::string_view rest = text;
-    int rowIndex = startRow;
-    while (true) {
-        const std::size_t lineEnd = rest.find('\n');
-        const bool last = lineEnd == std::string_view::npos;
-        const std::string_view line = last ? rest : rest.substr(0, lineEnd);
-        if (last && line.empty())
-            break;
-        // Skip rows of zero height.
-        while (rowIndex < rowCount() && rowHeight(rowIndex) == 0)
-            ++rowIndex;
-        if (rowIndex >= rowCount())
-            break;
-        int columnIndex = startColumn;
-        std::size_t fieldStart = 0;
-        while (fieldStart <= line.size()) {
-            const std::size_t separator = line.find_first_of("\t,", fieldStart);
-            const std::size_t fieldEnd = separator == std::string_view::npos ? line.size()
-                                                                             : separator;
-            while (columnIndex < m_columnCount && columnWidth(columnIndex) == 0)
-                ++columnIndex;
-            if (columnIndex < m_columnCount)
-                setCellText(rowIndex, columnIndex,
-                        trimWhiteSpace(line.substr(fieldStart, fieldEnd - fieldStart)));
-            ++columnIndex;
-            if (separator == std::string_view::npos)
-                break;
-            fieldStart = separator + 1;
-            if (fieldStart == line.size())
-                break;   // a separator at the very end adds no field
-        }
-        ++rowIndex;
-        if (last)
-            break;
-        rest.remove_prefix(lineEnd + 1);
-    }
-}
-
-const CellFormat *Table::format(int row, int column) const
-{
-    if (!contains(row, column))
-        return nullptr;
-    for (const FormatEntry &entry : m_rows[static_cast<std::size_t>(row)].formats.read()) {
-        if (entry.column == column)
-            return &entry.format;
-        if (entry.column > column)
-            break;
-    }
-    return nullptr;
-}
-
-CellFormat &Table::formatForWrite(int row, int column)
-{
-    std::vector<FormatEntry> &formats = m_rows[static_cast<std::size_t>(row)].formats.write();
-    auto place = std::lower_bound(formats.begin(), formats.end(), column,
-            [](const FormatEntry &entry, int value) { return entry.column < value; });
-    if (place == formats.end() || place->column != column)
-        place = formats.insert(place, FormatEntry { column, CellFormat() });
-    return place->format;
-}
-
-void Table::dropFormatIfDefault(Row &row)
-{
-    const auto isDefault = [](const FormatEntry &entry) { return entry.format.isDefault(); };
-    const std::vector<FormatEntry> &formats = row.formats.read();
-    if (std::none_of(formats.begin(), formats.end(), isDefault))
-        return;
-    std::erase_if(row.formats.write(), isDefault);
-    if (row.formats.empty())
-        row.formats.reset();
-}
-
-template<typename Needs, typename Transform>
-void Table::transformFormats(int firstRow, int lastRow, Needs needs, Transform transform)
-{
-    bool haveLast = false;
-    const void *lastInput = nullptr;
-    FormatList lastOutput;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        FormatList &formats = m_rows[static_cast<std::size_t>(row)].formats;
-        if (haveLast && formats.identity() == lastInput) {
-            formats = lastOutput;
-            continue;
-        }
-        if (!needs(formats.read()))
-            continue;
-        haveLast = true;
-        lastInput = formats.identity();
-        transform(formats.write());
-        if (formats.empty())
-            formats.reset();
-        lastOutput = formats;
-    }
-}
-
 bool Table::holdsText(int firstRow, int lastRow, int firstColumn) const
 {
     const int last = std::min(lastRow, rowCount() - 1);
@@ -837,178 +559,6 @@ bool Table::holdsText(int firstRow, int lastRow, int firstColumn) const
                 return true;
     }
     return false;
-}
-
-bool Table::rowHasFormat(int row) const
-{
-    return row >= 0 && row < rowCount() && !m_rows[static_cast<std::size_t>(row)].formats.empty();
-}
-
-std::optional<Rgb> Table::cellTextColour(int row, int column) const
-{
-    if (!contains(row, column))
-        return std::nullopt;
-    const CellFormat *f = format(row, column);
-    if (f && f->text)
-        return f->text;
-    return m_defaultText;
-}
-
-Rgb Table::cellBackColour(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    if (f && f->back)
-        return *f->back;
-    return m_settings.background;
-}
-
-std::optional<Rgb> Table::ownTextColour(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    return f ? f->text : std::nullopt;
-}
-
-std::optional<Rgb> Table::ownBackColour(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    return f ? f->back : std::nullopt;
-}
-
-std::optional<CellRange> Table::ruledRange(int firstRow, int firstColumn,
-        std::optional<int> lastRow, std::optional<int> lastColumn) const
-{
-    int r2 = std::min(lastRow.value_or(firstRow), rowCount() - 1);
-    int c2 = std::min(lastColumn.value_or(firstColumn), m_columnCount - 1);
-    if (firstRow < 0 || firstColumn < 0 || firstRow > r2 || firstColumn > c2)
-        return std::nullopt;
-    if (!contains(firstRow, firstColumn) || !contains(r2, c2))
-        return std::nullopt;
-    return CellRange { firstRow, firstColumn, r2, c2 };
-}
-
-template<typename Change>
-void Table::changeFormats(const CellRange &range, Change change)
-{
-    const auto width = static_cast<std::size_t>(range.lastColumn - range.firstColumn + 1);
-    transformFormats(range.firstRow, range.lastRow, [](const std::vector<FormatEntry> &) { return true; },
-            [&](std::vector<FormatEntry> &formats) {
-                if (formats.empty() || formats.back().column < range.firstColumn) {
-                    // All the entries go after the row's own: appended in order. A row formatted
-                    // for the first time keeps room for one more entry, for a column appended
-                    // later.
-                    if (formats.capacity() < formats.size() + width)
-                        formats.reserve(formats.size() + width + 1);
-                    for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
-                        formats.push_back(FormatEntry { column, CellFormat() });
-                        change(formats.back().format);
-                    }
-                    return;
-                }
-                auto place = std::lower_bound(formats.begin(), formats.end(), range.firstColumn,
-                        [](const FormatEntry &entry, int value) { return entry.column < value; });
-                for (int column = range.firstColumn; column <= range.lastColumn; ++column, ++place) {
-                    if (place == formats.end() || place->column != column)
-                        place = formats.insert(place, FormatEntry { column, CellFormat() });
-                    change(place->format);
-                }
-            });
-}
-
-void Table::dropDefaultFormats(const CellRange &range)
-{
-    transformFormats(range.firstRow, range.lastRow,
-            [](const std::vector<FormatEntry> &formats) {
-                return std::any_of(formats.begin(), formats.end(),
-                        [](const FormatEntry &entry) { return entry.format.isDefault(); });
-            },
-            [](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
-            });
-}
-
-void Table::setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, Rgb colour)
-{
-    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
-    if (!range)
-        return;
-    changeFormats(*range, [&](CellFormat &format) { format.text = colour; });
-    notifyCells(*range);
-}
-
-void Table::setRangeBackColour(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, Rgb colour)
-{
-    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
-    if (!range)
-        return;
-    changeFormats(*range, [&](CellFormat &format) { format.back = colour; });
-    notifyCells(*range);
-}
-
-Alignment Table::alignment(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    return f ? f->alignment : Alignment::Left;
-}
-
-void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, Alignment alignment)
-{
-    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
-    if (!range)
-        return;
-    changeFormats(*range, [&](CellFormat &format) { format.alignment = alignment; });
-    dropDefaultFormats(*range);
-    notifyCells(*range);
-}
-
-void Table::setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, int alignment)
-{
-    const Alignment value = alignment == 2 ? Alignment::Centre
-            : alignment == 3               ? Alignment::Right
-                                           : Alignment::Left;
-    setRangeAlignment(firstRow, firstColumn, lastRow, lastColumn, value);
-}
-
-bool Table::isReadOnly(int row, int column) const
-{
-    const CellFormat *f = format(row, column);
-    return f && f->readOnly;
-}
-
-void Table::setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, bool readOnly)
-{
-    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
-    if (!range)
-        return;
-    changeFormats(*range, [&](CellFormat &format) { format.readOnly = readOnly; });
-    dropDefaultFormats(*range);
-    notifyCells(*range);
-}
-
-void Table::setRangeFormat(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn, const RangeFormat &format)
-{
-    const auto range = ruledRange(firstRow, firstColumn, lastRow, lastColumn);
-    if (!range)
-        return;
-    changeFormats(*range, [&](CellFormat &cell) {
-        if (format.text)
-            cell.text = format.text;
-        if (format.back)
-            cell.back = format.back;
-        if (format.alignment)
-            cell.alignment = *format.alignment;
-        if (format.readOnly)
-            cell.readOnly = *format.readOnly;
-    });
-    // A cell given a colour keeps an entry; otherwise the entries may have become plain.
-    if (!format.text && !format.back)
-        dropDefaultFormats(*range);
-    notifyCells(*range);
 }
 
 int Table::rowHeight(int row) const
@@ -1087,110 +637,6 @@ std::size_t Table::memoryUsage() const
         bytes += row.formats.sharedBytes();
     }
     return bytes;
-}
-
-void Table::addObserver(TableObserver *observer)
-{
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        m_observers.push_back(observer);
-}
-
-void Table::removeObserver(TableObserver *observer)
-{
-    std::erase(m_observers, observer);
-}
-
-void Table::heldOrToldCells(const CellRange &range)
-{
-    if (!range.valid())
-        return;
-    if (m_held.depth == 0) {
-        tell([&](TableObserver &observer) { observer.cellsChanged(range); });
-        return;
-    }
-    if (m_held.reset)
-        return;
-    CellRange &held = m_held.cells;
-    if (!held.valid()) {
-        held = range;
-        return;
-    }
-    held = { std::min(held.firstRow, range.firstRow), std::min(held.firstColumn, range.firstColumn),
-        std::max(held.lastRow, range.lastRow), std::max(held.lastColumn, range.lastColumn) };
-}
-
-void Table::notifyAllCells()
-{
-    if (rowCount() > 0 && m_columnCount > 0)
-        notifyCells({ 0, 0, rowCount() - 1, m_columnCount - 1 });
-}
-
-void Table::heldOrToldStructureAboutToChange(Notice notice, int first, int count)
-{
-    if (m_held.depth > 0)
-        notifyAboutToReset();
-    else
-        tell([&](TableObserver &observer) { (observer.*notice)(first, count); });
-}
-
-void Table::heldOrToldAboutToReset()
-{
-    if (m_held.depth > 0) {
-        // Inside a bulk change the first structural change turns it into one reset.
-        if (m_held.reset)
-            return;
-        m_held.reset = true;
-    }
-    tell([](TableObserver &observer) { observer.tableAboutToBeReset(); });
-}
-
-void Table::notifySizes(Notice notice, HeldSpan &held, int first, int last)
-{
-    if (m_observers.empty())
-        return;
-    if (m_held.depth == 0)
-        tell([&](TableObserver &observer) { (observer.*notice)(first, last); });
-    else if (!m_held.reset)
-        held = { held.first < 0 ? first : std::min(held.first, first), std::max(held.last, last) };
-}
-
-void Table::notifyWidths(int first, int last)
-{
-    notifySizes(&TableObserver::columnWidthsChanged, m_held.widths, first, last);
-}
-
-void Table::notifyHeights(int first, int last)
-{
-    notifySizes(&TableObserver::rowHeightsChanged, m_held.heights, first, last);
-}
-
-Table::BulkChange::BulkChange(Table &table) : m_table(&table)
-{
-    ++table.m_held.depth;
-}
-
-Table::BulkChange::~BulkChange()
-{
-    if (m_table)
-        m_table->endBulkChange();
-}
-
-void Table::endBulkChange()
-{
-    if (--m_held.depth > 0)
-        return;
-    const HeldNotices held = std::exchange(m_held, HeldNotices {});
-    if (held.reset) {
-        notifyReset();
-        return;
-    }
-    // The counts have not changed since the notices were held.
-    if (held.cells.valid())
-        notifyCells(held.cells);
-    if (held.widths.first >= 0)
-        notifyWidths(held.widths.first, held.widths.last);
-    if (held.heights.first >= 0)
-        notifyHeights(held.heights.first, held.heights.last);
 }
 
 } // namespace veltrana

@@ -107,6 +107,10 @@ public:
 // Rows are stored one vector of texts each. Formats (colours, alignment, read-only marks) exist
 // only for rows that have any, and travel with their row when rows move, so a sorted or copied
 // row keeps its colours.
+//
+// Its code is split by concern: table.cpp keeps the storage (rows, columns, cells, sizes),
+// table_formats.cpp the colours, alignment, read-only and check marks, table_selection.cpp the
+// cursor, selection and clipboard, table_notices.cpp the observers and bulk changes.
 class Table
 {
 public:
@@ -203,30 +207,44 @@ public:
     std::optional<Rgb> ownBackColour(int row, int column) const;
     Rgb defaultTextColour() const { return m_defaultText; }
     void setDefaultTextColour(Rgb colour) { m_defaultText = colour; notifyAllCells(); }
-    void setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
-            std::optional<int> lastColumn, Rgb colour);
-    void setRangeBackColour(int firstRow, int firstColumn, std::optional<int> lastRow,
-            std::optional<int> lastColumn, Rgb colour);
     Alignment alignment(int row, int column) const;
-    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
-            std::optional<int> lastColumn, Alignment alignment);
-    // The numbered form: 1 left, 2 centre, 3 right, any other number left.
-    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
-            std::optional<int> lastColumn, int alignment);
     bool isReadOnly(int row, int column) const;
-    void setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
-            std::optional<int> lastColumn, bool readOnly);
-    // Several formats of a range in one pass: the same as the setters above one after another,
-    // for the parts that are given.
+    // Formats of a range, in one pass: the parts that are given are set on every cell of it. A
+    // range running past the table is cut at its edges; one starting outside changes nothing.
+    // Written with designated initializers: { .text = Colours::Red }.
     struct RangeFormat
     {
-        std::optional<Rgb> text;
-        std::optional<Rgb> back;
-        std::optional<Alignment> alignment;
-        std::optional<bool> readOnly;
+        std::optional<Rgb> text {};
+        std::optional<Rgb> back {};
+        std::optional<Alignment> alignment {};
+        std::optional<bool> readOnly {};
     };
     void setRangeFormat(int firstRow, int firstColumn, std::optional<int> lastRow,
             std::optional<int> lastColumn, const RangeFormat &format);
+    // One format of a range.
+    void setRangeTextColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Rgb colour)
+    {
+        setRangeFormat(firstRow, firstColumn, lastRow, lastColumn, { .text = colour });
+    }
+    void setRangeBackColour(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Rgb colour)
+    {
+        setRangeFormat(firstRow, firstColumn, lastRow, lastColumn, { .back = colour });
+    }
+    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, Alignment alignment)
+    {
+        setRangeFormat(firstRow, firstColumn, lastRow, lastColumn, { .alignment = alignment });
+    }
+    // The numbered form: 1 left, 2 centre, 3 right, any other number left.
+    void setRangeAlignment(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, int alignment);
+    void setRangeReadOnly(int firstRow, int firstColumn, std::optional<int> lastRow,
+            std::optional<int> lastColumn, bool readOnly)
+    {
+        setRangeFormat(firstRow, firstColumn, lastRow, lastColumn, { .readOnly = readOnly });
+    }
     // True when a cell of rows firstRow..lastRow (as far as the table has them), from column
     // firstColumn on, holds any text; spaces are text here.
     bool holdsText(int firstRow, int lastRow, int firstColumn = 0) const;
@@ -272,9 +290,6 @@ public:
     // Approximate memory held by the table's cells and rows, in bytes.
     std::size_t memoryUsage() const;
 
-    // The leading decimal number of a text (0 when it starts with none), as number columns read it.
-    static double leadingNumber(std::string_view text);
-
 private:
     struct Row
     {
@@ -305,6 +320,11 @@ private:
     Row makeRow() const;
     void insertRowsAt(int index, int count);
     void insertColumnsAt(int index, int count);
+    // The format entries follow their columns: shifted right by count from column index on,
+    // dropped from column count on, or dropped at column and shifted left after it.
+    void shiftFormatColumns(int index, int count);
+    void dropFormatColumnsFrom(int count);
+    void removeFormatColumn(int column);
     void clearOwnColours(int row, int column);
     std::string storedNumberText(std::string_view text, bool *refused) const;
 

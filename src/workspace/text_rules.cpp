@@ -1,9 +1,9 @@
 #include "workspace/text_rules.h"
 
-#include "workspace/table.h"
-
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iconv.h>
 #include <memory>
 #include <mutex>
@@ -226,9 +226,48 @@ std::string narrowFullWidth(std::string_view utf8)
     return out;
 }
 
+double leadingNumber(std::string_view text)
+{
+    // A sign, digits, at most one decimal point, an exponent: what strtod takes from the front,
+    // without hexadecimal, infinity or NaN forms.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    std::size_t end = 0;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+'))
+        ++end;
+    const std::size_t digitsStart = end;
+    bool digits = false;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+        digits = true;
+    }
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+            digits = true;
+        }
+    }
+    if (!digits || end == digitsStart)
+        return 0;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+'))
+            ++exponent;
+        if (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') {
+            end = exponent;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                ++end;
+        }
+    }
+    const std::string number(text.substr(0, end));
+    const double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
 double leadingNumberOfText(std::string_view utf8)
 {
-    return Table::leadingNumber(narrowFullWidth(utf8));
+    return leadingNumber(narrowFullWidth(utf8));
 }
 
 } // namespace veltrana

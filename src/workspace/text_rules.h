@@ -40,6 +40,10 @@ std::string toGb18030(std::string_view utf8);
 // by their ASCII counterparts.
 std::string narrowFullWidth(std::string_view utf8);
 
+// The leading decimal number of a text (0 when it starts with none), as number columns read it:
+// a sign, digits, at most one decimal point and an exponent, after spaces and tabs.
+double leadingNumber(std::string_view text);
+
 // The leading decimal number of a text after narrowing full-width forms, 0 when none.
 double leadingNumberOfText(std::string_view utf8);
 

@@ -60,70 +60,38 @@ void Workspace::notifyChanged() const
         m_observer->workspaceChanged();
 }
 
-void Workspace::clearQueryBank(UiPort &ui)
+void Workspace::clearBank(BankId id, UiPort &ui)
 {
-    Bank &query = queryBank();
+    Bank &cleared = bank(id);
     for (int index = 0; index < SlotsPerBank; ++index) {
         ui.pump({ "清除", index, SlotsPerBank });
-        Table &table = query.table(index);
+        Table &table = cleared.table(index);
         const auto bulk = table.bulkChange();
         table.resetTable();
-        query.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        query.boxes[static_cast<std::size_t>(index)] = { false, false };
+        cleared.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+        if (id == BankId::Result)
+            statusLine.text = std::string(ClearedStatus);
+        else
+            cleared.boxes[static_cast<std::size_t>(index)] = { false, false };
         stagedText.clear();
         stagedSecondValues.clear();
-        // Reset a second time, as this command always has: it changes nothing after the first,
-        // and keeping it keeps the command's steps (and their notices) in their known order.
-        table.resetTable();
+        if (id == BankId::Result) {
+            // A result table shrinks to one cell, black on white, before it grows again.
+            table.setFixedRowCount(0);
+            table.setRowCount(1);
+            table.setColumnCount(1);
+            table.setRangeFormat(0, 0, 0, 0, { .text = Colours::Black, .back = Colours::White });
+        }
         table.setRowCount(ClearedRows);
         table.setColumnCount(ClearedColumns);
     }
-    condition.additions.checked = false;
-    querySlotLimit = 0;
-    query.holdsDocument = false;
-    query.fileNameLabel.clear();
-    notifyChanged();
-}
-
-void Workspace::clearSourceBank(UiPort &ui)
-{
-    Bank &source = sourceBank();
-    for (int index = 0; index < SlotsPerBank; ++index) {
-        ui.pump({ "清除", index, SlotsPerBank });
-        Table &table = source.table(index);
-        const auto bulk = table.bulkChange();
-        table.resetTable();
-        source.boxes[static_cast<std::size_t>(index)] = { false, false };
-        source.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        stagedText.clear();
-        stagedSecondValues.clear();
-        table.setRowCount(ClearedRows);
-        table.setColumnCount(ClearedColumns);
+    if (id == BankId::Query) {
+        condition.additions.checked = false;
+        querySlotLimit = 0;
     }
-    source.holdsDocument = false;
-    source.fileNameLabel.clear();
-    notifyChanged();
-}
-
-void Workspace::clearResultBank(UiPort &ui)
-{
-    Bank &result = resultBank();
-    for (int index = 0; index < SlotsPerBank; ++index) {
-        ui.pump({ "清除", index, SlotsPerBank });
-        Table &table = result.table(index);
-        const auto bulk = table.bulkChange();
-        table.resetTable();
-        result.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        statusLine.text = std::string(ClearedStatus);
-        stagedText.clear();
-        stagedSecondValues.clear();
-        table.setFixedRowCount(0);
-        table.setRowCount(1);
-        table.setColumnCount(1);
-        table.setRangeTextColour(0, 0, 0, 0, Colours::Black);
-        table.setRangeBackColour(0, 0, 0, 0, Colours::White);
-        table.setRowCount(ClearedRows);
-        table.setColumnCount(ClearedColumns);
+    if (id != BankId::Result) {
+        cleared.holdsDocument = false;
+        cleared.fileNameLabel.clear();
     }
     notifyChanged();
 }

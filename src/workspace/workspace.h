@@ -219,9 +219,10 @@ public:
     // The clear commands. The port lets the window breathe between slots; a clear is not stopped
     // half-way, since a bank partly cleared would be neither what it held nor empty. Each table
     // tells its views once.
-    void clearQueryBank(UiPort &ui);
-    void clearSourceBank(UiPort &ui);
-    void clearResultBank(UiPort &ui);
+    void clearBank(BankId id, UiPort &ui);
+    void clearQueryBank(UiPort &ui) { clearBank(BankId::Query, ui); }
+    void clearSourceBank(UiPort &ui) { clearBank(BankId::Source, ui); }
+    void clearResultBank(UiPort &ui) { clearBank(BankId::Result, ui); }
 
     // Runs after an in-place edit of query table slotIndex has ended.
     void contentWatcher(int slotIndex);

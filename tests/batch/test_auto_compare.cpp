@@ -4,7 +4,7 @@
 #include "import/office/xlsx_reader.h"
 #include "support/table_builder.h"
 #include "support/xlsx_fixture.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

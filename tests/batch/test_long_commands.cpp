@@ -15,7 +15,7 @@
 #include "support/xlsx_fixture.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 #include "workspace/sorting.h"
 
 #include <gtest/gtest.h>

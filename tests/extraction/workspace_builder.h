@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 #include "workspace/workspace.h"
 
 #include <random>

@@ -1,6 +1,6 @@
 #include "import/additions_file.h"
+#include "support/scripted_ui_port.h"
 #include "workspace/additions_list.h"
-#include "workspace/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "import/import_driver.h"
 #include "import/export_name.h"
 #include "import_driver_fixtures.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 #include "workspace/text_rules.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "import/import_driver.h"
 #include "import/macro_runner.h"
 #include "import_driver_fixtures.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

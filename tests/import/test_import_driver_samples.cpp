@@ -1,7 +1,7 @@
 // The import driver on documents saved by other programs.
 #include "import/import_driver.h"
+#include "support/scripted_ui_port.h"
 #include "support/temporary_folder.h"
-#include "workspace/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

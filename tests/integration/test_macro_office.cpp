@@ -4,7 +4,7 @@
 #include "import/import_driver.h"
 #include "import/macro_runner.h"
 #include "support/temporary_folder.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>

@@ -1,6 +1,6 @@
 #include "output/deep_extraction.h"
 #include "support/table_builder.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

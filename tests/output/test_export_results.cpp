@@ -2,7 +2,7 @@
 #include "output/export_results.h"
 #include "output/workbook_writer.h"
 #include "support/table_builder.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

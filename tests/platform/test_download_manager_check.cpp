@@ -1,7 +1,7 @@
 #include "platform/download_manager_check.h"
 #include "platform/process_list.h"
 #include "support/temporary_folder.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <algorithm>
 #include <deque>

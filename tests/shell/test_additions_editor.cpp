@@ -1,7 +1,7 @@
 #include "shell/additions_docking.h"
 #include "shell/additions_editor.h"
 #include "support/temporary_folder.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>

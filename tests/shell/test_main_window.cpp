@@ -9,7 +9,7 @@
 #include "support/command_session.h"
 #include "support/data_home.h"
 #include "support/xlsx_fixture.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

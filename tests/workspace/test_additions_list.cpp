@@ -1,5 +1,5 @@
 #include "workspace/additions_list.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/table_builder.h"
 #include "workspace/editing_commands.h"
 #include "workspace/menus.h"
-#include "workspace/scripted_ui_port.h"
+#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 
