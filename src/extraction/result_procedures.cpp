@@ -83,20 +83,6 @@ bool hasData(const Table &table, TableSide side)
     return false;
 }
 
-void appendLines(std::vector<std::string> &values, std::string_view joined)
-{
-    std::size_t start = 0;
-    while (start < joined.size()) {
-        const std::size_t end = joined.find(LineBreak, start);
-        if (end == std::string_view::npos) {
-            values.emplace_back(joined.substr(start));
-            return;
-        }
-        values.emplace_back(joined.substr(start, end - start));
-        start = end + LineBreak.size();
-    }
-}
-
 std::vector<std::string> buildQueryValueList(const Table &table, KeyLocation location,
         bool splitLines)
 {

@@ -35,8 +35,6 @@ bool hasData(const Table &table, TableSide side);
 // gives exactly one value.
 std::vector<std::string> buildQueryValueList(const Table &table, KeyLocation location,
         bool splitLines = true);
-// Cuts a text at every CR LF; a final empty piece is dropped.
-void appendLines(std::vector<std::string> &values, std::string_view joined);
 
 // The largest column count among the ten source tables.
 int resultColumnCount(const Workspace &workspace);

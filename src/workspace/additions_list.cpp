@@ -42,24 +42,6 @@ void appendToList(Workspace &workspace, std::string_view lines)
     list += lines;
 }
 
-// The lines of a text cut at every CR LF that hold something, each ending in CR LF.
-std::string nonEmptyLines(std::string_view text)
-{
-    std::string lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(LineBreak, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start) {
-            lines.append(text, start, end - start);
-            lines += LineBreak;
-        }
-        start = end + LineBreak.size();
-    }
-    return lines;
-}
-
 } // namespace
 
 void removeEmptyAdditionLines(Workspace &workspace)
@@ -92,7 +74,15 @@ bool addAdditionValue(Workspace &workspace, UiPort &ui, std::string_view typed)
 {
     if (refuseWhileBusy(workspace, ui))
         return false;
-    const std::string added = nonEmptyLines(stripSpaces(withWindowsLineEnds(typed)));
+    std::vector<std::string> values;
+    appendLines(values, stripSpaces(withWindowsLineEnds(typed)));
+    std::string added;
+    for (const std::string &value : values) {
+        if (!value.empty()) {
+            added += value;
+            added += LineBreak;
+        }
+    }
     if (added.empty()) {
         ui.message(AdditionsTexts::Title, AdditionsTexts::EmptyValue, Buttons::Ok);
         return false;

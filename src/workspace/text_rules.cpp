@@ -163,6 +163,21 @@ bool isBlankAfterStripping(std::string_view text)
     return true;
 }
 
+void appendLines(std::vector<std::string> &values, std::string_view joined)
+{
+    constexpr std::string_view lineBreak = "\r\n";
+    std::size_t start = 0;
+    while (start < joined.size()) {
+        const std::size_t end = joined.find(lineBreak, start);
+        if (end == std::string_view::npos) {
+            values.emplace_back(joined.substr(start));
+            return;
+        }
+        values.emplace_back(joined.substr(start, end - start));
+        start = end + lineBreak.size();
+    }
+}
+
 std::size_t legacyByteLength(std::string_view utf8)
 {
     std::size_t length = 0;

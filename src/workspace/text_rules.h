@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrana {
 
@@ -25,6 +26,9 @@ inline std::string_view trimWhiteSpace(std::string_view text)
 std::string stripSpaces(std::string_view text);
 // True when stripSpaces(text) would be empty.
 bool isBlankAfterStripping(std::string_view text);
+
+// Cuts a text at every CR LF and appends the pieces; a final empty piece is dropped.
+void appendLines(std::vector<std::string> &values, std::string_view joined);
 
 // Length of a text in the legacy Chinese code page: one for an ASCII character, two for any other.
 std::size_t legacyByteLength(std::string_view utf8);
