@@ -53,7 +53,7 @@ private:
     std::filesystem::path m_path;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -99,12 +99,14 @@ int main(int argc, char **argv)
     SavePathPort ui(out);
     const auto start = std::chrono::steady_clock::now();
     const ExportOutcome outcome = exportResults(workspace, ui);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!outcome.written) {
         std::fprintf(stderr, "export failed\n");
         return 1;
     }
-    std::printf("veltrana export: %d rows x 10 columns in %.2f s, peak %.0f MB above the table (table %.0f MB)\n",
+    std::printf("veltrana export: %d rows x 10 columns in %.2f s, peak %.0f MB above the table "
+                "(table %.0f MB)\n",
             rows, seconds, (peakRssKb() - tableKb) / 1024.0, tableKb / 1024.0);
     return 0;
 }

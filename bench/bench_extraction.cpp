@@ -1,7 +1,7 @@
 // The extraction engine on generated tables already in memory: equality, 不等, containment and
 // 不含 of the whole run (result tables filled, trimmed and numbered), for each source size given.
-// Each mode runs once with the comparison switches off and once with all five on ("<mode>+options"):
-// the switches must cost little, since every key then has a form of its own.
+// Each mode runs once with the comparison switches off and once with all five on
+// ("<mode>+options"): the switches must cost little, since every key then has a form of its own.
 // Prints one line per run: "engine <mode> <source rows> <seconds> <result rows>".
 
 #include "bench_extraction_data.h"
@@ -50,10 +50,11 @@ void putSource(Workspace &workspace, const SourceData &data)
         header.emplace_back(tagged("列", column));
     rows.push_back(std::move(header));
     for (std::size_t row = 0; row < data.keys.size(); ++row) {
-        std::vector<Text> line { Text(tagged("A", static_cast<long long>(row) + 1)), Text(data.keys[row]),
-            Text(data.addresses[row]) };
+        std::vector<Text> line { Text(tagged("A", static_cast<long long>(row) + 1)),
+            Text(data.keys[row]), Text(data.addresses[row]) };
         for (int column = 3; column < SourceColumns; ++column)
-            line.emplace_back(tagged(tagged("v", static_cast<long long>(row % 1000)) + ".", column));
+            line.emplace_back(
+                    tagged(tagged("v", static_cast<long long>(row % 1000)) + ".", column));
         rows.push_back(std::move(line));
     }
     fill(workspace.sourceTable(0), std::move(rows), SourceColumns);
@@ -68,7 +69,7 @@ struct Mode
     bool containmentValues;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -93,31 +94,34 @@ int main(int argc, char **argv)
         Workspace workspace;
         putSource(workspace, data);
         for (const Mode &mode : modes)
-        for (const bool switchesOn : { false, true }) {
-            if (only && std::string(only) != mode.name)
-                continue;
-            for (bool *option : workspace.condition.comparison.switches())
-                *option = switchesOn;
-            putQuery(workspace, mode.header, mode.containmentValues ? containmentValues : equalityValues);
-            workspace.condition.keyHeader1.text = mode.header;
-            workspace.condition.operator1.value = mode.operator1;
-            workspace.condition.allEqual.checked = false;
-            double best = 1e9;
-            int resultRows = 0;
-            for (int repeat = 0; repeat < 5; ++repeat) {
-                // The results of the run before are cleared beforehand, as a fresh window has none.
-                workspace.clearResultBank(ui);
-                const auto start = std::chrono::steady_clock::now();
-                runExtraction(workspace, ui, measurer);
-                const double elapsed
-                        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                best = std::min(best, elapsed);
-                resultRows = workspace.resultTable(0).rowCount();
+            for (const bool switchesOn : { false, true }) {
+                if (only && std::string(only) != mode.name)
+                    continue;
+                for (bool *option : workspace.condition.comparison.switches())
+                    *option = switchesOn;
+                putQuery(workspace, mode.header,
+                        mode.containmentValues ? containmentValues : equalityValues);
+                workspace.condition.keyHeader1.text = mode.header;
+                workspace.condition.operator1.value = mode.operator1;
+                workspace.condition.allEqual.checked = false;
+                double best = 1e9;
+                int resultRows = 0;
+                for (int repeat = 0; repeat < 5; ++repeat) {
+                    // The results of the run before are cleared beforehand, as a fresh window has
+                    // none.
+                    workspace.clearResultBank(ui);
+                    const auto start = std::chrono::steady_clock::now();
+                    runExtraction(workspace, ui, measurer);
+                    const double elapsed = std::chrono::duration<double>(
+                            std::chrono::steady_clock::now() - start)
+                                                   .count();
+                    best = std::min(best, elapsed);
+                    resultRows = workspace.resultTable(0).rowCount();
+                }
+                std::printf("engine %s%s %d %.4f %d\n", mode.name, switchesOn ? "+options" : "",
+                        size, best, resultRows);
+                std::fflush(stdout);
             }
-            std::printf("engine %s%s %d %.4f %d\n", mode.name, switchesOn ? "+options" : "", size, best,
-                    resultRows);
-            std::fflush(stdout);
-        }
     }
     return 0;
 }

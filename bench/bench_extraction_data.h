@@ -91,4 +91,4 @@ inline std::vector<std::string> makeContainmentValues(const SourceData &source)
     return values;
 }
 
-} // namespace veltrana::bench
+}   // namespace veltrana::bench

@@ -48,8 +48,9 @@ void fill(Table &table, int rows)
     for (int row = 1; row <= rows; ++row) {
         const int scrambled = static_cast<int>((static_cast<long long>(row) * 7919) % rows);
         table.appendRow({ Text("A" + std::to_string(row)), Text("人" + std::to_string(scrambled)),
-            Text("1101051990" + std::to_string(10000000 + scrambled)), Text("北京市海淀区某路" + std::to_string(row % 977) + "号"),
-            Text("138" + std::to_string(10000000 + row)), Text(std::to_string(row)) });
+                Text("1101051990" + std::to_string(10000000 + scrambled)),
+                Text("北京市海淀区某路" + std::to_string(row % 977) + "号"),
+                Text("138" + std::to_string(10000000 + row)), Text(std::to_string(row)) });
     }
     table.setFixedRowCount(1);
 }
@@ -64,7 +65,7 @@ double timed(QWidget &view, Step step)
     return secondsSince(start);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -105,15 +106,18 @@ int main(int argc, char **argv)
     // What the grid holds on top of the table once it shows it; the sort's working copies come
     // and go after this.
     const long long viewBytes = residentBytes() - before;
-    const double sort = timed(*view, [&] { sortResultTable(table, 2, SortDirection::Descending, false); });
+    const double sort
+            = timed(*view, [&] { sortResultTable(table, 2, SortDirection::Descending, false); });
     const double fit = timed(*view, [&] { fitColumnWidths(table, view->measurer()); });
 
     std::printf("rows %d\n", rows);
     std::printf("grid open %.4f s\n", open);
     std::printf("grid scroll-to-end %.4f s\n", scroll);
-    std::printf("grid sort %.4f s (engine alone %.4f s, ratio %.2f)\n", sort, engineSort, sort / engineSort);
+    std::printf("grid sort %.4f s (engine alone %.4f s, ratio %.2f)\n", sort, engineSort,
+            sort / engineSort);
     std::printf("grid fit-widths %.4f s\n", fit);
-    std::printf("table memory %.1f MB, grid adds %.1f MB (%.2f %%)\n", tableBytes / 1e6, viewBytes / 1e6,
+    std::printf("table memory %.1f MB, grid adds %.1f MB (%.2f %%)\n", tableBytes / 1e6,
+            viewBytes / 1e6,
             100.0 * static_cast<double>(viewBytes) / static_cast<double>(tableBytes));
     delete view;
     return 0;

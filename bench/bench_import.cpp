@@ -31,7 +31,8 @@ int makeWorkbook(const char *path, int rows)
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "表一");
     lxw_format *dateFormat = workbook_add_format(workbook);
     format_set_num_format(dateFormat, "yyyy/m/d");
-    const char *header[] = { "编号", "姓名", "城市", "地址", "类别", "数量", "单价", "日期", "邮箱", "备注" };
+    const char *header[]
+            = { "编号", "姓名", "城市", "地址", "类别", "数量", "单价", "日期", "邮箱", "备注" };
     for (int column = 0; column < 10; ++column)
         worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column), header[column], nullptr);
     std::mt19937 random(20240611);
@@ -78,7 +79,8 @@ int makeCsv(const char *path, int rows)
         line += "\r\n";
         return std::fwrite(line.data(), 1, line.size(), out) == line.size();
     };
-    bool ok = writeRecord({ "编号", "姓名", "城市", "地址", "类别", "数量", "单价", "日期", "邮箱", "备注" });
+    bool ok = writeRecord(
+            { "编号", "姓名", "城市", "地址", "类别", "数量", "单价", "日期", "邮箱", "备注" });
     std::mt19937 random(20240611);
     for (int row = 0; row < rows && ok; ++row)
         ok = writeRecord(veltrana::bench::officeRow(random, row));
@@ -90,8 +92,10 @@ int readWorkbook(const char *path)
     const auto start = std::chrono::steady_clock::now();
     const std::string name = path;
     const bool text = name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
-    const veltrana::ImportResult result = text ? veltrana::readTextTable(path) : veltrana::readXlsx(path);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const veltrana::ImportResult result
+            = text ? veltrana::readTextTable(path) : veltrana::readXlsx(path);
+    const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (const auto *error = std::get_if<veltrana::ImportError>(&result)) {
         std::fprintf(stderr, "error: %s\n", error->detail.c_str());
         return 1;
@@ -110,7 +114,7 @@ int readWorkbook(const char *path)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -120,7 +124,8 @@ int main(int argc, char **argv)
         return makeCsv(argv[2], argc >= 4 ? std::atoi(argv[3]) : 1000000);
     if (argc >= 3 && std::strcmp(argv[1], "read") == 0)
         return readWorkbook(argv[2]);
-    std::fprintf(stderr, "usage: bench_import make OUT.xlsx [ROWS] | make-csv OUT.csv [ROWS] | "
-                         "read IN.xlsx|IN.csv\n");
+    std::fprintf(stderr,
+            "usage: bench_import make OUT.xlsx [ROWS] | make-csv OUT.csv [ROWS] | "
+            "read IN.xlsx|IN.csv\n");
     return 2;
 }

@@ -37,7 +37,8 @@ std::vector<std::string> makeRow(std::mt19937 &random, int row)
 {
     static const char *surnames[] = { "张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴" };
     static const char *given[] = { "伟", "芳", "娜", "敏", "静", "磊", "洋", "勇", "艳", "杰" };
-    static const char *cities[] = { "北京", "上海", "广州", "深圳", "成都", "杭州", "武汉", "西安" };
+    static const char *cities[]
+            = { "北京", "上海", "广州", "深圳", "成都", "杭州", "武汉", "西安" };
     std::uniform_int_distribution<int> pick(0, 9);
     std::uniform_int_distribution<int> number(0, 999999);
     char code[16];
@@ -45,12 +46,12 @@ std::vector<std::string> makeRow(std::mt19937 &random, int row)
     char date[32];
     std::snprintf(date, sizeof date, "2024/%d/%d", pick(random) + 1, pick(random) + 10);
     return { code, std::string(surnames[pick(random)]) + given[pick(random)],
-        cities[pick(random) % 8], std::to_string(number(random)), date,
-        std::to_string(row), std::string("A") + std::to_string(row), given[pick(random)],
+        cities[pick(random) % 8], std::to_string(number(random)), date, std::to_string(row),
+        std::string("A") + std::to_string(row), given[pick(random)],
         std::to_string(pick(random) * 10), "是" };
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -18,12 +18,12 @@ inline std::vector<std::string> officeRow(std::mt19937 &random, int row)
         "洋", "勇", "艳", "杰", "娟", "涛", "明", "超", "秀兰", "霞" };
     static const char *cities[] = { "北京", "上海", "广州", "深圳", "成都", "杭州", "武汉", "西安",
         "南京", "重庆", "天津", "苏州" };
-    static const char *roads[] = { "人民路", "解放路", "中山路", "建设路", "和平路", "胜利路",
-        "长江路", "黄河路" };
-    static const char *categories[] = { "办公用品", "电子产品", "日用百货", "食品饮料", "服装鞋帽",
-        "家用电器" };
-    static const char *noteWords[] = { "已核对", "待复查", "客户", "加急", "备货", "退换",
-        "note", "OK", "第二批", "延期", "A区", "库存不足" };
+    static const char *roads[]
+            = { "人民路", "解放路", "中山路", "建设路", "和平路", "胜利路", "长江路", "黄河路" };
+    static const char *categories[]
+            = { "办公用品", "电子产品", "日用百货", "食品饮料", "服装鞋帽", "家用电器" };
+    static const char *noteWords[] = { "已核对", "待复查", "客户", "加急", "备货", "退换", "note",
+        "OK", "第二批", "延期", "A区", "库存不足" };
     std::uniform_int_distribution<int> small(0, 1'000'000'000);
     auto pick = [&](int count) { return small(random) % count; };
     char buffer[64];
@@ -32,8 +32,9 @@ inline std::vector<std::string> officeRow(std::mt19937 &random, int row)
     cells.emplace_back(buffer);
     cells.push_back(std::string(surnames[pick(20)]) + given[pick(20)] + given[pick(20)]);
     cells.emplace_back(cities[pick(12)]);
-    cells.push_back(std::string(cities[pick(12)]) + "市" + roads[pick(8)] + std::to_string(pick(999) + 1)
-            + "号" + std::to_string(pick(30) + 1) + "栋" + std::to_string(pick(2000) + 101) + "室");
+    cells.push_back(std::string(cities[pick(12)]) + "市" + roads[pick(8)]
+            + std::to_string(pick(999) + 1) + "号" + std::to_string(pick(30) + 1) + "栋"
+            + std::to_string(pick(2000) + 101) + "室");
     cells.emplace_back(categories[pick(6)]);
     cells.push_back(std::to_string(pick(100000)));
     std::snprintf(buffer, sizeof buffer, "%d.%02d", pick(10000), pick(100));
@@ -50,4 +51,4 @@ inline std::vector<std::string> officeRow(std::mt19937 &random, int row)
     return cells;
 }
 
-} // namespace veltrana::bench
+}   // namespace veltrana::bench

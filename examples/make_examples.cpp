@@ -49,8 +49,9 @@ bool writeBook(const std::string &path, const char *sheetName, const std::vector
     format_set_bold(header);
     for (std::size_t row = 0; row < rows.size(); ++row)
         for (std::size_t column = 0; column < rows[row].size(); ++column)
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                    rows[row][column].c_str(), row == 0 ? header : nullptr);
+            worksheet_write_string(sheet, static_cast<lxw_row_t>(row),
+                    static_cast<lxw_col_t>(column), rows[row][column].c_str(),
+                    row == 0 ? header : nullptr);
     worksheet_set_column(sheet, 0, 0, 10, nullptr);
     worksheet_set_column(sheet, 1, 1, 22, nullptr);
     worksheet_set_column(sheet, 2, 2, 40, nullptr);
@@ -58,7 +59,7 @@ bool writeBook(const std::string &path, const char *sheetName, const std::vector
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -71,10 +72,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < 300; ++i) {
         char phone[16];
         std::snprintf(phone, sizeof phone, "1%d%d%08d", 3 + i % 6, i % 10, pickPhone(random));
-        people.push_back({ std::string(Surnames[pickSurname(random)]) + GivenNames[pickGiven(random)],
+        people.push_back({ std::string(Surnames[pickSurname(random)])
+                        + GivenNames[pickGiven(random)],
                 idNumber(random),
-                std::string("北京市") + Districts[pickDistrict(random)] + Streets[pickStreet(random)]
-                        + std::to_string(pickNumber(random)) + "号",
+                std::string("北京市") + Districts[pickDistrict(random)]
+                        + Streets[pickStreet(random)] + std::to_string(pickNumber(random)) + "号",
                 phone });
     }
     // The same person entered twice.
@@ -90,14 +92,15 @@ int main(int argc, char **argv)
     };
     for (int i = 1; i <= 300; i += 7)
         add(people[static_cast<std::size_t>(i)][0], people[static_cast<std::size_t>(i)][1]);
-    add(people[17][0], people[17][1]);                           // asked twice
-    add(people[30][0], " " + people[30][1] + "　");               // typed with spaces
+    add(people[17][0], people[17][1]);                // asked twice
+    add(people[30][0], " " + people[30][1] + "　");   // typed with spaces
     std::string nearMiss = people[45][1];
-    nearMiss.back() = nearMiss.back() == '1' ? '2' : '1';        // one digit off
+    nearMiss.back() = nearMiss.back() == '1' ? '2' : '1';   // one digit off
     add(people[45][0], nearMiss);
-    for (int i = 0; i < 6; ++i)                                  // not on file
-        add(std::string(Surnames[pickSurname(random)]) + GivenNames[pickGiven(random)], idNumber(random));
-    add("赵空", "");                                              // ID missing
+    for (int i = 0; i < 6; ++i)   // not on file
+        add(std::string(Surnames[pickSurname(random)]) + GivenNames[pickGiven(random)],
+                idNumber(random));
+    add("赵空", "");   // ID missing
 
     const bool ok = writeBook(folder + "/人员名单.xlsx", "人员", people)
             && writeBook(folder + "/核对名单.xlsx", "核对", checks);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     (void)veltrana::detectCodePage(bytes);
     const std::string text = veltrana::decodeTextFile(bytes);
-    const veltrana::ImportResult result = veltrana::readTextTableFromText(text, "fuzz", "fuzz.csv", limits);
+    const veltrana::ImportResult result
+            = veltrana::readTextTableFromText(text, "fuzz", "fuzz.csv", limits);
     (void)result;
     return 0;
 }

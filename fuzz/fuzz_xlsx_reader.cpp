@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     veltrana::ReadLimits limits;
     limits.maxCellsPerSheet = 1'000'000;
     limits.maxInflatedBytes = 64ull << 20;
-    const veltrana::ImportResult result = veltrana::readXlsxBytes({ data, size }, "fuzz.xlsx", limits);
+    const veltrana::ImportResult result
+            = veltrana::readXlsxBytes({ data, size }, "fuzz.xlsx", limits);
     (void)result;
     return 0;
 }

@@ -29,7 +29,7 @@ ExportOutcome compareAndExport(Workspace &workspace, UiPort &ui, const TextMeasu
     return exportResults(workspace, ui, exportOptions);
 }
 
-} // namespace
+}   // namespace
 
 BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptions &options)
 {
@@ -78,15 +78,16 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     // A stop ends the run after the pair under way; that pair's import, run and export hear it
     // too, so no workbook is written for it.
     for (const std::filesystem::path &query : queries) {
-        if (!ui.pump({ pairProgress(number + 1, total, query, sources.empty() ? query : sources.front()),
+        if (!ui.pump({ pairProgress(
+                               number + 1, total, query, sources.empty() ? query : sources.front()),
                     static_cast<long long>(number), static_cast<long long>(total) })) {
             report.stopped = true;
             break;
         }
         // A query file that cannot be read would leave the previous query document in the bank:
         // its pairs are skipped rather than compared against the wrong file.
-        const ImportOutcome queryOutcome = importDocument(workspace, ui, ImportSide::Query, query,
-                importOptions);
+        const ImportOutcome queryOutcome
+                = importDocument(workspace, ui, ImportSide::Query, query, importOptions);
         report.stopped = queryOutcome == ImportOutcome::Stopped;
         for (const std::filesystem::path &source : sources) {
             if (report.stopped)
@@ -106,7 +107,8 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
             } else if (sourceOutcome != ImportOutcome::Imported) {
                 pair.failed = true;
             } else {
-                const ExportOutcome exported = compareAndExport(workspace, ui, measurer, exportOptions);
+                const ExportOutcome exported
+                        = compareAndExport(workspace, ui, measurer, exportOptions);
                 pair.written = exported.written;
                 pair.failed = exported.failed;
                 report.stopped = exported.stopped;
@@ -122,4 +124,4 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     return report;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

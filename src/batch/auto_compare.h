@@ -17,9 +17,10 @@ namespace BatchTexts {
 inline constexpr std::string_view Title = MessageTitles::RunNotice;
 inline constexpr std::string_view NoKeyHeader = "你还未填入比对列头条件！";
 inline constexpr std::string_view NoFiles = "你还未添加需提取或被提取的文件！";
-inline constexpr std::string_view FolderPrompt = "请选择比对结果保存的目录，如果未选择默认在文档目录下";
+inline constexpr std::string_view FolderPrompt
+        = "请选择比对结果保存的目录，如果未选择默认在文档目录下";
 inline constexpr std::string_view Busy = LongCommandTexts::Busy;
-} // namespace BatchTexts
+}   // namespace BatchTexts
 
 struct AutoCompareOptions
 {
@@ -39,13 +40,13 @@ struct BatchPair
 
 struct BatchReport
 {
-    bool started = false;            // false when the run was refused before any file was read
-    bool stopped = false;            // the person stopped the run
-    std::vector<BatchPair> pairs;    // every pair visited, in order
+    bool started = false;           // false when the run was refused before any file was read
+    bool stopped = false;           // the person stopped the run
+    std::vector<BatchPair> pairs;   // every pair visited, in order
 };
 
 // "自动比对": every checked query file against every checked source file, each pair imported,
 // compared and exported into the chosen folder without further dialogs.
 BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptions &options = {});
 
-} // namespace veltrana
+}   // namespace veltrana

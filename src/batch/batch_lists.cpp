@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view PanelShownCaption = "退出添加文档";
 constexpr std::string_view PanelHiddenCaption = "设置多文档";
 
-} // namespace
+}   // namespace
 
 void writeFileListHeader(Table &list)
 {
@@ -17,8 +17,8 @@ void writeFileListHeader(Table &list)
         list.setRowCount(1);
     list.setCellText(0, FileListCheckColumn, BatchListTexts::SelectedHeader);
     list.setCellText(0, FileListPathColumn, BatchListTexts::FileHeader);
-    list.setRangeFormat(0, FileListCheckColumn, std::nullopt, std::nullopt,
-            { .alignment = Alignment::Centre });
+    list.setRangeFormat(
+            0, FileListCheckColumn, std::nullopt, std::nullopt, { .alignment = Alignment::Centre });
 }
 
 void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths)
@@ -108,4 +108,4 @@ void toggleFileListPanel(Workspace &workspace)
     workspace.notifyChanged();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

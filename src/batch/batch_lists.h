@@ -18,10 +18,11 @@ inline constexpr std::string_view DialogTitle = "请选择文件";
 // The bar before "Access文件" is a full-width one, as the dialog has always had it: the Access
 // entry is then part of the Word 2007 pattern rather than a choice of its own. It is kept so the
 // dialog shows what people know; a database can still be chosen by typing its name.
-inline constexpr std::string_view DialogFilter = "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
-                                                 "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜"
-                                                 "Access文件|*.mdb";
-} // namespace BatchListTexts
+inline constexpr std::string_view DialogFilter
+        = "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
+          "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜"
+          "Access文件|*.mdb";
+}   // namespace BatchListTexts
 
 inline constexpr int FileListCheckColumn = 0;
 inline constexpr int FileListPathColumn = 1;
@@ -46,4 +47,4 @@ void switchBatchMode(Workspace &workspace, bool checked);
 // `按钮设置多文档`: shows the file lists in place of the result tabs, or the result tabs again.
 void toggleFileListPanel(Workspace &workspace);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -25,12 +25,9 @@ std::string colourName(Rgb colour)
 std::string_view bankName(BankId bank)
 {
     switch (bank) {
-    case BankId::Query:
-        return "query";
-    case BankId::Source:
-        return "source";
-    case BankId::Result:
-        break;
+    case BankId::Query: return "query";
+    case BankId::Source: return "source";
+    case BankId::Result: break;
     }
     return "result";
 }
@@ -46,7 +43,7 @@ bool tableIsEmpty(const Table &table)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 nlohmann::json tableJson(const Workspace &workspace, BankId bankId, int slotIndex)
 {
@@ -151,4 +148,4 @@ void printBank(std::ostream &out, const Workspace &workspace, BankId bankId, con
             out << file << '\n';
 }
 
-} // namespace veltrana
+}   // namespace veltrana

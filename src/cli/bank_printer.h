@@ -67,4 +67,4 @@ void printBank(std::ostream &out, const Workspace &workspace, BankId bank, const
 // The name the JSON gives a bank: "query", "source", "result".
 std::string_view bankName(BankId bank);
 
-} // namespace veltrana
+}   // namespace veltrana

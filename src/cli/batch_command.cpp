@@ -13,9 +13,11 @@ namespace veltrana {
 namespace {
 
 constexpr const char *BatchUsage
-        = "usage: veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [--key2 HEADER]\n"
+        = "usage: veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [--key2 "
+          "HEADER]\n"
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
-          "           [--additions TEXTFILE] [--ignore-case] [--fold-width] [--ignore-leading-zeros]\n"
+          "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
+          "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n";
 
 struct BatchArguments
@@ -27,8 +29,8 @@ struct BatchArguments
     bool json = false;
 };
 
-std::optional<BatchArguments> parseArguments(const std::vector<std::string> &args,
-        std::string &problem)
+std::optional<BatchArguments> parseArguments(
+        const std::vector<std::string> &args, std::string &problem)
 {
     BatchArguments parsed;
     // --query and --source take every following argument up to the next option.
@@ -71,7 +73,7 @@ std::optional<BatchArguments> parseArguments(const std::vector<std::string> &arg
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
@@ -105,8 +107,11 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
         nlohmann::json document = bankDocument(workspace, BankId::Result, port, &written);
         nlohmann::json pairs = nlohmann::json::array();
         for (const BatchPair &pair : report.pairs)
-            pairs.push_back({ { "query", pair.queryFile.string() }, { "source", pair.sourceFile.string() },
-                    { "written", pair.written ? nlohmann::json(pair.written->string()) : nlohmann::json() } });
+            pairs.push_back(
+                    { { "query", pair.queryFile.string() }, { "source", pair.sourceFile.string() },
+                            { "written",
+                                    pair.written ? nlohmann::json(pair.written->string())
+                                                 : nlohmann::json() } });
         document["pairs"] = std::move(pairs);
         out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
@@ -121,4 +126,4 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
     return anyFailed ? ExitFileError : ExitOk;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

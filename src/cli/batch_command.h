@@ -11,4 +11,4 @@ namespace veltrana {
 // files written for each pair.
 int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -29,4 +29,4 @@ int runCliCommand(const std::string &command, const std::vector<std::string> &ar
     return -1;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

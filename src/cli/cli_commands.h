@@ -26,4 +26,4 @@ int usageError(std::ostream &err, std::string_view command, std::string_view pro
 int runCliCommand(const std::string &command, const std::vector<std::string> &args,
         std::ostream &out, std::ostream &err);
 
-} // namespace veltrana
+}   // namespace veltrana

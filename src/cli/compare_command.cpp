@@ -17,7 +17,8 @@ namespace {
 constexpr const char *CompareUsage
         = "usage: veltrana-cli compare --query FILE --source FILE --key1 HEADER [--key2 HEADER]\n"
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
-          "           [--additions TEXTFILE] [--ignore-case] [--fold-width] [--ignore-leading-zeros]\n"
+          "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
+          "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n";
 
 struct CompareArguments
@@ -29,8 +30,8 @@ struct CompareArguments
     bool json = false;
 };
 
-std::optional<CompareArguments> parseArguments(const std::vector<std::string> &args,
-        std::string &problem)
+std::optional<CompareArguments> parseArguments(
+        const std::vector<std::string> &args, std::string &problem)
 {
     CompareArguments parsed;
     for (std::size_t index = 0; index < args.size() && problem.empty(); ++index) {
@@ -70,7 +71,7 @@ std::optional<CompareArguments> parseArguments(const std::vector<std::string> &a
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
@@ -117,4 +118,4 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     return exported.failed ? ExitFileError : ExitOk;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

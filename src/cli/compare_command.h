@@ -10,4 +10,4 @@ namespace veltrana {
 // both files, sets the condition as a person would and presses "比对提取"; prints the result bank.
 int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -28,7 +28,7 @@ void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wan
         click(workspace);
 }
 
-} // namespace
+}   // namespace
 
 bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &index,
         ConditionArguments &condition, std::string &problem)
@@ -100,4 +100,4 @@ bool applyCondition(Workspace &workspace, CliPort &port, const ConditionArgument
     return true;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

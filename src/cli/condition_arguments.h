@@ -27,7 +27,11 @@ struct ConditionArguments
 
 // The comparison switches as the command line names them, in menu order.
 inline constexpr std::array<std::string_view, ComparisonOptions::Count> ComparisonSwitchArguments {
-    "--ignore-case", "--fold-width", "--ignore-leading-zeros", "--numbers-by-value", "--dates-by-value",
+    "--ignore-case",
+    "--fold-width",
+    "--ignore-leading-zeros",
+    "--numbers-by-value",
+    "--dates-by-value",
 };
 
 // Takes the condition option at args[index] (and its value, advancing index). Returns false when
@@ -42,4 +46,4 @@ bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &in
 // cannot be read (the port has had the message).
 bool applyCondition(Workspace &workspace, CliPort &port, const ConditionArguments &condition);
 
-} // namespace veltrana
+}   // namespace veltrana

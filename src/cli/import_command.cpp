@@ -11,7 +11,8 @@ namespace veltrana {
 
 namespace {
 
-constexpr const char *ImportUsage = "usage: veltrana-cli import FILE [--side query|source] [--json]\n";
+constexpr const char *ImportUsage
+        = "usage: veltrana-cli import FILE [--side query|source] [--json]\n";
 
 struct ImportArguments
 {
@@ -21,8 +22,8 @@ struct ImportArguments
 };
 
 // The arguments, or a reason why they are wrong.
-std::optional<ImportArguments> parseArguments(const std::vector<std::string> &args,
-        std::string &problem)
+std::optional<ImportArguments> parseArguments(
+        const std::vector<std::string> &args, std::string &problem)
 {
     ImportArguments parsed;
     bool haveFile = false;
@@ -65,7 +66,7 @@ std::optional<ImportArguments> parseArguments(const std::vector<std::string> &ar
     return parsed;
 }
 
-} // namespace
+}   // namespace
 
 int runImportCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
@@ -81,4 +82,4 @@ int runImportCommand(const std::vector<std::string> &args, std::ostream &out, st
     return outcome == ImportOutcome::Unreadable ? ExitFileError : ExitOk;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

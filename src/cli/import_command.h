@@ -11,4 +11,4 @@ namespace veltrana {
 // command line.
 int runImportCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -26,7 +26,7 @@ bool asksForHelp(const std::string &arg)
     return arg == "--help" || arg == "-h";
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -51,7 +51,8 @@ bool fold(std::string_view key, bool ignoreCase, bool foldWidth, std::string &ou
     std::size_t at = 0;
     const auto changesAt = [&](std::size_t i) {
         char ascii = 0;
-        return (ignoreCase && key[i] >= 'A' && key[i] <= 'Z') || (foldWidth && fullWidthAt(key, i, ascii));
+        return (ignoreCase && key[i] >= 'A' && key[i] <= 'Z')
+                || (foldWidth && fullWidthAt(key, i, ascii));
     };
     while (at < key.size() && !changesAt(at))
         ++at;
@@ -112,7 +113,8 @@ bool dateForm(std::string_view text, std::string &out)
         return false;
     const int month = numberOf(text.substr(at, monthDigits));
     at += monthDigits;
-    if (chinese ? text.substr(at, Month.size()) != Month : (at >= text.size() || text[at] != separator))
+    if (chinese ? text.substr(at, Month.size()) != Month
+                : (at >= text.size() || text[at] != separator))
         return false;
     at += chinese ? Month.size() : 1;
     const std::size_t run = digitRun(text, at);
@@ -126,8 +128,9 @@ bool dateForm(std::string_view text, std::string &out)
         rest.remove_prefix(Day.size());
         // A time after 日 begins with its own hour digits.
         const std::size_t hour = digitRun(rest, 0);
-        if (!rest.empty() && (hour < 1 || hour > 2 || !allZeros(rest.substr(0, hour))
-                    || !midnightMinutes(rest.substr(hour))))
+        if (!rest.empty()
+                && (hour < 1 || hour > 2 || !allZeros(rest.substr(0, hour))
+                        || !midnightMinutes(rest.substr(hour))))
             return false;
     } else if (rest.empty()) {
         if (run < 1 || run > 2)
@@ -205,7 +208,8 @@ bool numberForm(std::string_view text, std::string &out)
     const std::size_t firstSignificant = integer.find_first_not_of('0');
     integer = firstSignificant == std::string::npos ? "0" : integer.substr(firstSignificant);
     const std::size_t lastSignificant = fraction.find_last_not_of('0');
-    fraction = lastSignificant == std::string_view::npos ? std::string_view() : fraction.substr(0, lastSignificant + 1);
+    fraction = lastSignificant == std::string_view::npos ? std::string_view()
+                                                         : fraction.substr(0, lastSignificant + 1);
     out.clear();
     if (negative && (integer != "0" || !fraction.empty()))
         out.push_back('-');
@@ -226,17 +230,18 @@ bool leadingZerosForm(std::string_view text, std::string &out)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool formsDiffer(const ComparisonOptions &options, KeyUse use)
 {
     return options.anyFolding()
             || (use == KeyUse::Whole
-                    && (options.ignoreLeadingZeros || options.numbersByValue || options.datesByValue));
+                    && (options.ignoreLeadingZeros || options.numbersByValue
+                            || options.datesByValue));
 }
 
-bool comparisonForm(std::string_view key, const ComparisonOptions &options, KeyUse use,
-        std::string &out)
+bool comparisonForm(
+        std::string_view key, const ComparisonOptions &options, KeyUse use, std::string &out)
 {
     if (!formsDiffer(options, use))
         return false;
@@ -270,7 +275,8 @@ std::string comparisonFormOf(std::string_view key, const ComparisonOptions &opti
     return form;
 }
 
-void toComparisonForms(std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use)
+void toComparisonForms(
+        std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use)
 {
     if (!formsDiffer(options, use))
         return;
@@ -280,8 +286,8 @@ void toComparisonForms(std::vector<std::string> &values, const ComparisonOptions
             value.swap(form);
 }
 
-ValueForms::ValueForms(const std::vector<std::string> &values, const ComparisonOptions &options,
-        KeyUse use)
+ValueForms::ValueForms(
+        const std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use)
     : m_forms(&values)
 {
     if (!formsDiffer(options, use))
@@ -292,4 +298,4 @@ ValueForms::ValueForms(const std::vector<std::string> &values, const ComparisonO
     m_forms = &m_own;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,18 +18,20 @@ bool formsDiffer(const ComparisonOptions &options, KeyUse use);
 
 // The form a key (spaces already stripped) is compared in. Returns false, leaving out alone, when
 // the key is its own form; otherwise out holds the form.
-bool comparisonForm(std::string_view key, const ComparisonOptions &options, KeyUse use,
-        std::string &out);
+bool comparisonForm(
+        std::string_view key, const ComparisonOptions &options, KeyUse use, std::string &out);
 std::string comparisonFormOf(std::string_view key, const ComparisonOptions &options, KeyUse use);
 // Turns every value into its form, in place.
-void toComparisonForms(std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use);
+void toComparisonForms(
+        std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use);
 
 // Lookup values and the forms they are compared in; the values themselves stay as they are for
 // the rows that repeat them. Without a switch that applies, the forms are the values (no copy).
 class ValueForms
 {
 public:
-    ValueForms(const std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use);
+    ValueForms(
+            const std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use);
     const std::string &operator[](std::size_t position) const { return (*m_forms)[position]; }
     const std::vector<std::string> &all() const { return *m_forms; }
 
@@ -38,4 +40,4 @@ private:
     const std::vector<std::string> *m_forms;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -23,7 +23,7 @@ void setSecondConditionEnabled(ConditionControls &condition, bool enabled)
     condition.conjunction.enabled = enabled;
 }
 
-} // namespace
+}   // namespace
 
 void clickOperator1(Workspace &workspace)
 {
@@ -38,7 +38,8 @@ void clickOperator1(Workspace &workspace)
         setCueColour(workspace, Colours::Magenta);
     } else if (current == MatchOperator::Contains || current == MatchOperator::NotContains) {
         const bool toNotContains = current == MatchOperator::Contains;
-        condition.operator1.value = toNotContains ? MatchOperator::NotContains : MatchOperator::NotEquals;
+        condition.operator1.value
+                = toNotContains ? MatchOperator::NotContains : MatchOperator::NotEquals;
         condition.allEqual.checked = false;
         condition.allEqual.enabled = true;
         condition.allEqual.caption = std::string(texts::PerTableCaption);
@@ -169,4 +170,4 @@ void clearComparisonOptions(Workspace &workspace, UiPort &ui)
     workspace.notifyChanged();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

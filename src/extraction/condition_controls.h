@@ -40,4 +40,4 @@ void clearComparisonOptions(Workspace &workspace, UiPort &ui);
 // MatchOperator2 joined when a second key header is in use.
 std::string composeConditionText(const Workspace &workspace);
 
-} // namespace veltrana
+}   // namespace veltrana

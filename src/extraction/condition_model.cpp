@@ -22,7 +22,8 @@ constexpr std::array<std::pair<Conjunction, std::string_view>, 2> ConjunctionTex
 } };
 
 template <typename Value, std::size_t Count>
-std::string_view textOf(const std::array<std::pair<Value, std::string_view>, Count> &texts, Value value)
+std::string_view textOf(
+        const std::array<std::pair<Value, std::string_view>, Count> &texts, Value value)
 {
     for (const auto &[candidate, text] : texts)
         if (candidate == value)
@@ -31,8 +32,8 @@ std::string_view textOf(const std::array<std::pair<Value, std::string_view>, Cou
 }
 
 template <typename Value, std::size_t Count>
-std::optional<Value> valueOf(const std::array<std::pair<Value, std::string_view>, Count> &texts,
-        std::string_view text)
+std::optional<Value> valueOf(
+        const std::array<std::pair<Value, std::string_view>, Count> &texts, std::string_view text)
 {
     for (const auto &[value, candidate] : texts)
         if (candidate == text)
@@ -40,7 +41,7 @@ std::optional<Value> valueOf(const std::array<std::pair<Value, std::string_view>
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::string_view operatorText(MatchOperator op)
 {
@@ -67,8 +68,8 @@ bool isNegated(MatchOperator op)
     return op == MatchOperator::NotEquals || op == MatchOperator::NotContains;
 }
 
-ExtractionMode chooseExtractionMode(MatchOperator first, MatchOperator second, bool secondKeyGiven,
-        bool allEqualChecked)
+ExtractionMode chooseExtractionMode(
+        MatchOperator first, MatchOperator second, bool secondKeyGiven, bool allEqualChecked)
 {
     if (isNegated(first))
         return ExtractionMode::NonMatchingRows;
@@ -82,4 +83,4 @@ ExtractionMode chooseExtractionMode(MatchOperator first, MatchOperator second, b
     return allEqualChecked ? ExtractionMode::AllEqualRows : ExtractionMode::FirstEqualRow;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -29,7 +29,7 @@ enum class ExtractionMode {
 
 // The mode for the first and second operator, whether a second key header is given (non-empty
 // after stripping spaces) and whether `选择框所有` is checked.
-ExtractionMode chooseExtractionMode(MatchOperator first, MatchOperator second, bool secondKeyGiven,
-        bool allEqualChecked);
+ExtractionMode chooseExtractionMode(
+        MatchOperator first, MatchOperator second, bool secondKeyGiven, bool allEqualChecked);
 
-} // namespace veltrana
+}   // namespace veltrana

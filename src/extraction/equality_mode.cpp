@@ -22,13 +22,16 @@ void runEqualityMode(RunContext &context, int slotIndex)
     for (const SourceVisit &source : sources)
         if (source.headerFound)
             indexes.push_back(&context.keyIndex(source.slotIndex, source.key1.keyColumn));
-    fillFirstMatches(context, result, sources, values.size(),
+    fillFirstMatches(
+            context, result, sources, values.size(),
             [&](std::size_t position) { return values[position].empty(); },
-            [&](std::size_t visit, std::size_t position) { return indexes[visit]->firstRow(forms[position]); },
+            [&](std::size_t visit, std::size_t position) {
+                return indexes[visit]->firstRow(forms[position]);
+            },
             [&](int row, const SourceVisit &last, std::size_t position) {
                 result.setCell(row, last.key1.keyColumn, Text(values[position]));
             },
             texts::StatusEmptyNotCounted);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

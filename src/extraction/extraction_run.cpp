@@ -10,8 +10,11 @@
 namespace veltrana {
 
 RunContext::RunContext(Workspace &ws, UiPort &port, const TextMeasurer &textMeasurer)
-    : workspace(ws), ui(port), measurer(textMeasurer),
-      key1(stripSpaces(ws.condition.keyHeader1.text)), key2(stripSpaces(ws.condition.keyHeader2.text)),
+    : workspace(ws),
+      ui(port),
+      measurer(textMeasurer),
+      key1(stripSpaces(ws.condition.keyHeader1.text)),
+      key2(stripSpaces(ws.condition.keyHeader2.text)),
       options(ws.condition.comparison)
 {
 }
@@ -32,7 +35,8 @@ std::vector<SourceVisit> RunContext::participatingSources(bool twoKeys)
     Bank &sources = workspace.sourceBank();
     for (int slot = 0; slot < workspace.sourceSlotLimit && slot < SlotsPerBank; ++slot) {
         const Table &table = sources.table(slot);
-        if (!sources.boxes[static_cast<std::size_t>(slot)].checked || !hasData(table, TableSide::Source))
+        if (!sources.boxes[static_cast<std::size_t>(slot)].checked
+                || !hasData(table, TableSide::Source))
             continue;
         SourceVisit visit;
         visit.slotIndex = slot;
@@ -57,7 +61,8 @@ RunContext::Cached &RunContext::cached(int slotIndex, int column, KeyUse use)
         use = KeyUse::Whole;
     Cached &entry = m_cache[{ slotIndex, column, use }];
     if (!entry.keys)
-        entry.keys = std::make_unique<KeyColumn>(workspace.sourceTable(slotIndex), column, options, use);
+        entry.keys = std::make_unique<KeyColumn>(
+                workspace.sourceTable(slotIndex), column, options, use);
     return entry;
 }
 
@@ -144,19 +149,11 @@ bool validate(Workspace &workspace, UiPort &ui)
 void runSlotMode(RunContext &context, ExtractionMode mode, int slotIndex)
 {
     switch (mode) {
-    case ExtractionMode::FirstEqualRow:
-        runEqualityMode(context, slotIndex);
-        break;
-    case ExtractionMode::AllEqualRows:
-        runAllEqualMode(context, slotIndex);
-        break;
-    case ExtractionMode::ContainingRows:
-        runContainmentMode(context, slotIndex);
-        break;
+    case ExtractionMode::FirstEqualRow: runEqualityMode(context, slotIndex); break;
+    case ExtractionMode::AllEqualRows: runAllEqualMode(context, slotIndex); break;
+    case ExtractionMode::ContainingRows: runContainmentMode(context, slotIndex); break;
     case ExtractionMode::FirstPairMatch:
-    case ExtractionMode::AllPairMatches:
-        runTwoConditionMode(context, slotIndex, mode);
-        break;
+    case ExtractionMode::AllPairMatches: runTwoConditionMode(context, slotIndex, mode); break;
     case ExtractionMode::NonMatchingRows:   // fills every result table at once, not slot by slot
         break;
     }
@@ -168,13 +165,15 @@ void runPositiveSlots(RunContext &context, ExtractionMode mode)
     Bank &query = workspace.queryBank();
     Bank &result = workspace.resultBank();
     for (int slot = 0; slot < workspace.querySlotLimit && !workspace.abort; ++slot) {
-        if (!context.ui.pump({ std::string(texts::StatusSearching), slot, workspace.querySlotLimit })) {
+        if (!context.ui.pump(
+                    { std::string(texts::StatusSearching), slot, workspace.querySlotLimit })) {
             context.stop();
             break;
         }
         if (!query.boxes[static_cast<std::size_t>(slot)].checked)
             continue;
-        result.captions[static_cast<std::size_t>(slot)] = query.captions[static_cast<std::size_t>(slot)];
+        result.captions[static_cast<std::size_t>(slot)]
+                = query.captions[static_cast<std::size_t>(slot)];
         if (!hasData(query.table(slot), TableSide::Query))
             continue;
         if (workspace.sourceSlotLimit == 0)
@@ -184,7 +183,7 @@ void runPositiveSlots(RunContext &context, ExtractionMode mode)
     }
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -242,7 +241,7 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
     return context.counts;
 }
 
-} // namespace
+}   // namespace
 
 ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
@@ -268,4 +267,4 @@ ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasu
     return runWithinScope(workspace, ui, measurer);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

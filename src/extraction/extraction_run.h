@@ -20,4 +20,4 @@ ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMea
 // batch mode calls it directly. Always unlocks the window at its end.
 ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer);
 
-} // namespace veltrana
+}   // namespace veltrana

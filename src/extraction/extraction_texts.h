@@ -27,10 +27,12 @@ inline constexpr std::string_view ChooseBothTables = "请选择 \"需提取的�
 inline constexpr std::string_view EnterCondition = "请填入比对条件！然后继续！";
 
 // A key header that a table lacks.
-inline constexpr std::string_view QueryHeaderMissing =
-        "需提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取！";
-inline constexpr std::string_view SourceHeaderMissing =
-        "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取！";
+inline constexpr std::string_view QueryHeaderMissing
+        = "需提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取"
+          "！";
+inline constexpr std::string_view SourceHeaderMissing
+        = "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取"
+          "！";
 
 // Status line.
 inline constexpr std::string_view StatusCleared = "文档比对提取结果";
@@ -44,4 +46,4 @@ inline constexpr std::string_view StatusEmptyNotCountedPairs = "  空查找内�
 
 inline constexpr std::string_view RowNumberTitle = "备注序号";
 
-} // namespace veltrana::texts
+}   // namespace veltrana::texts

@@ -20,9 +20,10 @@ namespace veltrana {
 // blank(position): the lookup has no values (it searches nothing and is not counted).
 // find(visit, position): the row of the visited table that answers it, or -1.
 // writeValues(row, lastSource, position): writes the lookup values into a red row.
-template<typename Blank, typename Find, typename WriteValues>
+template <typename Blank, typename Find, typename WriteValues>
 void fillFirstMatches(RunContext &context, Table &result, const std::vector<SourceVisit> &sources,
-        std::size_t count, Blank blank, Find find, WriteValues writeValues, std::string_view emptyNote)
+        std::size_t count, Blank blank, Find find, WriteValues writeValues,
+        std::string_view emptyNote)
 {
     const bool endsWithMissingHeader = !sources.empty() && !sources.back().headerFound;
     HeaderCopier header(result);
@@ -61,7 +62,8 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
             result.setRowCount(row + 1);
         if (matchSource >= 0) {
             ++context.counts.found;
-            result.copyRowTexts(*sources[static_cast<std::size_t>(matchSource)].table, matchRow, row);
+            result.copyRowTexts(
+                    *sources[static_cast<std::size_t>(matchSource)].table, matchRow, row);
             continue;
         }
         if (!nothingToFind)
@@ -81,4 +83,4 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -45,7 +45,8 @@ KeyColumn::KeyColumn(const Table &table, int column, const ComparisonOptions &op
         }
         std::size_t start = 0;
         for (const auto &[row, end] : ends) {
-            m_keys[static_cast<std::size_t>(row)] = std::string_view(block.data() + start, end - start);
+            m_keys[static_cast<std::size_t>(row)]
+                    = std::string_view(block.data() + start, end - start);
             start = end;
         }
         m_storage[static_cast<std::size_t>(part)] = std::move(block);
@@ -59,7 +60,7 @@ std::size_t hashOf(std::string_view key)
     return std::hash<std::string_view> {}(key);
 }
 
-} // namespace
+}   // namespace
 
 KeyIndex::KeyIndex(std::span<const std::string_view> keys)
 {
@@ -141,8 +142,8 @@ std::string CompositeKeys::compose(std::string_view first, std::string_view seco
     return key;
 }
 
-CompositeKeys::CompositeKeys(std::span<const std::string_view> first,
-        std::span<const std::string_view> second)
+CompositeKeys::CompositeKeys(
+        std::span<const std::string_view> first, std::span<const std::string_view> second)
 {
     const std::size_t count = std::min(first.size(), second.size());
     std::size_t total = 0;
@@ -161,4 +162,4 @@ CompositeKeys::CompositeKeys(std::span<const std::string_view> first,
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -48,9 +48,9 @@ public:
 private:
     int findId(std::string_view key, std::size_t hash) const;
 
-    std::vector<std::uint64_t> m_slots;        // (hash high bits << 32) | (id + 1); 0 = free
-    std::vector<std::string_view> m_distinct;  // id → key
-    std::vector<int> m_offsets;                // id → first position in m_rows, plus an end
+    std::vector<std::uint64_t> m_slots;         // (hash high bits << 32) | (id + 1); 0 = free
+    std::vector<std::string_view> m_distinct;   // id → key
+    std::vector<int> m_offsets;                 // id → first position in m_rows, plus an end
     std::vector<int> m_rows;
     std::size_t m_mask = 0;
 };
@@ -60,7 +60,8 @@ private:
 class CompositeKeys
 {
 public:
-    CompositeKeys(std::span<const std::string_view> first, std::span<const std::string_view> second);
+    CompositeKeys(
+            std::span<const std::string_view> first, std::span<const std::string_view> second);
     static std::string compose(std::string_view first, std::string_view second);
     const std::vector<std::string_view> &keys() const { return m_keys; }
 
@@ -69,4 +70,4 @@ private:
     std::vector<std::string_view> m_keys;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

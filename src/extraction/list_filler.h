@@ -6,8 +6,8 @@
 
 #include <deque>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace veltrana {
@@ -92,7 +92,7 @@ void finishAllMatches(RunContext &context, Table &result, ListFiller &filler);
 // Sets the column count, copies the header row as the visits would and, when a source table
 // lacks a header, stops the run. Returns the number of values searched: all of them, or only the
 // first when a header is missing.
-std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::size_t valueCount,
-        Table &result);
+std::size_t searchedValues(
+        RunContext &context, const ListVisits &visits, std::size_t valueCount, Table &result);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -52,7 +52,8 @@ void runContainmentMode(RunContext &context, int slotIndex)
 
     // One automaton over the distinct values; per source table, the rows each value is found in.
     const ValueForms forms(values, context.options, KeyUse::Part);
-    std::vector<std::string_view> patterns(forms.all().begin(), forms.all().begin() + static_cast<long>(searched));
+    std::vector<std::string_view> patterns(
+            forms.all().begin(), forms.all().begin() + static_cast<long>(searched));
     const SubstringMatcher matcher(patterns, false);
     std::vector<int> patternOf(searched, -1);
     {
@@ -65,7 +66,8 @@ void runContainmentMode(RunContext &context, int slotIndex)
     std::vector<std::vector<std::vector<int>>> found(visits.sources.size());
     for (std::size_t visit = 0; visit < visits.sources.size() && !matcher.empty(); ++visit) {
         const SourceVisit &source = visits.sources[visit];
-        const KeyColumn &keys = context.keyColumn(source.slotIndex, source.key1.keyColumn, KeyUse::Part);
+        const KeyColumn &keys
+                = context.keyColumn(source.slotIndex, source.key1.keyColumn, KeyUse::Part);
         auto &rowsOf = found[visit];
         rowsOf.resize(searched);
         for (int row = 0; row < keys.rowCount(); ++row) {
@@ -117,8 +119,8 @@ ListVisits listVisits(RunContext &context, bool twoKeys)
     return visits;
 }
 
-std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::size_t valueCount,
-        Table &result)
+std::size_t searchedValues(
+        RunContext &context, const ListVisits &visits, std::size_t valueCount, Table &result)
 {
     if (valueCount == 0)
         return 0;
@@ -135,4 +137,4 @@ std::size_t searchedValues(RunContext &context, const ListVisits &visits, std::s
     return searched;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -44,4 +44,4 @@ void tidyResult(RunContext &context, Table &result, RepeatedRows repeated)
     fitColumnWidths(result, context.measurer, &context.ui);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -36,4 +36,4 @@ enum class RepeatedRows { Keep, Remove };
 // found rows drops by as many) and fits its columns to their texts.
 void tidyResult(RunContext &context, Table &result, RepeatedRows repeated);
 
-} // namespace veltrana
+}   // namespace veltrana

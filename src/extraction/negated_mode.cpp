@@ -47,7 +47,8 @@ class NegatedRun
 {
 public:
     NegatedRun(RunContext &context)
-        : m_context(context), m_workspace(context.workspace),
+        : m_context(context),
+          m_workspace(context.workspace),
           m_containment(context.workspace.condition.operator1.value == MatchOperator::NotContains)
     {
     }
@@ -57,7 +58,8 @@ public:
 
 private:
     // Filters one source table into a result table; false when the table lacks the key header.
-    bool filter(const SourceVisit &source, const KeepTest &test, Table &result, long long &slotCount);
+    bool filter(
+            const SourceVisit &source, const KeepTest &test, Table &result, long long &slotCount);
     void finish(Table &result, long long &slotCount);
     // Numbers the rows of the result tables of the checked slots of a bank; an empty one puts
     // nothingFound on the status line. Then the status line gives the run's total.
@@ -77,17 +79,18 @@ KeyLocation NegatedRun::queryKey(int slot, HeaderMessage shown)
     return location;
 }
 
-bool NegatedRun::filter(const SourceVisit &source, const KeepTest &test, Table &result,
-        long long &slotCount)
+bool NegatedRun::filter(
+        const SourceVisit &source, const KeepTest &test, Table &result, long long &slotCount)
 {
     result.setColumnCount(m_context.resultColumns);
     if (!source.headerFound) {
         stopForMissingHeader(m_context, texts::SourceHeaderMissing, HeaderMessage::Always);
         return false;
     }
-    const KeyColumn &keys = m_context.keyColumn(source.slotIndex, source.key1.keyColumn,
-            m_containment ? KeyUse::Part : KeyUse::Whole);
-    const std::vector<int> kept = rowsPassing(source.key1.headerRow + 1, keys.rowCount(),
+    const KeyColumn &keys = m_context.keyColumn(
+            source.slotIndex, source.key1.keyColumn, m_containment ? KeyUse::Part : KeyUse::Whole);
+    const std::vector<int> kept = rowsPassing(
+            source.key1.headerRow + 1, keys.rowCount(),
             [&](int row) { return test.keeps(keys.key(row)); },
             [this] { m_context.tick(texts::StatusSearching); });
     if (kept.empty())
@@ -128,8 +131,8 @@ void NegatedRun::perTable()
         const KeyLocation location = queryKey(slot, HeaderMessage::Always);
         if (!location.found())
             break;
-        const KeepTest test(buildQueryValueList(query.table(slot), location), m_containment,
-                m_context.options);
+        const KeepTest test(
+                buildQueryValueList(query.table(slot), location), m_containment, m_context.options);
         m_context.setStatus(texts::StatusSearching);
         Table &result = m_workspace.resultTable(slot);
         long long slotCount = 0;
@@ -195,7 +198,7 @@ void NegatedRun::closeResults(const Bank &bank, int slotLimit, std::string_view 
     m_context.setStatus(foundStatus(m_context.counts.found));
 }
 
-} // namespace
+}   // namespace
 
 // Source rows whose key equals (不等) or contains (不含) none of the lookup values.
 void runNegatedMode(RunContext &context)
@@ -207,4 +210,4 @@ void runNegatedMode(RunContext &context)
         run.combined();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -17,7 +17,7 @@ struct Hashed
     int position;
 };
 
-} // namespace
+}   // namespace
 
 std::vector<int> laterRepeats(std::span<const Text *const> texts)
 {
@@ -48,14 +48,16 @@ std::vector<int> laterRepeats(std::span<const Text *const> texts)
     {
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
         for (std::size_t position = 0; position < count; ++position)
-            spread[next[partOf(hashes[position])]++] = { hashes[position], static_cast<int>(position) };
+            spread[next[partOf(hashes[position])]++]
+                    = { hashes[position], static_cast<int>(position) };
     }
     hashes = {};
 
     // Each part on its own: an open-addressing table of indexes into the part.
     std::vector<std::uint32_t> slots;
     for (std::size_t part = 0; part + 1 < starts.size(); ++part) {
-        const std::span<const Hashed> entries(spread.data() + starts[part], starts[part + 1] - starts[part]);
+        const std::span<const Hashed> entries(
+                spread.data() + starts[part], starts[part + 1] - starts[part]);
         if (entries.size() < 2)
             continue;
         const std::size_t capacity = std::bit_ceil(entries.size() * 2);
@@ -67,7 +69,8 @@ std::vector<int> laterRepeats(std::span<const Text *const> texts)
             bool seen = false;
             for (; slots[slot] != 0; slot = (slot + 1) & mask) {
                 const Hashed &other = entries[slots[slot] - 1];
-                if (other.hash == entry.hash && *texts[static_cast<std::size_t>(other.position)]
+                if (other.hash == entry.hash
+                        && *texts[static_cast<std::size_t>(other.position)]
                                 == *texts[static_cast<std::size_t>(entry.position)]) {
                     seen = true;
                     break;
@@ -83,4 +86,4 @@ std::vector<int> laterRepeats(std::span<const Text *const> texts)
     return repeated;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

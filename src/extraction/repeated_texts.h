@@ -14,4 +14,4 @@ namespace veltrana {
 // a million random reads of a large table.
 std::vector<int> laterRepeats(std::span<const Text *const> texts);
 
-} // namespace veltrana
+}   // namespace veltrana

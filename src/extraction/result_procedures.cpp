@@ -31,12 +31,14 @@ std::size_t spaceAt(std::string_view text, std::size_t pos)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 bool holdsSpaces(std::string_view text)
 {
     for (std::size_t pos = 0; pos < text.size(); ++pos)
-        if (text[pos] == ' ' || (static_cast<unsigned char>(text[pos]) == FullWidthLead && spaceAt(text, pos) != 0))
+        if (text[pos] == ' '
+                || (static_cast<unsigned char>(text[pos]) == FullWidthLead
+                        && spaceAt(text, pos) != 0))
             return true;
     return false;
 }
@@ -83,8 +85,8 @@ bool hasData(const Table &table, TableSide side)
     return false;
 }
 
-std::vector<std::string> buildQueryValueList(const Table &table, KeyLocation location,
-        bool splitLines)
+std::vector<std::string> buildQueryValueList(
+        const Table &table, KeyLocation location, bool splitLines)
 {
     std::vector<std::string> values;
     if (!location.found())
@@ -141,7 +143,7 @@ bool rowEmpty(const Table &table, int row)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 void trimResultTable(Table &result)
 {
@@ -187,7 +189,7 @@ std::vector<int> repeatedTags(const Table &result)
     return repeated;
 }
 
-} // namespace
+}   // namespace
 
 int removeRepeatedRows(Table &result)
 {
@@ -224,7 +226,8 @@ void appendRowNumberColumn(Table &result)
     result.insertColumn(texts::RowNumberTitle);
     const int column = result.columnCount() - 1;
     const int last = result.rowCount() - 1;
-    result.setRangeFormat(0, column, last, column, { Colours::Blue, std::nullopt, Alignment::Centre, true });
+    result.setRangeFormat(
+            0, column, last, column, { Colours::Blue, std::nullopt, Alignment::Centre, true });
     result.setColumnKind(column, ColumnKind::Number);
     char digits[16];
     for (int row = 1; row <= last; ++row) {
@@ -241,4 +244,4 @@ std::string foundStatus(long long found)
     return std::string(texts::StatusFound) + std::to_string(found);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

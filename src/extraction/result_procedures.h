@@ -33,8 +33,8 @@ bool hasData(const Table &table, TableSide side);
 // The stripped key cells below the header row, one value per line of a cell (cells are joined
 // with CR LF and cut at every CR LF, a final empty piece dropped). With splitLines false each cell
 // gives exactly one value.
-std::vector<std::string> buildQueryValueList(const Table &table, KeyLocation location,
-        bool splitLines = true);
+std::vector<std::string> buildQueryValueList(
+        const Table &table, KeyLocation location, bool splitLines = true);
 
 // The largest column count among the ten source tables.
 int resultColumnCount(const Workspace &workspace);
@@ -52,4 +52,4 @@ void appendRowNumberColumn(Table &result);
 
 std::string foundStatus(long long found);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -8,7 +8,7 @@ namespace veltrana {
 
 // The rows of [first, last) that pass a test, ascending, found on every core; tick is called
 // after each row of the part this thread takes, so the window stays alive.
-template<typename Test, typename Tick>
+template <typename Test, typename Tick>
 std::vector<int> rowsPassing(int first, int last, const Test &passes, Tick tick)
 {
     const int parts = partsFor(first, last);
@@ -30,4 +30,4 @@ std::vector<int> rowsPassing(int first, int last, const Test &passes, Tick tick)
     return std::move(found[0]);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

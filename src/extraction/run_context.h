@@ -36,8 +36,8 @@ public:
     Workspace &workspace;
     UiPort &ui;
     const TextMeasurer &measurer;
-    std::string key1;   // stripped KeyHeader1
-    std::string key2;   // stripped KeyHeader2
+    std::string key1;                  // stripped KeyHeader1
+    std::string key2;                  // stripped KeyHeader2
     const ComparisonOptions options;   // as they stood when the run began
     ExtractionCounts counts;
     int resultColumns = 0;
@@ -83,7 +83,8 @@ private:
 };
 
 // Rows of a group of two or more: blue text on cyan.
-inline const Table::RangeFormat HighlightFormat { Colours::Blue, Colours::Cyan, std::nullopt, std::nullopt };
+inline const Table::RangeFormat HighlightFormat { Colours::Blue, Colours::Cyan, std::nullopt,
+    std::nullopt };
 
 // Writes row 0 while it is vacant, visit by visit, as each mode's source visits would.
 class HeaderCopier
@@ -113,4 +114,4 @@ void runContainmentMode(RunContext &context, int slotIndex);
 void runTwoConditionMode(RunContext &context, int slotIndex, ExtractionMode mode);
 void runNegatedMode(RunContext &context);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -14,10 +14,10 @@ unsigned char folded(unsigned char byte, bool foldCase)
     return foldCase && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + 32) : byte;
 }
 
-} // namespace
+}   // namespace
 
-SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns, bool foldCase,
-        std::size_t denseTransitions)
+SubstringMatcher::SubstringMatcher(
+        const std::vector<std::string_view> &patterns, bool foldCase, std::size_t denseTransitions)
 {
     // Byte classes: one per byte that occurs in a pattern, class 0 for the rest.
     std::array<bool, 256> used {};
@@ -29,7 +29,8 @@ SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns
             m_classOf[static_cast<std::size_t>(byte)] = static_cast<std::uint16_t>(m_classCount++);
     if (foldCase)
         for (int byte = 'A'; byte <= 'Z'; ++byte)
-            m_classOf[static_cast<std::size_t>(byte)] = m_classOf[static_cast<std::size_t>(byte + 32)];
+            m_classOf[static_cast<std::size_t>(byte)]
+                    = m_classOf[static_cast<std::size_t>(byte + 32)];
 
     // The trie, states numbered as they are made.
     std::unordered_map<std::uint64_t, std::uint32_t> children;
@@ -102,7 +103,8 @@ SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns
     for (std::uint32_t state = 0; state < states; ++state) {
         for (std::uint32_t edge = m_edgeStart[state]; edge < m_edgeStart[state + 1]; ++edge) {
             const std::uint32_t child = m_edges[edge].target;
-            const std::uint32_t fail = state == 0 ? 0 : stepSparse(m_fail[state], m_edges[edge].byteClass);
+            const std::uint32_t fail
+                    = state == 0 ? 0 : stepSparse(m_fail[state], m_edges[edge].byteClass);
             m_fail[child] = fail;
             m_output[child] = m_pattern[fail] >= 0 ? fail : m_output[fail];
             m_matches[child] = m_pattern[child] >= 0 || m_matches[fail] != 0 ? 1 : 0;
@@ -124,7 +126,8 @@ SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns
 
     // The sieve over the first bytes of every pattern, folded like the texts will be.
     for (int byte = 0; byte < 256; ++byte)
-        m_folded[static_cast<std::size_t>(byte)] = folded(static_cast<unsigned char>(byte), foldCase);
+        m_folded[static_cast<std::size_t>(byte)]
+                = folded(static_cast<unsigned char>(byte), foldCase);
     m_sieveLength = 8;
     for (const std::string_view pattern : patterns)
         if (!pattern.empty())
@@ -139,7 +142,8 @@ SubstringMatcher::SubstringMatcher(const std::vector<std::string_view> &patterns
             start |= std::uint64_t(m_folded[static_cast<unsigned char>(pattern[at])]) << (8 * at);
         const std::uint64_t hash = sieveHash(start);
         for (const auto bit : { static_cast<std::uint32_t>(hash >> (64 - SieveBits)),
-                     static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits)) & ((1u << SieveBits) - 1) })
+                     static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits))
+                             & ((1u << SieveBits) - 1) })
             m_sieve[bit >> 6] |= std::uint64_t(1) << (bit & 63);
     }
 }
@@ -180,4 +184,4 @@ bool SubstringMatcher::containsAny(std::string_view text) const
     return false;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -35,7 +35,7 @@ public:
 
     // The id (position in the pattern list) of each distinct pattern that occurs in the text,
     // once each, in no particular order.
-    template<typename Visit>
+    template <typename Visit>
     void forEachPattern(std::string_view text, Visit visit) const;
     // Safe to call from several threads at once (forEachPattern is not: it marks what it saw).
     bool containsAny(std::string_view text) const;
@@ -71,9 +71,11 @@ private:
         const unsigned dropped = 8 * (8 - static_cast<unsigned>(length));
         std::uint64_t window = 0;
         for (std::size_t at = 0; at + 1 < length; ++at)
-            window = (window >> 8) | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
+            window = (window >> 8)
+                    | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
         for (std::size_t at = length - 1; at < text.size(); ++at) {
-            window = (window >> 8) | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
+            window = (window >> 8)
+                    | (std::uint64_t(m_folded[static_cast<unsigned char>(text[at])]) << 56);
             const std::uint64_t start = window >> dropped;
             if ((m_startsInside || (start & 0xC0) != 0x80) && sieveHas(start))
                 return true;
@@ -87,31 +89,35 @@ private:
     {
         const std::uint64_t hash = sieveHash(start);
         const auto first = static_cast<std::uint32_t>(hash >> (64 - SieveBits));
-        const auto second = static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits)) & ((1u << SieveBits) - 1);
-        return ((m_sieve[first >> 6] >> (first & 63)) & (m_sieve[second >> 6] >> (second & 63)) & 1u) != 0;
+        const auto second = static_cast<std::uint32_t>(hash >> (64 - 2 * SieveBits))
+                & ((1u << SieveBits) - 1);
+        return ((m_sieve[first >> 6] >> (first & 63)) & (m_sieve[second >> 6] >> (second & 63))
+                       & 1u)
+                != 0;
     }
     std::uint32_t gotoTarget(std::uint32_t state, std::uint32_t byteClass) const;
 
     int m_patternCount = 0;
     std::array<std::uint16_t, 256> m_classOf {};
     std::array<std::uint8_t, 256> m_folded {};   // byte → itself, or its small letter with foldCase
-    std::size_t m_sieveLength = 0;               // bytes the sieve reads: the shortest pattern, at most 8
-    std::vector<std::uint64_t> m_sieve;          // bits set for the hashed starts of the patterns
-    bool m_startsInside = false;                 // some pattern begins with a UTF-8 continuation byte
+    std::size_t m_sieveLength = 0;        // bytes the sieve reads: the shortest pattern, at most 8
+    std::vector<std::uint64_t> m_sieve;   // bits set for the hashed starts of the patterns
+    bool m_startsInside = false;          // some pattern begins with a UTF-8 continuation byte
     std::uint32_t m_classCount = 1;
     std::uint32_t m_denseStates = 0;
-    std::vector<std::uint32_t> m_next;      // dense rows: (target << 1) | target ends a pattern
-    std::vector<std::uint32_t> m_edgeStart; // state → first edge, plus an end
-    std::vector<Edge> m_edges;              // trie edges, sorted by class within a state
+    std::vector<std::uint32_t> m_next;        // dense rows: (target << 1) | target ends a pattern
+    std::vector<std::uint32_t> m_edgeStart;   // state → first edge, plus an end
+    std::vector<Edge> m_edges;                // trie edges, sorted by class within a state
     std::vector<std::uint32_t> m_fail;
-    std::vector<std::uint8_t> m_matches;    // state → some pattern ends here or down its fail chain
-    std::vector<int> m_pattern;             // state → pattern id ending here, -1 when none
-    std::vector<std::uint32_t> m_output;    // state → nearest state down the fail chain with a pattern
+    std::vector<std::uint8_t> m_matches;   // state → some pattern ends here or down its fail chain
+    std::vector<int> m_pattern;            // state → pattern id ending here, -1 when none
+    std::vector<std::uint32_t>
+            m_output;   // state → nearest state down the fail chain with a pattern
     mutable std::vector<std::uint32_t> m_seen;   // pattern id → stamp of the last text
     mutable std::uint32_t m_stamp = 0;
 };
 
-template<typename Visit>
+template <typename Visit>
 void SubstringMatcher::forEachPattern(std::string_view text, Visit visit) const
 {
     if (m_patternCount == 0 || !mayContain(text))
@@ -137,4 +143,4 @@ void SubstringMatcher::forEachPattern(std::string_view text, Visit visit) const
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

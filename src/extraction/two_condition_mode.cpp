@@ -39,7 +39,8 @@ class SideLookup
 public:
     SideLookup(RunContext &context, const SourceVisit &source, int column, MatchOperator op,
             const std::vector<std::string> &values)
-        : m_keys(context.keyColumn(source.slotIndex, column, keyUseFor(op))), m_op(op)
+        : m_keys(context.keyColumn(source.slotIndex, column, keyUseFor(op))),
+          m_op(op)
     {
         if (op != MatchOperator::Contains) {
             m_index = &context.keyIndex(source.slotIndex, column);
@@ -105,7 +106,8 @@ std::vector<int> matchingRows(const SideLookup &side1, const SideLookup &side2,
         return rows;
     }
     rows.reserve(rows1.size() + rows2.size());
-    std::set_union(rows1.begin(), rows1.end(), rows2.begin(), rows2.end(), std::back_inserter(rows));
+    std::set_union(
+            rows1.begin(), rows1.end(), rows2.begin(), rows2.end(), std::back_inserter(rows));
     return rows;
 }
 
@@ -136,8 +138,11 @@ void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, 
         }
     }
 
-    fillFirstMatches(context, result, sources, pairs.first.size(),
-            [&](std::size_t position) { return pairs.first[position].empty() && pairs.second[position].empty(); },
+    fillFirstMatches(
+            context, result, sources, pairs.first.size(),
+            [&](std::size_t position) {
+                return pairs.first[position].empty() && pairs.second[position].empty();
+            },
             [&](std::size_t visit, std::size_t position) {
                 const std::string &value1 = forms1[position];
                 const std::string &value2 = forms2[position];
@@ -192,7 +197,7 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
     finishAllMatches(context, result, filler);
 }
 
-} // namespace
+}   // namespace
 
 // Two key columns joined by and/or: the first match per query row for 等同/等同, otherwise every
 // match as a plain list.
@@ -218,4 +223,4 @@ void runTwoConditionMode(RunContext &context, int slotIndex, ExtractionMode mode
         runAllMatches(context, slotIndex, pairs, conjunctionAnd);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -15,13 +15,13 @@ namespace veltrana {
 namespace {
 
 // Says why a file gave no additions, in the words used for every other file.
-std::string additionsFileMessage(const std::filesystem::path &path, FileReadStatus status,
-        const std::string &detail)
+std::string additionsFileMessage(
+        const std::filesystem::path &path, FileReadStatus status, const std::string &detail)
 {
     return importErrorMessage(toImportError(status, path, detail), AdditionsTexts::ListUnchanged);
 }
 
-} // namespace
+}   // namespace
 
 bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesystem::path &path)
 {
@@ -56,4 +56,4 @@ void importAdditionsCommand(Workspace &workspace, UiPort &ui)
         removeEmptyAdditionLines(workspace);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

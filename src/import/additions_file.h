@@ -22,4 +22,4 @@ bool importAdditionsFromFile(Workspace &workspace, UiPort &ui, const std::filesy
 // long command runs: an extraction run reads the list slot by slot.
 void importAdditionsCommand(Workspace &workspace, UiPort &ui);
 
-} // namespace veltrana
+}   // namespace veltrana

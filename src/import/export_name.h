@@ -14,7 +14,7 @@ bool hasContent(const Table &table);
 // The name an export proposes: the folder of the file imported last (up to and including its
 // last '/'), the query file's base name, "◇", the source file's base name, and the extension of
 // the file imported last. The labels are the file names shown for the two banks.
-std::string proposedExportName(std::string_view lastPath, std::string_view queryLabel,
-        std::string_view sourceLabel);
+std::string proposedExportName(
+        std::string_view lastPath, std::string_view queryLabel, std::string_view sourceLabel);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -23,16 +23,16 @@ namespace {
 // brackets around the Word descriptions, and the source side's Word 97 entry with one bracket
 // too many ("(Word2000-2003文档))"). Only the descriptions differ; the patterns are what count,
 // and tidying the texts would change what the dialogs show.
-constexpr std::string_view QueryFilter =
-        "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
-        "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
-        "*.mdb (Access2003文档)|*.mdb"
-        "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
-constexpr std::string_view SourceFilter =
-        "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
-        "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
-        "*.mdb (Access2003文档)|*.mdb"
-        "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+constexpr std::string_view QueryFilter
+        = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+          "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+          "*.mdb (Access2003文档)|*.mdb"
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+constexpr std::string_view SourceFilter
+        = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+          "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+          "*.mdb (Access2003文档)|*.mdb"
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
 
 enum class Family { Workbook, Database, WordDocument, NotImported };
 
@@ -43,13 +43,10 @@ Family familyOf(DocumentKind kind)
     case DocumentKind::OldWorkbook:
     case DocumentKind::Text:   // a CSV or text file is one worksheet
         return Family::Workbook;
-    case DocumentKind::Database:
-        return Family::Database;
+    case DocumentKind::Database: return Family::Database;
     case DocumentKind::WordDocument:
-    case DocumentKind::OldWordDocument:
-        return Family::WordDocument;
-    case DocumentKind::Unknown:
-        break;
+    case DocumentKind::OldWordDocument: return Family::WordDocument;
+    case DocumentKind::Unknown: break;
     }
     return Family::NotImported;
 }
@@ -66,15 +63,23 @@ class SideView
 {
 public:
     SideView(Workspace &workspace, ImportSide side)
-        : m_workspace(workspace), m_side(side), m_bank(workspace.bank(bankOf(side)))
+        : m_workspace(workspace),
+          m_side(side),
+          m_bank(workspace.bank(bankOf(side)))
     {
     }
 
     bool isSource() const { return m_side == ImportSide::Source; }
     Bank &bank() { return m_bank; }
     Table &table(int slotIndex) { return m_bank.table(slotIndex); }
-    ParticipationBox &box(int slotIndex) { return m_bank.boxes[static_cast<std::size_t>(slotIndex)]; }
-    std::string &caption(int slotIndex) { return m_bank.captions[static_cast<std::size_t>(slotIndex)]; }
+    ParticipationBox &box(int slotIndex)
+    {
+        return m_bank.boxes[static_cast<std::size_t>(slotIndex)];
+    }
+    std::string &caption(int slotIndex)
+    {
+        return m_bank.captions[static_cast<std::size_t>(slotIndex)];
+    }
     void setFitItemEnabled(bool enabled)
     {
         (isSource() ? m_workspace.sourceFitItemEnabled : m_workspace.queryFitItemEnabled) = enabled;
@@ -172,7 +177,8 @@ void dropEmptyColumnsAtRight(Table &table)
     }
 }
 
-void importWordDocument(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+void importWordDocument(
+        SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
 {
     constexpr int Slot = 0;
     Table &table = view.table(Slot);
@@ -191,8 +197,8 @@ void importWordDocument(SideView &view, ImportedBook &book, const TextMeasurer &
 
 void recomputeExportName(Workspace &workspace, const std::string &path)
 {
-    workspace.proposedExportName = proposedExportName(path, workspace.queryBank().fileNameLabel,
-            workspace.sourceBank().fileNameLabel);
+    workspace.proposedExportName = proposedExportName(
+            path, workspace.queryBank().fileNameLabel, workspace.sourceBank().fileNameLabel);
     workspace.notifyChanged();
 }
 
@@ -200,13 +206,14 @@ void recomputeExportName(Workspace &workspace, const std::string &path)
 // passed on to the reader. Reads on this thread when no thread can be started.
 // Reads the file; a reader that runs out of memory or fails in some other unforeseen way gives an
 // error naming the file like any other, so that the banks stay as they were.
-ImportResult readGuarded(const ImportOptions &options, const std::filesystem::path &path,
-        const ReadLimits &limits)
+ImportResult readGuarded(
+        const ImportOptions &options, const std::filesystem::path &path, const ReadLimits &limits)
 {
     try {
         return options.reader ? options.reader(path, limits) : readDocument(path, limits);
     } catch (const std::bad_alloc &) {
-        return ImportError { ImportErrorKind::TooLarge, path.string(), std::string(OutOfMemoryDetail) };
+        return ImportError { ImportErrorKind::TooLarge, path.string(),
+            std::string(OutOfMemoryDetail) };
     } catch (const std::exception &error) {
         return ImportError { ImportErrorKind::Damaged, path.string(), error.what() };
     }
@@ -247,7 +254,7 @@ bool refusesImport(const Workspace &workspace, const ImportOptions &options)
             || (workspace.batchRunning && !options.partOfBatch);
 }
 
-} // namespace
+}   // namespace
 
 BankId bankOf(ImportSide side)
 {
@@ -262,27 +269,23 @@ std::string_view importFilter(ImportSide side)
 std::string_view importErrorReason(ImportErrorKind kind)
 {
     switch (kind) {
-    case ImportErrorKind::Missing:
-        return "文件不存在或无法打开";
+    case ImportErrorKind::Missing: return "文件不存在或无法打开";
     case ImportErrorKind::UnknownKind:
-        return "不是能导入的文档类型（能导入 Excel 工作簿、Word 文档、Access 数据库和 CSV 文本文档）";
-    case ImportErrorKind::Damaged:
-        return "文件已损坏，或内容与文档类型不符";
-    case ImportErrorKind::PasswordProtected:
-        return "文件已加密或设有密码";
-    case ImportErrorKind::TooLarge:
-        return "文件太大，超出了能读取的范围";
-    case ImportErrorKind::Stopped:
-        return "导入已停止";
-    case ImportErrorKind::NoPermission:
-        return "没有读取这个文件的权限";
+        return "不是能导入的文档类型（能导入 Excel 工作簿、Word 文档、Access 数据库和 CSV "
+               "文本文档）";
+    case ImportErrorKind::Damaged: return "文件已损坏，或内容与文档类型不符";
+    case ImportErrorKind::PasswordProtected: return "文件已加密或设有密码";
+    case ImportErrorKind::TooLarge: return "文件太大，超出了能读取的范围";
+    case ImportErrorKind::Stopped: return "导入已停止";
+    case ImportErrorKind::NoPermission: return "没有读取这个文件的权限";
     }
     return "文件无法读取";
 }
 
 std::string importErrorMessage(const ImportError &error, std::string_view unchanged)
 {
-    std::string text = "无法导入“" + error.path + "”：" + std::string(importErrorReason(error.kind));
+    std::string text
+            = "无法导入“" + error.path + "”：" + std::string(importErrorReason(error.kind));
     if (!error.detail.empty())
         text += "（" + error.detail + "）";
     return text + "。" + std::string(unchanged);
@@ -376,14 +379,9 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
             importWorkbook(view, book, measurer, ui);
             workspace.condition.deepButtonEnabled = true;
             break;
-        case Family::Database:
-            importDatabase(view, book, measurer, ui);
-            break;
-        case Family::WordDocument:
-            importWordDocument(view, book, measurer, ui);
-            break;
-        case Family::NotImported:
-            break;
+        case Family::Database: importDatabase(view, book, measurer, ui); break;
+        case Family::WordDocument: importWordDocument(view, book, measurer, ui); break;
+        case Family::NotImported: break;
         }
     }
 
@@ -397,7 +395,8 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
 
     const int readCount = slots;
     std::vector<std::string> skipped;
-    for (std::size_t index = static_cast<std::size_t>(readCount); index < book.sheets.size(); ++index)
+    for (std::size_t index = static_cast<std::size_t>(readCount); index < book.sheets.size();
+            ++index)
         skipped.push_back(book.sheets[index].name);
     skipped.insert(skipped.end(), book.skippedSheets.begin(), book.skippedSheets.end());
     const bool quiet = options.partOfBatch || workspace.batchRunning;
@@ -426,4 +425,4 @@ void dropFile(Workspace &workspace, UiPort &ui, ImportSide side, const std::file
         importDocument(workspace, ui, side, path, options);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -54,8 +54,8 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
         const std::filesystem::path &path, const ImportOptions &options = {});
 
 // The "导入" item of a bank's context menu: asks for a file and imports it.
-void importCommand(Workspace &workspace, UiPort &ui, ImportSide side,
-        const ImportOptions &options = {});
+void importCommand(
+        Workspace &workspace, UiPort &ui, ImportSide side, const ImportOptions &options = {});
 
 // A file dropped on a bank's tab control; ignored while an import runs.
 void dropFile(Workspace &workspace, UiPort &ui, ImportSide side, const std::filesystem::path &path,
@@ -69,11 +69,12 @@ std::string_view importErrorReason(ImportErrorKind kind);
 // The whole message for a file that could not be read: the file, the reason, and what stayed as
 // it was (the tables, unless another text says what).
 inline constexpr std::string_view TablesUnchanged = "原有的表格内容没有改变。";
-std::string importErrorMessage(const ImportError &error, std::string_view unchanged = TablesUnchanged);
+std::string importErrorMessage(
+        const ImportError &error, std::string_view unchanged = TablesUnchanged);
 // The note shown after a workbook or database with more than ten sheets or tables.
 std::string skippedSheetsMessage(std::string_view fileName, bool database, int readCount,
         const std::vector<std::string> &skipped);
 
 BankId bankOf(ImportSide side);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -112,9 +112,9 @@ std::string driverSource(const std::filesystem::path &copy, const std::filesyste
            "    Dim doc As Object\n"
            "    On Error GoTo Done\n"
            "    doc = StarDesktop.loadComponentFromURL("
-            + basicString(fileUrl(copy)) + ", \"_blank\", 0, Array(hidden, mode))\n"
-            + calls
-            + "    doc.storeToURL(" + basicString(fileUrl(result)) + ", Array(filter))\n"
+            + basicString(fileUrl(copy)) + ", \"_blank\", 0, Array(hidden, mode))\n" + calls
+            + "    doc.storeToURL(" + basicString(fileUrl(result))
+            + ", Array(filter))\n"
               "    doc.close(True)\n"
               "Done:\n"
               "    StarDesktop.terminate()\n"
@@ -140,7 +140,8 @@ std::string driverSource(const std::filesystem::path &copy, const std::filesyste
               "        libraries.loadLibrary(l)\n"
               "        For Each m In libraries.getByName(l).ElementNames\n"
               "            If UBound(parts) = 0 Or m = parts(0) Then\n"
-              "                found = TryScript(doc, l & \".\" & m & \".\" & parts(UBound(parts)))\n"
+              "                found = TryScript(doc, l & \".\" & m & \".\" & "
+              "parts(UBound(parts)))\n"
               "                If Not IsNull(found) Then\n"
               "                    FindScript = found\n"
               "                    Exit Function\n"
@@ -166,7 +167,8 @@ std::string libraryList(std::string_view kind)
             + "<library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
               "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
               " <library:library library:name=\"Standard\" xlink:href=\"$(USER)/basic/Standard/"
-            + std::string(kind) + ".xlb/\" xlink:type=\"simple\" library:link=\"false\"/>\n"
+            + std::string(kind)
+            + ".xlb/\" xlink:type=\"simple\" library:link=\"false\"/>\n"
               "</library:libraries>\n";
 }
 
@@ -196,7 +198,8 @@ std::string profileSettings()
             + "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-              "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" "
+              "<item oor:path=\"/org.openoffice.Setup/Office\"><prop "
+              "oor:name=\"ooSetupInstCompleted\" "
               "oor:op=\"fuse\"><value>true</value></prop></item>\n"
               "</oor:items>\n";
 }
@@ -235,7 +238,7 @@ std::string safeExtension(const std::filesystem::path &path)
     return extension.size() > 1 ? extension : ".xls";
 }
 
-} // namespace
+}   // namespace
 
 std::optional<std::filesystem::path> SystemProgramLauncher::findProgram(std::string_view name) const
 {
@@ -259,8 +262,8 @@ std::optional<std::filesystem::path> SystemProgramLauncher::findProgram(std::str
     }
 }
 
-int SystemProgramLauncher::run(const std::vector<std::string> &argv, std::chrono::seconds timeout,
-        UiPort &ui)
+int SystemProgramLauncher::run(
+        const std::vector<std::string> &argv, std::chrono::seconds timeout, UiPort &ui)
 {
     if (argv.empty())
         return -1;
@@ -278,10 +281,8 @@ int SystemProgramLauncher::run(const std::vector<std::string> &argv, std::chrono
         switch (child.poll()) {
         case SpawnedProcess::State::Ended:
             return WIFEXITED(child.status()) ? WEXITSTATUS(child.status()) : -1;
-        case SpawnedProcess::State::Lost:
-            return -1;
-        case SpawnedProcess::State::Running:
-            break;
+        case SpawnedProcess::State::Lost: return -1;
+        case SpawnedProcess::State::Running: break;
         }
         const bool keepGoing = ui.pump(progress);
         if (!keepGoing || std::chrono::steady_clock::now() > deadline) {
@@ -335,7 +336,8 @@ std::string officeMissingMessage()
 }
 
 PreparedWorkbook::PreparedWorkbook(PreparedWorkbook &&other) noexcept
-    : m_path(std::move(other.m_path)), m_folder(std::move(other.m_folder))
+    : m_path(std::move(other.m_path)),
+      m_folder(std::move(other.m_folder))
 {
     other.m_folder.clear();
 }
@@ -359,16 +361,16 @@ PreparedWorkbook::~PreparedWorkbook()
     }
 }
 
-std::vector<std::string> MacroRunner::officeArguments(const std::filesystem::path &office,
-        const std::filesystem::path &profileFolder)
+std::vector<std::string> MacroRunner::officeArguments(
+        const std::filesystem::path &office, const std::filesystem::path &profileFolder)
 {
     return { office.string(), "--headless", "--invisible", "--norestore", "--nologo",
         "--nolockcheck", "--nodefault", "-env:UserInstallation=" + fileUrl(profileFolder),
         "macro:///Standard.Veltrana.Run" };
 }
 
-PreparedWorkbook MacroRunner::prepare(const std::filesystem::path &workbook,
-        std::string_view macroNames, UiPort &ui)
+PreparedWorkbook MacroRunner::prepare(
+        const std::filesystem::path &workbook, std::string_view macroNames, UiPort &ui)
 {
     PreparedWorkbook prepared(workbook);
     const std::vector<std::string> names = splitMacroNames(macroNames);
@@ -393,7 +395,8 @@ PreparedWorkbook MacroRunner::prepare(const std::filesystem::path &workbook,
 
     // A private folder (mode 0700) for the copy, the result and the office profile.
     std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "veltrana-macro-XXXXXX").string();
+    std::string pattern
+            = (std::filesystem::temp_directory_path(error) / "veltrana-macro-XXXXXX").string();
     if (error || ::mkdtemp(pattern.data()) == nullptr)
         return prepared;
     const std::filesystem::path folder = pattern;
@@ -415,4 +418,4 @@ PreparedWorkbook MacroRunner::prepare(const std::filesystem::path &workbook,
     return cleanup;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -23,8 +23,8 @@ public:
     // Runs argv[0] with the other entries as its arguments, never through a shell, and waits for
     // it, letting the window breathe meanwhile. Returns the exit status; -1 when the program
     // could not be started, was stopped by a signal or ran past the timeout (it is then ended).
-    virtual int run(const std::vector<std::string> &argv, std::chrono::seconds timeout,
-            UiPort &ui) = 0;
+    virtual int run(const std::vector<std::string> &argv, std::chrono::seconds timeout, UiPort &ui)
+            = 0;
 };
 
 // Starts real processes (posix_spawn) and looks programs up on PATH.
@@ -80,12 +80,12 @@ public:
     // Returns the workbook to read. Tells the person when the names are not macro names or no
     // office suite is installed, and then leaves the stored values to be read; a macro that is
     // missing or fails is passed over silently.
-    PreparedWorkbook prepare(const std::filesystem::path &workbook, std::string_view macroNames,
-            UiPort &ui);
+    PreparedWorkbook prepare(
+            const std::filesystem::path &workbook, std::string_view macroNames, UiPort &ui);
 
     // The command line that runs the driver macro in a private profile: for tests and logs.
-    static std::vector<std::string> officeArguments(const std::filesystem::path &office,
-            const std::filesystem::path &profileFolder);
+    static std::vector<std::string> officeArguments(
+            const std::filesystem::path &office, const std::filesystem::path &profileFolder);
 
 private:
     ProgramLauncher &m_launcher;
@@ -95,4 +95,4 @@ private:
 std::string invalidMacroNameMessage(std::string_view name);
 std::string officeMissingMessage();
 
-} // namespace veltrana
+}   // namespace veltrana

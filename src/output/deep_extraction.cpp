@@ -36,7 +36,7 @@ void copySlot(const Table &result, Table &source, int slotIndex, const TextMeasu
     fitColumnWidths(source, measurer);
 }
 
-} // namespace
+}   // namespace
 
 void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
@@ -49,8 +49,8 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
     workspace.clearSourceBank(ui);
     Bank &results = workspace.resultBank();
     Bank &sources = workspace.sourceBank();
-    const int slots = std::clamp(std::max(workspace.querySlotLimit, workspace.sourceSlotLimit), 0,
-            SlotsPerBank);
+    const int slots = std::clamp(
+            std::max(workspace.querySlotLimit, workspace.sourceSlotLimit), 0, SlotsPerBank);
     bool seen = false;
     for (int slotIndex = 0; slotIndex < slots; ++slotIndex) {
         ui.pump({ "深入提取", slotIndex, slots });
@@ -73,4 +73,4 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
     workspace.notifyChanged();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -22,14 +22,15 @@ std::string fileNamePart(std::string_view proposed)
 }
 
 // A path not yet written by this batch run: "name.xlsx", then "name(2).xlsx", ...
-std::filesystem::path untakenPath(const std::filesystem::path &path,
-        const std::set<std::filesystem::path> *taken)
+std::filesystem::path untakenPath(
+        const std::filesystem::path &path, const std::set<std::filesystem::path> *taken)
 {
     if (!taken || !taken->count(path))
         return path;
     for (int number = 2;; ++number) {
         std::filesystem::path candidate = path.parent_path()
-                / (path.stem().string() + "(" + std::to_string(number) + ")" + path.extension().string());
+                / (path.stem().string() + "(" + std::to_string(number) + ")"
+                        + path.extension().string());
         if (!taken->count(candidate))
             return candidate;
     }
@@ -42,8 +43,8 @@ void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reaso
             Buttons::Ok);
 }
 
-std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const ExportOptions &options,
-        UiPort &ui)
+std::optional<std::filesystem::path> batchTarget(
+        Workspace &workspace, const ExportOptions &options, UiPort &ui)
 {
     if (isBlankAfterStripping(workspace.resultFolder)) {
         const std::filesystem::path parent = options.defaultFolderParent.empty()
@@ -57,8 +58,9 @@ std::optional<std::filesystem::path> batchTarget(Workspace &workspace, const Exp
         tellWriteFailed(ui, workspace.resultFolder, fileErrorText(error.value()));
         return std::nullopt;   // told; the caller reports the failure
     }
-    const std::filesystem::path target = withWorkbookExtension(
-            std::filesystem::path(workspace.resultFolder) / fileNamePart(workspace.proposedExportName));
+    const std::filesystem::path target
+            = withWorkbookExtension(std::filesystem::path(workspace.resultFolder)
+                    / fileNamePart(workspace.proposedExportName));
     return untakenPath(target, options.takenPaths);
 }
 
@@ -132,13 +134,16 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
     stopped = !ui.pump({ what, 0, totalRows });
     if (stopped)
         return std::nullopt;
-    return writeWorkbook(target, sheets, [&](long long rowsWritten) {
-        stopped = !ui.pump({ what, rowsWritten, totalRows });
-        return !stopped;
-    }, &report);
+    return writeWorkbook(
+            target, sheets,
+            [&](long long rowsWritten) {
+                stopped = !ui.pump({ what, rowsWritten, totalRows });
+                return !stopped;
+            },
+            &report);
 }
 
-} // namespace
+}   // namespace
 
 std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText)
 {
@@ -160,8 +165,10 @@ std::string proposedSaveName(std::string_view proposedExportName, std::string_vi
 
 std::string datedFolderName(std::chrono::year_month_day day)
 {
-    return std::to_string(static_cast<int>(day.year())) + std::to_string(static_cast<unsigned>(day.month()))
-            + std::to_string(static_cast<unsigned>(day.day())) + std::string(ExportTexts::DefaultFolderWord);
+    return std::to_string(static_cast<int>(day.year()))
+            + std::to_string(static_cast<unsigned>(day.month()))
+            + std::to_string(static_cast<unsigned>(day.day()))
+            + std::string(ExportTexts::DefaultFolderWord);
 }
 
 std::filesystem::path documentsFolder()
@@ -249,4 +256,4 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
     return { target, false };
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -16,7 +16,8 @@ namespace veltrana {
 namespace ExportTexts {
 inline constexpr std::string_view Title = MessageTitles::Notice;
 inline constexpr std::string_view NoData = "没有可导出数据，程序已返回！";
-inline constexpr std::string_view SaveFilter = "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx";
+inline constexpr std::string_view SaveFilter
+        = "*.xls (Excel文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx";
 inline constexpr std::string_view DefaultFolderWord = "比对结果";
 inline constexpr std::string_view Marker = "◇";
 inline constexpr std::string_view Stopped = "导出已停止，没有写出文件";
@@ -27,7 +28,7 @@ inline constexpr std::string_view TargetIsReadOnly = "目标文件是只读的�
 // Added to the status line of a successful export when cells were cut: before and after the count.
 inline constexpr std::string_view CutCellsBefore = "（有 ";
 inline constexpr std::string_view CutCellsAfter = " 个单元格超过 32767 个字符，已截断）";
-} // namespace ExportTexts
+}   // namespace ExportTexts
 
 struct ExportOptions
 {
@@ -74,4 +75,4 @@ std::filesystem::path documentsFolder();
 // The same path with the extension ".xlsx": the workbook we write is always a real .xlsx.
 std::filesystem::path withWorkbookExtension(std::filesystem::path path);
 
-} // namespace veltrana
+}   // namespace veltrana

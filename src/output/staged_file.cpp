@@ -46,7 +46,7 @@ void emptyFolder(int folder)
     ::closedir(listing);
 }
 
-} // namespace
+}   // namespace
 
 std::string fileErrorText(int errorNumber)
 {
@@ -71,13 +71,14 @@ std::string fileErrorText(int errorNumber)
     return "系统错误 " + std::to_string(errorNumber) + "（" + std::strerror(errorNumber) + "）";
 }
 
-std::unique_ptr<StagedFile> StagedFile::create(const std::filesystem::path &target,
-        std::string &problem)
+std::unique_ptr<StagedFile> StagedFile::create(
+        const std::filesystem::path &target, std::string &problem)
 {
     std::unique_ptr<StagedFile> staged(new StagedFile);
     staged->m_targetName = target.filename().string();
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (staged->m_targetName.empty() || staged->m_targetName == "." || staged->m_targetName == "..") {
+    if (staged->m_targetName.empty() || staged->m_targetName == "."
+            || staged->m_targetName == "..") {
         problem = "没有文件名";
         return nullptr;
     }
@@ -96,7 +97,9 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::filesystem::path &targ
     staged->m_folderName = std::filesystem::path(pattern).filename().string();
     staged->m_folder = ::openat(staged->m_targetFolder, staged->m_folderName.c_str(),
             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat made {};
+    struct stat made
+    {
+    };
     if (staged->m_folder < 0 || ::fstat(staged->m_folder, &made) != 0 || made.st_uid != ::geteuid()
             || (made.st_mode & 077) != 0) {
         problem = "临时文件夹被人替换了";
@@ -106,7 +109,9 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::filesystem::path &targ
     // stays in it even if its name is taken over meanwhile.
     staged->m_folderPath = pattern;
     const std::string throughDescriptor = "/proc/self/fd/" + std::to_string(staged->m_folder);
-    struct stat seen {};
+    struct stat seen
+    {
+    };
     if (::stat(throughDescriptor.c_str(), &seen) == 0 && seen.st_dev == made.st_dev
             && seen.st_ino == made.st_ino)
         staged->m_folderPath = throughDescriptor;
@@ -133,7 +138,9 @@ StagedFile::~StagedFile()
 std::optional<std::string> StagedFile::commit()
 {
     Descriptor file { ::openat(m_folder, WorkName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) };
-    struct stat written {};
+    struct stat written
+    {
+    };
     if (file.fd < 0 || ::fstat(file.fd, &written) != 0)
         return fileErrorText(errno);
     if (!S_ISREG(written.st_mode))
@@ -149,4 +156,4 @@ std::optional<std::string> StagedFile::commit()
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

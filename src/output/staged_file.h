@@ -21,8 +21,8 @@ class StagedFile
 {
 public:
     // Null, with the reason in problem, when the private folder cannot be made.
-    static std::unique_ptr<StagedFile> create(const std::filesystem::path &target,
-            std::string &problem);
+    static std::unique_ptr<StagedFile> create(
+            const std::filesystem::path &target, std::string &problem);
     ~StagedFile();
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
@@ -38,9 +38,9 @@ public:
 private:
     StagedFile() = default;
 
-    int m_targetFolder = -1;   // descriptor of the target's folder
-    int m_folder = -1;         // descriptor of the private folder
-    std::string m_folderName;  // the private folder's name in the target's folder
+    int m_targetFolder = -1;    // descriptor of the target's folder
+    int m_folder = -1;          // descriptor of the private folder
+    std::string m_folderName;   // the private folder's name in the target's folder
     std::string m_targetName;
     std::string m_folderPath;
     std::string m_filePath;
@@ -49,4 +49,4 @@ private:
     std::optional<TemporaryPath> m_fileRegistration;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

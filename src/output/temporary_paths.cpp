@@ -33,7 +33,7 @@ void onSignal(int signalNumber)
     std::raise(signalNumber);
 }
 
-} // namespace
+}   // namespace
 
 TemporaryPath::TemporaryPath(const std::string &path) noexcept
 {
@@ -69,7 +69,9 @@ void removeTemporaryPaths() noexcept
 
 void removeTemporaryPathsOnSignals()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND);
@@ -77,4 +79,4 @@ void removeTemporaryPathsOnSignals()
         ::sigaction(signalNumber, &action, nullptr);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -29,4 +29,4 @@ void removeTemporaryPaths() noexcept;
 // signal would have.
 void removeTemporaryPathsOnSignals();
 
-} // namespace veltrana
+}   // namespace veltrana

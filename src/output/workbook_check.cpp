@@ -49,7 +49,8 @@ public:
             return false;
         const std::string closing = "</" + m_head.substr(at + 1, nameEnd - at - 1) + ">";
         std::string_view tail = m_tail;
-        while (!tail.empty() && std::string_view(" \t\r\n").find(tail.back()) != std::string_view::npos)
+        while (!tail.empty()
+                && std::string_view(" \t\r\n").find(tail.back()) != std::string_view::npos)
             tail.remove_suffix(1);
         return tail.ends_with(closing);
     }
@@ -75,7 +76,8 @@ std::size_t sheetNumber(std::string_view name)
 {
     if (!name.starts_with(SheetPrefix) || !name.ends_with(".xml"))
         return 0;
-    const std::string_view digits = name.substr(SheetPrefix.size(), name.size() - SheetPrefix.size() - 4);
+    const std::string_view digits
+            = name.substr(SheetPrefix.size(), name.size() - SheetPrefix.size() - 4);
     std::size_t number = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9' || number > 1'000'000)
@@ -85,10 +87,10 @@ std::size_t sheetNumber(std::string_view name)
     return number;
 }
 
-} // namespace
+}   // namespace
 
-std::optional<std::string> checkWrittenWorkbook(const std::string &path,
-        const std::vector<long long> &cellsPerSheet)
+std::optional<std::string> checkWrittenWorkbook(
+        const std::string &path, const std::vector<long long> &cellsPerSheet)
 {
     const std::string damaged = "写出的文件不完整（磁盘可能已满）";
     MappedFile file;
@@ -101,10 +103,13 @@ std::optional<std::string> checkWrittenWorkbook(const std::string &path,
     for (const ZipEntry &entry : archive.entries()) {
         const bool xml = entry.name.ends_with(".xml") || entry.name.ends_with(".rels");
         PartScan scan;
-        const ZipStatus read = archive.readPieces(entry, [&](std::string_view piece) {
-            if (xml)
-                scan.feed(piece);
-        }, nullptr);
+        const ZipStatus read = archive.readPieces(
+                entry,
+                [&](std::string_view piece) {
+                    if (xml)
+                        scan.feed(piece);
+                },
+                nullptr);
         if (read != ZipStatus::Ok || (xml && !scan.closed()))
             return damaged;
         const std::size_t sheet = sheetNumber(entry.name);
@@ -120,4 +125,4 @@ std::optional<std::string> checkWrittenWorkbook(const std::string &path,
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

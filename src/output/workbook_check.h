@@ -12,7 +12,7 @@ namespace veltrana {
 // libxlsxwriter assembles each part in a temporary file whose writes it does not check, so a
 // disk that fills up meanwhile can leave a part cut short inside an archive that closed without
 // an error; this is where that shows.
-std::optional<std::string> checkWrittenWorkbook(const std::string &path,
-        const std::vector<long long> &cellsPerSheet);
+std::optional<std::string> checkWrittenWorkbook(
+        const std::string &path, const std::vector<long long> &cellsPerSheet);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -85,7 +85,7 @@ std::vector<double> fittedWidths(const Table &table, int firstColumn, int lastCo
     return widths;
 }
 
-} // namespace
+}   // namespace
 
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken)
 {
@@ -145,7 +145,8 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
         const int rows = block.table && columns > 0 ? block.table->rowCount() : 0;
         lxw_format *format = workbook_add_format(workbook.get());
         format_set_num_format(format, "@");
-        format_set_font_color(format, (static_cast<lxw_color_t>(block.fontColour.red) << 16)
+        format_set_font_color(format,
+                (static_cast<lxw_color_t>(block.fontColour.red) << 16)
                         | (static_cast<lxw_color_t>(block.fontColour.green) << 8)
                         | block.fontColour.blue);
         const std::vector<double> widths = rows > 0
@@ -155,13 +156,14 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
         int part = 0;
         do {
             const std::string name = worksheetName(
-                    part == 0 ? block.name : block.name + "(" + std::to_string(part + 1) + ")", names);
+                    part == 0 ? block.name : block.name + "(" + std::to_string(part + 1) + ")",
+                    names);
             names.push_back(name);
             errno = 0;
             lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), name.c_str());
             if (!sheet)
                 return WorkbookWriteError { "无法添加工作表 " + name
-                        + (errno != 0 ? "：" + fileErrorText(errno) : std::string()) };
+                    + (errno != 0 ? "：" + fileErrorText(errno) : std::string()) };
             cellsPerSheet.push_back(0);
             for (int column = 0; column < columns; ++column)
                 worksheet_set_column(sheet, static_cast<lxw_col_t>(column),
@@ -170,13 +172,14 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             const int end = std::min(rows, row + SheetRows);
             for (int sheetRow = 0; row < end; ++row, ++sheetRow) {
                 for (int column = 0; column < columns; ++column) {
-                    const std::string_view cell = block.table->cellText(row, block.firstColumn + column);
+                    const std::string_view cell
+                            = block.table->cellText(row, block.firstColumn + column);
                     if (cell.empty())
                         continue;
                     cutCells += toCellText(cell, text) ? 1 : 0;
-                    const lxw_error error = worksheet_write_string(sheet,
-                            static_cast<lxw_row_t>(sheetRow), static_cast<lxw_col_t>(column),
-                            text.c_str(), format);
+                    const lxw_error error
+                            = worksheet_write_string(sheet, static_cast<lxw_row_t>(sheetRow),
+                                    static_cast<lxw_col_t>(column), text.c_str(), format);
                     if (error != LXW_NO_ERROR)
                         return WorkbookWriteError { libraryErrorText(error, 0) };
                     ++cellsPerSheet.back();
@@ -215,4 +218,4 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -16,7 +16,7 @@ struct SheetBlock
     std::string name;
     const Table *table = nullptr;   // null: an empty sheet
     int firstColumn = 0;
-    int lastColumn = -1;            // inclusive; below firstColumn: no columns
+    int lastColumn = -1;   // inclusive; below firstColumn: no columns
     Rgb fontColour = Colours::Black;
 };
 
@@ -47,4 +47,4 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
 // case).
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -41,7 +41,7 @@ void appendEscape(char32_t character, std::string &out)
     out += '_';
 }
 
-} // namespace
+}   // namespace
 
 bool toCellText(std::string_view text, std::string &out)
 {
@@ -50,7 +50,8 @@ bool toCellText(std::string_view text, std::string &out)
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Step step = nextUtf8(text, at);
         std::size_t width = step.codePoint > 0xFFFF ? 2 : 1;
-        const bool escaped = step.valid && (needsEscape(step.codePoint) || looksLikeEscape(text, at));
+        const bool escaped
+                = step.valid && (needsEscape(step.codePoint) || looksLikeEscape(text, at));
         if (escaped)
             width = EscapeLength;
         if (characters + width > MaxCellCharacters)
@@ -85,4 +86,4 @@ std::string toNameText(std::string_view text, std::string_view alsoReplaced)
     return out;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -23,4 +23,4 @@ bool toCellText(std::string_view text, std::string &out);
 // too), U+FFFE, U+FFFF and each of the given ASCII characters replaced by '_'.
 std::string toNameText(std::string_view text, std::string_view alsoReplaced = {});
 
-} // namespace veltrana
+}   // namespace veltrana

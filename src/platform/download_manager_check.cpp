@@ -8,13 +8,12 @@ namespace {
 
 bool equalsIgnoringLatinCase(std::string_view left, std::string_view right)
 {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    const auto lower
+            = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::ranges::equal(left, right, [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-} // namespace
+}   // namespace
 
 void checkDownloadManager(const ProcessSource &processes, UiPort &ui)
 {
@@ -36,4 +35,4 @@ void checkDownloadManager(const ProcessSource &processes, UiPort &ui)
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -12,8 +12,8 @@ namespace veltrana {
 
 inline constexpr std::string_view DownloadManagerProgram = "Thunder.exe";
 inline constexpr std::string_view DownloadManagerTitle = "温馨提示";
-inline constexpr std::string_view DownloadManagerQuestion =
-        "系统中迅雷已开启，将影响程序正确操作，请问是否关闭迅雷？";
+inline constexpr std::string_view DownloadManagerQuestion
+        = "系统中迅雷已开启，将影响程序正确操作，请问是否关闭迅雷？";
 
 // Looks for a process named exactly DownloadManagerProgram (not pid 0) and, when there is one,
 // asks whether to end it. On Yes a fresh snapshot is walked and the first process whose name
@@ -21,4 +21,4 @@ inline constexpr std::string_view DownloadManagerQuestion =
 // ended, such as the program itself, is passed over). Failures are not reported.
 void checkDownloadManager(const ProcessSource &processes, UiPort &ui);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -55,8 +55,8 @@ std::optional<std::string> executableName(const std::filesystem::path &folder)
         return comm;
     // comm may have been cut: the command's first word names the program in full when it
     // begins the same way.
-    const std::optional<std::string> commandLine =
-            readHead(folder / "cmdline", CommandLineReadLimit);
+    const std::optional<std::string> commandLine
+            = readHead(folder / "cmdline", CommandLineReadLimit);
     if (!commandLine)
         return comm;
     const std::size_t end = commandLine->find('\0');
@@ -68,7 +68,7 @@ std::optional<std::string> executableName(const std::filesystem::path &folder)
     return comm;
 }
 
-} // namespace
+}   // namespace
 
 bool mayTerminate(int pid)
 {
@@ -116,4 +116,4 @@ bool ProcProcessSource::terminate(int pid) const
     return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

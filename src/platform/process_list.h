@@ -12,7 +12,7 @@ namespace veltrana {
 struct ProcessEntry
 {
     int pid = 0;
-    std::string executableName; // the program's file name, without its folder
+    std::string executableName;   // the program's file name, without its folder
 };
 
 // A snapshot of the running processes and the polite end of one of them. A snapshot that cannot
@@ -50,4 +50,4 @@ private:
     std::filesystem::path m_root;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -15,21 +15,24 @@ int roomBesideEditor(const QRect &screen, int editorWidth)
     return screen.width() - editorWidth;
 }
 
-} // namespace
+}   // namespace
 
 DockedPlacement placementOnShow(const QRect &mainWindow, const QRect &editor, const QRect &screen)
 {
     const int editorWidth = editor.width();
     const int room = roomBesideEditor(screen, editorWidth);
-    DockedPlacement placement { QRect(editor.left(), mainWindow.top(), editorWidth, mainWindow.height()),
-        std::nullopt };
+    DockedPlacement placement {
+        QRect(editor.left(), mainWindow.top(), editorWidth, mainWindow.height()), std::nullopt
+    };
     if (mainWindow.width() > room) {
         placement.editor.moveLeft(screen.left());
-        placement.mainWindow = QRect(screen.left() + editorWidth, mainWindow.top(), room, mainWindow.height());
+        placement.mainWindow
+                = QRect(screen.left() + editorWidth, mainWindow.top(), room, mainWindow.height());
     } else if (mainWindow.width() < room) {
         int left = mainWindow.left() - editorWidth;
         if (left < screen.left())
-            left = rightOf(mainWindow) + editorWidth <= rightOf(screen) ? rightOf(mainWindow) : screen.left();
+            left = rightOf(mainWindow) + editorWidth <= rightOf(screen) ? rightOf(mainWindow)
+                                                                        : screen.left();
         placement.editor.moveLeft(left);
     }
     return placement;
@@ -42,8 +45,8 @@ std::optional<QRect> mainWindowOnHide(const QRect &mainWindow, QSize editor, con
     return QRect(screen.left(), mainWindow.top(), screen.width(), mainWindow.height());
 }
 
-std::optional<DockedPlacement> placementOnResize(const QRect &mainWindow, QSize editor,
-        const QRect &screen)
+std::optional<DockedPlacement> placementOnResize(
+        const QRect &mainWindow, QSize editor, const QRect &screen)
 {
     const int editorWidth = editor.width();
     const int room = roomBesideEditor(screen, editorWidth);
@@ -69,4 +72,4 @@ std::optional<QRect> editorOnMove(const QRect &mainWindow, const QRect &editor)
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -35,8 +35,8 @@ std::optional<QRect> mainWindowOnHide(const QRect &mainWindow, QSize editor, con
 // editor goes to the screen's left edge and the main window, narrowed to that width, right of it.
 // Narrower: the pair is centred on the screen, the editor on the left. Either way the editor takes
 // the main window's top and height. Exactly that wide: nothing moves (nullopt).
-std::optional<DockedPlacement> placementOnResize(const QRect &mainWindow, QSize editor,
-        const QRect &screen);
+std::optional<DockedPlacement> placementOnResize(
+        const QRect &mainWindow, QSize editor, const QRect &screen);
 
 // The main window moved while the editor shows. Once the main window's right edge has passed two
 // editor widths beyond the editor's left, the editor goes to its left side; once the main window's
@@ -44,4 +44,4 @@ std::optional<DockedPlacement> placementOnResize(const QRect &mainWindow, QSize 
 // stays (nullopt). The editor takes the main window's top when it goes; its size stays.
 std::optional<QRect> editorOnMove(const QRect &mainWindow, const QRect &editor);
 
-} // namespace veltrana
+}   // namespace veltrana

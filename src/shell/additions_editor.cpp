@@ -52,10 +52,12 @@ void placeFrame(QWidget *window, const QRect &frame)
     window->move(frame.topLeft());
 }
 
-} // namespace
+}   // namespace
 
 AdditionsEditor::AdditionsEditor(Workspace &workspace, UiPort &ui, QWidget *mainWindow)
-    : QWidget(mainWindow, Qt::Tool), m_workspace(workspace), m_ui(ui)
+    : QWidget(mainWindow, Qt::Tool),
+      m_workspace(workspace),
+      m_ui(ui)
 {
     setObjectName(QStringLiteral("增添编辑"));
     setWindowTitle(QStringLiteral("增添编辑"));
@@ -65,18 +67,20 @@ AdditionsEditor::AdditionsEditor(Workspace &workspace, UiPort &ui, QWidget *main
     m_content = place<QPlainTextEdit>(this, "编辑框辖区内容", { ContentLeft, 0, ContentWidth, 408 },
             QStringLiteral("增添内容"));
     m_content->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_addPanel = place<QGroupBox>(this, "分组框1", QRect(QPoint(ContentLeft, 409), AddPanelSize),
-            QStringLiteral("添加"));
+    m_addPanel = place<QGroupBox>(
+            this, "分组框1", QRect(QPoint(ContentLeft, 409), AddPanelSize), QStringLiteral("添加"));
     const QString instruction = QStringLiteral("添加编辑，回车换行或结束！");
     auto *label = place<QLabel>(m_addPanel, "透明标签1", { 8, 7, 184, 32 }, instruction);
     label->setWordWrap(true);
     // The box starts empty: the instruction is only its name.
     m_addBox = place<QLineEdit>(m_addPanel, "编辑框辖区添加", { 16, 39, 168, 24 });
     m_addBox->setAccessibleName(instruction);
-    m_importButton = place<QPushButton>(m_addPanel, "导入辖区文本", { 27, 72, 41, 24 },
-            QStringLiteral("导入"));
-    m_clearButton = place<QPushButton>(m_addPanel, "清空", { 79, 72, 41, 24 }, QStringLiteral("清空"));
-    m_hideButton = place<QPushButton>(m_addPanel, "隐藏", { 132, 72, 41, 24 }, QStringLiteral("隐藏"));
+    m_importButton = place<QPushButton>(
+            m_addPanel, "导入辖区文本", { 27, 72, 41, 24 }, QStringLiteral("导入"));
+    m_clearButton
+            = place<QPushButton>(m_addPanel, "清空", { 79, 72, 41, 24 }, QStringLiteral("清空"));
+    m_hideButton
+            = place<QPushButton>(m_addPanel, "隐藏", { 132, 72, 41, 24 }, QStringLiteral("隐藏"));
 
     connect(m_addBox, &QLineEdit::returnPressed, this, &AdditionsEditor::addValue);
     connect(m_importButton, &QPushButton::clicked, this, &AdditionsEditor::importValues);
@@ -136,7 +140,7 @@ void AdditionsEditor::refuseEdit()
     if (refuseWhileBusy(m_workspace, m_ui))
         showWorkspace();   // the list as the run holds it
     else
-        listChanged();     // the run has ended meanwhile: the edit stands
+        listChanged();   // the run has ended meanwhile: the edit stands
 }
 
 void AdditionsEditor::addValue()
@@ -183,7 +187,8 @@ void AdditionsEditor::dockBesideMainWindow()
     const auto screen = screenArea();
     if (!screen)
         return;
-    const DockedPlacement placement = placementOnShow(mainWindow->frameGeometry(), frameGeometry(), *screen);
+    const DockedPlacement placement
+            = placementOnShow(mainWindow->frameGeometry(), frameGeometry(), *screen);
     placeFrame(this, placement.editor);
     if (placement.mainWindow)
         placeFrame(mainWindow, *placement.mainWindow);
@@ -196,7 +201,8 @@ void AdditionsEditor::hideBesideMainWindow()
     const auto screen = screenArea();
     if (!screen)
         return;
-    if (const auto frame = mainWindowOnHide(mainWindow->frameGeometry(), frameGeometry().size(), *screen))
+    if (const auto frame
+            = mainWindowOnHide(mainWindow->frameGeometry(), frameGeometry().size(), *screen))
         placeFrame(mainWindow, *frame);
 }
 
@@ -206,7 +212,8 @@ void AdditionsEditor::dockOnResize()
     if (!isVisible() || !screen)
         return;
     QWidget *mainWindow = parentWidget();
-    const auto placement = placementOnResize(mainWindow->frameGeometry(), frameGeometry().size(), *screen);
+    const auto placement
+            = placementOnResize(mainWindow->frameGeometry(), frameGeometry().size(), *screen);
     if (!placement)
         return;
     placeFrame(this, placement->editor);
@@ -246,4 +253,4 @@ void AdditionsEditor::closeEvent(QCloseEvent *event)
         hideBesideMainWindow();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

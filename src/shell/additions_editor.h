@@ -71,4 +71,4 @@ private:
     std::optional<std::string> m_shown;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ QIcon veltranaIcon()
     return QIcon(QStringLiteral(":/icons/veltrana.svg"));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -8,4 +8,4 @@ namespace veltrana {
 // the desktop shows for the installed program. Needs Qt's SVG icon engine at run time.
 QIcon veltranaIcon();
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,22 +18,22 @@ struct HeaderDesign
     const char *name;
     const char *tablesLabelName;   // "参与比对的表"
     QRect tablesLabel;
-    const char *boxName;           // followed by the slot's number
-    const char *boxCaption;        // followed by the slot's number
+    const char *boxName;      // followed by the slot's number
+    const char *boxCaption;   // followed by the slot's number
     int boxTop;
     std::array<int, SlotsPerBank> boxLeft;
 };
 
 constexpr std::array<HeaderDesign, 2> HeaderDesigns { {
-    { BankId::Query, "分组框2", "透明标签6", { 39, 31, 72, 16 }, "选择框_需", "对应需提取表", 32,
-            { 128, 150, 172, 194, 214, 236, 258, 279, 301, 322 } },
-    { BankId::Source, "分组框3", "透明标签7", { 37, 30, 72, 16 }, "选择框_被", "对应被提取表", 31,
-            { 129, 151, 173, 195, 217, 239, 261, 283, 305, 325 } },
+        { BankId::Query, "分组框2", "透明标签6", { 39, 31, 72, 16 }, "选择框_需", "对应需提取表",
+                32, { 128, 150, 172, 194, 214, 236, 258, 279, 301, 322 } },
+        { BankId::Source, "分组框3", "透明标签7", { 37, 30, 72, 16 }, "选择框_被", "对应被提取表",
+                31, { 129, 151, 173, 195, 217, 239, 261, 283, 305, 325 } },
 } };
 
 constexpr QSize BoxSize { 14, 14 };
 
-} // namespace
+}   // namespace
 
 BankHeaders::BankHeaders(QWidget *window) : QObject(window)
 {
@@ -44,17 +44,20 @@ BankHeaders::BankHeaders(QWidget *window) : QObject(window)
         if (design.bank == BankId::Query) {
             m_cueLabel = place<QLabel>(header, "透明标签1", { 12, 10, 235, 16 },
                     QStringLiteral("选择框与工作表对应(右同)  需提取的文档"));
-            m_additionsButton = place<QPushButton>(header, "增添按钮", { 249, 9, 48, 18 },
-                    QStringLiteral("增添"));
-            m_additionsBox = place<QCheckBox>(header, "选择框增添", { 305, 10, 59, 16 },
-                    QStringLiteral("含增添"));
+            m_additionsButton = place<QPushButton>(
+                    header, "增添按钮", { 249, 9, 48, 18 }, QStringLiteral("增添"));
+            m_additionsBox = place<QCheckBox>(
+                    header, "选择框增添", { 305, 10, 59, 16 }, QStringLiteral("含增添"));
         } else {
-            place<QLabel>(header, "透明标签8", { 15, 10, 166, 16 }, QStringLiteral("选择框与工作表对应(左同)"));
-            place<QLabel>(header, "透明标签2", { 183, 10, 100, 16 }, QStringLiteral("被提取的文档"));
-            m_macroBox = place<QCheckBox>(header, "选择框_宏", { 288, 10, 72, 16 },
-                    QStringLiteral("表包含宏"));
+            place<QLabel>(header, "透明标签8", { 15, 10, 166, 16 },
+                    QStringLiteral("选择框与工作表对应(左同)"));
+            place<QLabel>(
+                    header, "透明标签2", { 183, 10, 100, 16 }, QStringLiteral("被提取的文档"));
+            m_macroBox = place<QCheckBox>(
+                    header, "选择框_宏", { 288, 10, 72, 16 }, QStringLiteral("表包含宏"));
         }
-        place<QLabel>(header, design.tablesLabelName, design.tablesLabel, QStringLiteral("参与比对的表"));
+        place<QLabel>(
+                header, design.tablesLabelName, design.tablesLabel, QStringLiteral("参与比对的表"));
     }
     for (const HeaderDesign &design : HeaderDesigns) {
         for (int slot = 0; slot < SlotsPerBank; ++slot) {
@@ -74,8 +77,10 @@ BankHeaders::BankHeaders(QWidget *window) : QObject(window)
         }
     }
 
-    m_macroBox->setToolTip(tip("如果导入Excel中含有\"宏\"，则选中此项，\r\n并在窗口下方的框中填入\"宏\"名称！"));
-    m_additionsButton->setToolTip(tip("打开等同内容查找时增添需查找内容对话框！其它选项查找时无效！"));
+    m_macroBox->setToolTip(
+            tip("如果导入Excel中含有\"宏\"，则选中此项，\r\n并在窗口下方的框中填入\"宏\"名称！"));
+    m_additionsButton->setToolTip(
+            tip("打开等同内容查找时增添需查找内容对话框！其它选项查找时无效！"));
     m_additionsBox->setToolTip(tip("等内容查找时增添需查找内容！其它选项查找时无效！"));
     connect(m_additionsButton, &QPushButton::clicked, this, &BankHeaders::additionsButtonClicked);
     connect(m_additionsBox, &QCheckBox::clicked, this, &BankHeaders::additionsBoxClicked);
@@ -104,4 +109,4 @@ void BankHeaders::showWorkspace(const Workspace &workspace)
     showCheckBox(m_macroBox, workspace.macroOption, true);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -51,4 +51,4 @@ private:
     QCheckBox *m_macroBox = nullptr;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

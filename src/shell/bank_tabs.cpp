@@ -26,10 +26,11 @@ QStringList localFiles(const QMimeData *data)
     return files;
 }
 
-} // namespace
+}   // namespace
 
 BankTabs::BankTabs(Bank &bank, const QString &gridName, const QString &gridCaption, QWidget *parent)
-    : QTabWidget(parent), m_bank(bank)
+    : QTabWidget(parent),
+      m_bank(bank)
 {
     for (int slot = 0; slot < SlotsPerBank; ++slot) {
         auto *page = new QWidget(this);
@@ -40,9 +41,8 @@ BankTabs::BankTabs(Bank &bank, const QString &gridName, const QString &gridCapti
         m_grids[static_cast<std::size_t>(slot)] = grid;
         addTab(page, toQString(bank.captions[static_cast<std::size_t>(slot)]));
     }
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-        selectPage(m_bank, index);
-    });
+    connect(this, &QTabWidget::currentChanged, this,
+            [this](int index) { selectPage(m_bank, index); });
     refresh();
 }
 
@@ -85,4 +85,4 @@ void BankTabs::dropEvent(QDropEvent *event)
     emit filesDropped(files);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

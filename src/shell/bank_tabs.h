@@ -21,7 +21,8 @@ class BankTabs : public QTabWidget
 public:
     // gridName is the grids' object name without the slot number, e.g. "高级表格_需提取";
     // gridCaption the start of their accessible names, e.g. "需提取表".
-    BankTabs(Bank &bank, const QString &gridName, const QString &gridCaption, QWidget *parent = nullptr);
+    BankTabs(Bank &bank, const QString &gridName, const QString &gridCaption,
+            QWidget *parent = nullptr);
 
     GridView *grid(int slotIndex) const { return m_grids[static_cast<std::size_t>(slotIndex)]; }
 
@@ -46,4 +47,4 @@ private:
     std::array<GridView *, SlotsPerBank> m_grids {};
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -19,8 +19,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint())
-                && m_action)
+        if (event->button() == Qt::LeftButton && isEnabled()
+                && rect().contains(event->position().toPoint()) && m_action)
             m_action();
         QLabel::mouseReleaseEvent(event);
     }
@@ -29,4 +29,4 @@ private:
     std::function<void()> m_action;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -16,7 +16,10 @@
 namespace veltrana {
 
 ConditionPanel::ConditionPanel(Workspace &workspace, UiPort &ui, CommandRunner run, QWidget *parent)
-    : QGroupBox(parent), m_workspace(workspace), m_ui(ui), m_run(std::move(run))
+    : QGroupBox(parent),
+      m_workspace(workspace),
+      m_ui(ui),
+      m_run(std::move(run))
 {
     setObjectName(QStringLiteral("分组框1"));
     setToolTip(QStringLiteral("右键单击此处可设置比对选项"));
@@ -26,33 +29,44 @@ ConditionPanel::ConditionPanel(Workspace &workspace, UiPort &ui, CommandRunner r
             menu->exec(mapToGlobal(position));
     });
 
-    m_keyCaption1 = place<QLabel>(this, "透明标签4", { 18, 17, 96, 16 }, QStringLiteral("提取条件1:列头"));
+    m_keyCaption1 = place<QLabel>(
+            this, "透明标签4", { 18, 17, 96, 16 }, QStringLiteral("提取条件1:列头"));
     m_keyHeader1 = place<QLineEdit>(this, "编辑框_比对列1", { 13, 41, 98, 20 });
     m_keyHeader1->setAccessibleName(m_keyCaption1->text());
     m_operator1 = place<ClickLabel>(this, "透明标签12", { 115, 43, 30, 16 });
     m_conjunction = place<ClickLabel>(this, "透明标签11", { 147, 43, 22, 16 });
     m_operator2 = place<ClickLabel>(this, "透明标签13", { 171, 43, 30, 16 });
-    m_allEqualBox = place<QCheckBox>(this, "选择框所有", { 121, 15, 73, 20 }, QStringLiteral("所有等同"));
-    m_keyCaption2 = place<QLabel>(this, "透明标签5", { 210, 17, 96, 16 }, QStringLiteral("提取条件2:列头"));
+    m_allEqualBox
+            = place<QCheckBox>(this, "选择框所有", { 121, 15, 73, 20 }, QStringLiteral("所有等同"));
+    m_keyCaption2 = place<QLabel>(
+            this, "透明标签5", { 210, 17, 96, 16 }, QStringLiteral("提取条件2:列头"));
     m_keyHeader2 = place<QLineEdit>(this, "编辑框_比对列2", { 205, 41, 98, 20 });
     m_keyHeader2->setAccessibleName(m_keyCaption2->text());
-    m_extractButton = place<QPushButton>(this, "按钮_比对提取", { 326, 15, 69, 20 }, QStringLiteral("比对提取"));
-    m_deepButton = place<QPushButton>(this, "按钮_深入提取", { 326, 41, 69, 20 }, QStringLiteral("深入提取"));
+    m_extractButton = place<QPushButton>(
+            this, "按钮_比对提取", { 326, 15, 69, 20 }, QStringLiteral("比对提取"));
+    m_deepButton = place<QPushButton>(
+            this, "按钮_深入提取", { 326, 41, 69, 20 }, QStringLiteral("深入提取"));
     auto *divider = place<QFrame>(this, "分隔条1", { 403, 7, 3, 64 });
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
-    m_batchBox = place<QCheckBox>(this, "选择框开启多文档", { 414, 17, 92, 20 }, QStringLiteral("开启多文档"));
-    m_panelButton = place<QPushButton>(this, "按钮设置多文档", { 414, 41, 92, 20 }, QStringLiteral("添加比对文档"));
-    m_autoCompareButton = place<QPushButton>(this, "按钮自动比对", { 515, 15, 69, 20 }, QStringLiteral("自动比对"));
-    m_helpButton = place<QPushButton>(this, "按钮_关于", { 515, 41, 69, 20 }, QStringLiteral("帮助更新"));
+    m_batchBox = place<QCheckBox>(
+            this, "选择框开启多文档", { 414, 17, 92, 20 }, QStringLiteral("开启多文档"));
+    m_panelButton = place<QPushButton>(
+            this, "按钮设置多文档", { 414, 41, 92, 20 }, QStringLiteral("添加比对文档"));
+    m_autoCompareButton = place<QPushButton>(
+            this, "按钮自动比对", { 515, 15, 69, 20 }, QStringLiteral("自动比对"));
+    m_helpButton = place<QPushButton>(
+            this, "按钮_关于", { 515, 41, 69, 20 }, QStringLiteral("帮助更新"));
     place<QLabel>(this, "透明标签14", { 595, 17, 47, 16 }, QStringLiteral("结果表格"));
-    m_toggleLabel = place<ClickLabel>(this, "透明标签15", { 595, 40, 47, 16 }, toQString(EnlargeText));
+    m_toggleLabel
+            = place<ClickLabel>(this, "透明标签15", { 595, 40, 47, 16 }, toQString(EnlargeText));
     m_toggleLabel->setCursor(Qt::PointingHandCursor);
 
     m_deepButton->setToolTip(tip("将提取的结果复制到被提取文档表格中\r\n便于您进入深入提取！"));
     m_extractButton->setToolTip(tip("按选择的条件进行比对提取！"));
     m_allEqualBox->setToolTip(tip("查找被提取文档中等同于需提取文档的所有项！"));
-    m_keyHeader2->setToolTip(tip("等同内容查找的第2个条件！\r\n只在等同内容查找时有效，\r\n且与原表内容列的先后无关！"));
+    m_keyHeader2->setToolTip(tip(
+            "等同内容查找的第2个条件！\r\n只在等同内容查找时有效，\r\n且与原表内容列的先后无关！"));
     m_keyHeader1->setToolTip(tip("所有查找选项的必备条件项！"));
     m_helpButton->setToolTip(tip("程序简要说明！"));
 
@@ -66,7 +80,8 @@ ConditionPanel::ConditionPanel(Workspace &workspace, UiPort &ui, CommandRunner r
     m_operator1->onClick([this, &ws] { m_run([&] { clickOperator1(ws); }); });
     m_operator2->onClick([this, &ws] { m_run([&] { clickOperator2(ws); }); });
     m_conjunction->onClick([this, &ws] { m_run([&] { clickConjunction(ws); }); });
-    connect(m_allEqualBox, &QCheckBox::clicked, this, [this, &ws] { m_run([&] { clickAllEqual(ws); }); });
+    connect(m_allEqualBox, &QCheckBox::clicked, this,
+            [this, &ws] { m_run([&] { clickAllEqual(ws); }); });
     connect(m_extractButton, &QPushButton::clicked, this, &ConditionPanel::extractClicked);
     connect(m_deepButton, &QPushButton::clicked, this, &ConditionPanel::deepClicked);
     connect(m_batchBox, &QCheckBox::clicked, this, &ConditionPanel::batchModeClicked);
@@ -97,9 +112,8 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     menu->addSeparator();
     QAction *clearAll = menu->addAction(toQString(ComparisonOptionsClearAll));
     clearAll->setEnabled(idle && m_workspace.condition.comparison.any());
-    connect(clearAll, &QAction::triggered, this, [this] {
-        m_run([&] { clearComparisonOptions(m_workspace, m_ui); });
-    });
+    connect(clearAll, &QAction::triggered, this,
+            [this] { m_run([&] { clearComparisonOptions(m_workspace, m_ui); }); });
     return menu;
 }
 
@@ -121,10 +135,12 @@ void ConditionPanel::showWorkspace()
         setTextColour(label, colour);
         label->setEnabled(enabled);
     };
-    showChoice(m_operator1, operatorText(condition.operator1.value), condition.operator1.colour, condition.operator1.enabled);
-    showChoice(m_operator2, operatorText(condition.operator2.value), condition.operator2.colour, condition.operator2.enabled);
-    showChoice(m_conjunction, conjunctionText(condition.conjunction.value), condition.conjunction.colour,
-            condition.conjunction.enabled);
+    showChoice(m_operator1, operatorText(condition.operator1.value), condition.operator1.colour,
+            condition.operator1.enabled);
+    showChoice(m_operator2, operatorText(condition.operator2.value), condition.operator2.colour,
+            condition.operator2.enabled);
+    showChoice(m_conjunction, conjunctionText(condition.conjunction.value),
+            condition.conjunction.colour, condition.conjunction.enabled);
     showCheckBox(m_allEqualBox, condition.allEqual.checked, condition.allEqual.enabled);
     m_extractButton->setEnabled(condition.extractButtonEnabled);
     m_deepButton->setEnabled(condition.deepButtonEnabled);
@@ -147,4 +163,4 @@ void ConditionPanel::setResultAreaToggleText(const QString &text)
     setTextIfChanged(m_toggleLabel, text);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -77,4 +77,4 @@ private:
     ClickLabel *m_toggleLabel = nullptr;   // `透明标签15`
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -13,4 +13,4 @@ std::optional<CellPlace> cellAfterEnter(const Table &table, CellPlace current)
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ struct CellPlace
 // always in a table whose design gives Enter no effect.
 std::optional<CellPlace> cellAfterEnter(const Table &table, CellPlace current);
 
-} // namespace veltrana
+}   // namespace veltrana

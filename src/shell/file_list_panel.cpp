@@ -21,13 +21,13 @@ struct ListDesign
 };
 
 constexpr std::array<ListDesign, 2> ListDesigns { {
-    { "分组框6", "透明标签9", "高级表格多文档需提取", "需提取多文档", MenuId::QueryFiles },
-    { "分组框7", "透明标签10", "高级表格多文档被提取", "被提取多文档", MenuId::SourceFiles },
+        { "分组框6", "透明标签9", "高级表格多文档需提取", "需提取多文档", MenuId::QueryFiles },
+        { "分组框7", "透明标签10", "高级表格多文档被提取", "被提取多文档", MenuId::SourceFiles },
 } };
 
 constexpr int FileListCheckWidth = 40;
 
-} // namespace
+}   // namespace
 
 FileListPanel::FileListPanel(Table &queryList, Table &sourceList, QWidget *parent)
     : QGroupBox(parent)
@@ -73,4 +73,4 @@ void FileListPanel::showWidths(int pathWidth)
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

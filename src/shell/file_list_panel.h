@@ -40,4 +40,4 @@ private:
     std::array<GridView *, 2> m_lists {};
 };
 
-} // namespace veltrana
+}   // namespace veltrana

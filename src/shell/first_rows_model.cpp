@@ -5,21 +5,26 @@
 namespace veltrana {
 
 FirstRowsModel::FirstRowsModel(QAbstractItemModel &source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(source), m_columns(source.columnCount())
+    : QAbstractTableModel(parent),
+      m_source(source),
+      m_columns(source.columnCount())
 {
     connect(&source, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                    const QList<int> &roles) {
                 if (topLeft.row() >= m_rows || m_columns == 0)
                     return;
                 const int lastRow = std::min(bottomRight.row(), m_rows - 1);
                 const int lastColumn = std::min(bottomRight.column(), m_columns - 1);
-                emit dataChanged(index(topLeft.row(), topLeft.column()), index(lastRow, lastColumn), roles);
+                emit dataChanged(
+                        index(topLeft.row(), topLeft.column()), index(lastRow, lastColumn), roles);
             });
     connect(&source, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int) { rowsMoved(first); });
     connect(&source, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int) { rowsMoved(first); });
-    for (const auto changed : { &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved })
+    for (const auto changed :
+            { &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved })
         connect(&source, changed, this, &FirstRowsModel::startOver);
     connect(&source, &QAbstractItemModel::layoutChanged, this, &FirstRowsModel::startOver);
     connect(&source, &QAbstractItemModel::modelReset, this, &FirstRowsModel::startOver);
@@ -82,4 +87,4 @@ void FirstRowsModel::startOver()
     endResetModel();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

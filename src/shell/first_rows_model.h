@@ -36,4 +36,4 @@ private:
     int m_columns = 0;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

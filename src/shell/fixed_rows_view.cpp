@@ -100,4 +100,4 @@ void FixedRowsView::wheelEvent(QWheelEvent *event)
     QCoreApplication::sendEvent(m_grid.viewport(), event);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -46,4 +46,4 @@ private:
     int m_rows = 0;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -27,10 +27,11 @@ bool isEnterKey(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-} // namespace
+}   // namespace
 
 GridDelegate::GridDelegate(const QColor &cursorFrame, QObject *parent)
-    : QStyledItemDelegate(parent), m_cursorFrame(cursorFrame)
+    : QStyledItemDelegate(parent),
+      m_cursorFrame(cursorFrame)
 {
 }
 
@@ -42,8 +43,8 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->palette.setBrush(QPalette::Text, option->palette.buttonText());
 }
 
-void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const
+void GridDelegate::paint(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     const bool fixed = isFixed(index);
@@ -69,8 +70,8 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     }
 }
 
-QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-        const QModelIndex &index) const
+QWidget *GridDelegate::createEditor(
+        QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
@@ -89,7 +90,8 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     lineEdit->setText(text);
 }
 
-void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+void GridDelegate::setModelData(
+        QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
 {
     emit committed(index, static_cast<QLineEdit *>(editor)->text());
 }
@@ -129,4 +131,4 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

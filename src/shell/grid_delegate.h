@@ -25,8 +25,8 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
             const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-            const QModelIndex &index) const override;
+    void setModelData(
+            QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
     // True when the editor is being closed because Enter was pressed in it; asked once per close.
     bool takeClosedByEnter(const QWidget *editor);
@@ -46,4 +46,4 @@ private:
     QPointer<QWidget> m_closedByEnter;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -36,4 +36,4 @@ QString gridStyleSheet(const DesignSettings &settings)
                     readableTextColour(selected).name());
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -21,4 +21,4 @@ void prepareGridSections(QTableView &view, const DesignSettings &settings);
 // Grid lines and selection in the design's colours, for a grid and the views inside it.
 QString gridStyleSheet(const DesignSettings &settings);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -21,8 +21,7 @@ namespace veltrana {
 
 int FontTextMeasurer::textWidth(std::string_view text) const
 {
-    return QFontMetrics(m_font).horizontalAdvance(
-            toQString(text));
+    return QFontMetrics(m_font).horizontalAdvance(toQString(text));
 }
 
 namespace {
@@ -40,10 +39,13 @@ void setSelectionStyle(QAbstractItemView &view, const DesignSettings &settings)
                                                          : QAbstractItemView::SelectItems);
 }
 
-} // namespace
+}   // namespace
 
 GridView::GridView(Table &table, QWidget *parent)
-    : QTableView(parent), m_table(table), m_model(new TableModel(table, this)), m_measurer(font())
+    : QTableView(parent),
+      m_table(table),
+      m_model(new TableModel(table, this)),
+      m_measurer(font())
 {
     const DesignSettings &settings = table.settings();
     prepareGridSections(*this, settings);
@@ -60,12 +62,13 @@ GridView::GridView(Table &table, QWidget *parent)
 
     // Connected before the view and its selection model connect theirs, so that the guard is up
     // before Qt moves anything.
-    for (const auto aboutToChange : { &QAbstractItemModel::rowsAboutToBeInserted,
-                 &QAbstractItemModel::rowsAboutToBeRemoved,
-                 &QAbstractItemModel::columnsAboutToBeInserted,
-                 &QAbstractItemModel::columnsAboutToBeRemoved })
+    for (const auto aboutToChange :
+            { &QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved,
+                    &QAbstractItemModel::columnsAboutToBeInserted,
+                    &QAbstractItemModel::columnsAboutToBeRemoved })
         connect(m_model, aboutToChange, this, &GridView::modelChangeStarted);
-    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, &GridView::modelChangeStarted);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &GridView::modelChangeStarted);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::modelChangeStarted);
     setModel(m_model);
 
@@ -110,7 +113,8 @@ GridView::~GridView()
 bool GridView::isFixedCell(const QModelIndex &index) const
 {
     return index.isValid()
-            && (index.row() < m_table.fixedRowCount() || index.column() < m_table.fixedColumnCount());
+            && (index.row() < m_table.fixedRowCount()
+                    || index.column() < m_table.fixedColumnCount());
 }
 
 void GridView::applyColumnWidths(int first, int last)
@@ -194,7 +198,8 @@ void GridView::showTableSelection()
     const QModelIndex topLeft = m_model->index(range.firstRow, range.firstColumn);
     const QModelIndex bottomRight = m_model->index(range.lastRow, range.lastColumn);
     if (topLeft.isValid() && bottomRight.isValid())
-        selection->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
+        selection->select(
+                QItemSelection(topLeft, bottomRight), QItemSelectionModel::ClearAndSelect);
     else
         selection->clearSelection();
 }
@@ -218,7 +223,8 @@ void GridView::moveDownOnEnter()
 void GridView::keyPressEvent(QKeyEvent *event)
 {
     // An Enter that ends an edit comes here too, from the editor; the editor's closing handles it.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && state() != EditingState) {
         moveDownOnEnter();
         event->accept();
         return;
@@ -251,7 +257,8 @@ QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     QTableView::scrollTo(index, hint);
-    if (!index.isValid() || !m_fixedRows || m_fixedRows->isHidden() || index.row() < m_fixedRows->coveredRows())
+    if (!index.isValid() || !m_fixedRows || m_fixedRows->isHidden()
+            || index.row() < m_fixedRows->coveredRows())
         return;
     // A row scrolled to the top would lie under the fixed rows; it goes just below them.
     const int covered = m_fixedRows->height() - rowViewportPosition(index.row());
@@ -333,4 +340,4 @@ void GridView::changeEvent(QEvent *event)
         m_measurer = FontTextMeasurer(font());
 }
 
-} // namespace veltrana
+}   // namespace veltrana

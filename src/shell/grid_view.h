@@ -119,4 +119,4 @@ private:
     bool m_pressOnFixedCell = false;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

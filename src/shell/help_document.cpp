@@ -70,4 +70,4 @@ void showHelp(const std::function<bool(const QUrl &)> &open)
     open(QUrl::fromLocalFile(path));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

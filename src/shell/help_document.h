@@ -31,4 +31,4 @@ bool openWithDesktop(const QUrl &url);
 // cannot be written or opened is not reported; no viewer opens then.
 void showHelp(const std::function<bool(const QUrl &)> &open = openWithDesktop);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -10,7 +10,7 @@ namespace {
 constexpr int TipShownMs = 8000;
 constexpr int EditLeft = 10;
 
-} // namespace
+}   // namespace
 
 BalloonTip::BalloonTip(QWidget *parent) : QLabel(parent, Qt::ToolTip)
 {
@@ -32,7 +32,9 @@ void BalloonTip::showAt(const QString &text, QPoint globalPosition)
 }
 
 MacroStrip::MacroStrip(QWidget *mainWindow)
-    : QWidget(mainWindow, Qt::Tool), m_edit(new QLineEdit(this)), m_stripTip(new BalloonTip(this)),
+    : QWidget(mainWindow, Qt::Tool),
+      m_edit(new QLineEdit(this)),
+      m_stripTip(new BalloonTip(this)),
       m_editTip(new BalloonTip(this))
 {
     setObjectName(QStringLiteral("宏名称条"));
@@ -52,9 +54,10 @@ void MacroStrip::dockBelow(const QRect &window)
 
 void MacroStrip::showTips()
 {
-    m_stripTip->showAt(QStringLiteral("如果不能看到填入框请切换软件皮肤！"), mapToGlobal(QPoint(width() / 2, 0)));
+    m_stripTip->showAt(QStringLiteral("如果不能看到填入框请切换软件皮肤！"),
+            mapToGlobal(QPoint(width() / 2, 0)));
     m_editTip->showAt(QStringLiteral("请在此框中填入Excel文档包含的宏名，并以“逗号”间隔！"),
             m_edit->mapToGlobal(QPoint(20, m_edit->height())));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

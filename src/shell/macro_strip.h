@@ -42,4 +42,4 @@ private:
     BalloonTip *m_editTip;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

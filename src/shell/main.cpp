@@ -1,9 +1,9 @@
-#include "shell/main_window.h"
 #include "extraction/condition_controls.h"
 #include "output/temporary_paths.h"
 #include "platform/download_manager_check.h"
 #include "platform/process_list.h"
 #include "shell/app_icon.h"
+#include "shell/main_window.h"
 #include "shell/qt_ui_port.h"
 #include "shell/splash_window.h"
 #include "shell/themes.h"
@@ -25,16 +25,17 @@ namespace {
 
 using veltrana::ImportSide;
 
-constexpr const char *Usage =
-        "用法: veltrana [--query 文件] [--source 文件] [文件...]\n"
-        "  --query 文件    启动后导入到需提取的表格\n"
-        "  --source 文件   启动后导入到被提取的表格\n"
-        "  文件...         第一个导入到需提取的表格，第二个导入到被提取的表格\n"
-        "  --key1 列头     填入提取条件1的列头\n"
-        "  --compare       导入后按条件比对提取\n"
-        "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n"
-        "  --no-splash     不显示启动画面，直接打开主窗口\n"
-        "  --themes 编号,…  与 --screenshot 同用：依次换成这些皮肤（1..33），截图并排存入一张图片\n";
+constexpr const char *Usage
+        = "用法: veltrana [--query 文件] [--source 文件] [文件...]\n"
+          "  --query 文件    启动后导入到需提取的表格\n"
+          "  --source 文件   启动后导入到被提取的表格\n"
+          "  文件...         第一个导入到需提取的表格，第二个导入到被提取的表格\n"
+          "  --key1 列头     填入提取条件1的列头\n"
+          "  --compare       导入后按条件比对提取\n"
+          "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n"
+          "  --no-splash     不显示启动画面，直接打开主窗口\n"
+          "  --themes 编号,…  与 --screenshot "
+          "同用：依次换成这些皮肤（1..33），截图并排存入一张图片\n";
 
 struct StartRequest
 {
@@ -63,7 +64,8 @@ std::optional<StartRequest> parse(int argc, char **argv)
             const auto path = value();
             if (!path)
                 return std::nullopt;
-            request.imports.emplace_back(argument == "--query" ? ImportSide::Query : ImportSide::Source, *path);
+            request.imports.emplace_back(
+                    argument == "--query" ? ImportSide::Query : ImportSide::Source, *path);
         } else if (argument == "--key1") {
             const auto header = value();
             if (!header)
@@ -98,7 +100,8 @@ std::optional<StartRequest> parse(int argc, char **argv)
     // A file manager passes every file chosen: a bank holds one document.
     for (std::size_t position = 0; position < loose.size(); ++position) {
         if (position < 2)
-            request.imports.emplace_back(position == 0 ? ImportSide::Query : ImportSide::Source, loose[position]);
+            request.imports.emplace_back(
+                    position == 0 ? ImportSide::Query : ImportSide::Source, loose[position]);
         else
             request.ignoredFiles.push_back(loose[position]);
     }
@@ -129,8 +132,8 @@ QImage windowPicture(QWidget &window, const std::vector<int> &themes)
         pictures.push_back(window.grab().toImage());
     }
     const int gap = 8;
-    QImage sideBySide(static_cast<int>(pictures.size()) * (window.width() + gap) - gap, window.height(),
-            QImage::Format_RGB32);
+    QImage sideBySide(static_cast<int>(pictures.size()) * (window.width() + gap) - gap,
+            window.height(), QImage::Format_RGB32);
     sideBySide.fill(Qt::white);
     QPainter painter(&sideBySide);
     for (std::size_t place = 0; place < pictures.size(); ++place)
@@ -151,14 +154,16 @@ void startWork(veltrana::MainWindow &window, const StartRequest &request)
     if (request.compare)
         window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取"))->click();
     if (!request.screenshot.empty()) {
-        QTimer::singleShot(300, &window, [&window, path = request.screenshot, themes = request.themes] {
-            const bool saved = windowPicture(window, themes).save(QString::fromStdString(path), "PNG");
-            QApplication::exit(saved ? 0 : 1);
-        });
+        QTimer::singleShot(
+                300, &window, [&window, path = request.screenshot, themes = request.themes] {
+                    const bool saved = windowPicture(window, themes)
+                                               .save(QString::fromStdString(path), "PNG");
+                    QApplication::exit(saved ? 0 : 1);
+                });
     }
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -199,10 +204,10 @@ int main(int argc, char **argv)
         return QApplication::exec();
     }
     veltrana::SplashWindow splash;
-    QObject::connect(&splash, &veltrana::SplashWindow::quitRequested, [] { QApplication::exit(0); });
-    QObject::connect(&splash, &veltrana::SplashWindow::enterRequested, [&] {
-        veltrana::enterProgram(splash, createMainWindow);
-    });
+    QObject::connect(
+            &splash, &veltrana::SplashWindow::quitRequested, [] { QApplication::exit(0); });
+    QObject::connect(&splash, &veltrana::SplashWindow::enterRequested,
+            [&] { veltrana::enterProgram(splash, createMainWindow); });
     splash.show();
     return QApplication::exec();
 }

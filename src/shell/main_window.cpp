@@ -44,7 +44,10 @@ class DesktopClipboard : public Clipboard
 {
 public:
     std::string text() const override { return QGuiApplication::clipboard()->text().toStdString(); }
-    void setText(std::string_view text) override { QGuiApplication::clipboard()->setText(toQString(text)); }
+    void setText(std::string_view text) override
+    {
+        QGuiApplication::clipboard()->setText(toQString(text));
+    }
 };
 
 ImportSide sideOf(BankId bank)
@@ -54,10 +57,12 @@ ImportSide sideOf(BankId bank)
 
 constexpr int ProgressHeight = 26;
 
-} // namespace
+}   // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent), m_workspace(std::make_unique<Workspace>()), m_layout(designLayout())
+    : QWidget(parent),
+      m_workspace(std::make_unique<Workspace>()),
+      m_layout(designLayout())
 {
     // The start-up theme comes before any control is made, so nothing is styled twice.
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -125,9 +130,9 @@ void MainWindow::buildTabs()
         const char *gridCaption;
     };
     static constexpr std::array<TabsDesign, 3> designs { {
-        { BankId::Query, "选择夹1", "需提取的文档", "高级表格_需提取", "需提取表" },
-        { BankId::Source, "选择夹2", "被提取的文档", "高级表格_被提取", "被提取表" },
-        { BankId::Result, "选择夹3", "文档提取结果", "高级表格_被提出", "提取结果表" },
+            { BankId::Query, "选择夹1", "需提取的文档", "高级表格_需提取", "需提取表" },
+            { BankId::Source, "选择夹2", "被提取的文档", "高级表格_被提取", "被提取表" },
+            { BankId::Result, "选择夹3", "文档提取结果", "高级表格_被提出", "提取结果表" },
     } };
     for (const TabsDesign &design : designs) {
         auto *bankTabs = new BankTabs(m_workspace->bank(design.bank),
@@ -143,10 +148,13 @@ void MainWindow::buildTabs()
         bankTabs->setToolTip(tip("支持文件拖入"));
         const ImportSide side = sideOf(bank);
         // After the drop has ended: the import may take a while.
-        connect(bankTabs, &BankTabs::filesDropped, this, [this, side](const QStringList &files) {
-            // A bank holds one document: the first file dropped is the one imported.
-            importFile(side, std::filesystem::path(files.front().toStdString()));
-        }, Qt::QueuedConnection);
+        connect(
+                bankTabs, &BankTabs::filesDropped, this,
+                [this, side](const QStringList &files) {
+                    // A bank holds one document: the first file dropped is the one imported.
+                    importFile(side, std::filesystem::path(files.front().toStdString()));
+                },
+                Qt::QueuedConnection);
     }
     tabs(BankId::Result)->setToolTip(tip("双击表格头进行排序"));
     for (BankId bank : { BankId::Query, BankId::Source, BankId::Result })
@@ -156,11 +164,15 @@ void MainWindow::buildTabs()
 
 void MainWindow::connectGrid(GridView *view, BankId bank, int slotIndex)
 {
-    const MenuId menu = bank == BankId::Query ? MenuId::Query : bank == BankId::Source ? MenuId::Source : MenuId::Result;
-    connect(view, &GridView::rightButtonPressed, this, [this, menu](const QPoint &at) { popUpMenu(menu, at); });
-    connect(view, &GridView::editEnded, this, [this, bank, slotIndex](int row, int column, const std::string &text) {
-        run([&] { editCell(*m_workspace, *m_port, bank, slotIndex, row, column, text); });
-    });
+    const MenuId menu = bank == BankId::Query ? MenuId::Query
+            : bank == BankId::Source          ? MenuId::Source
+                                              : MenuId::Result;
+    connect(view, &GridView::rightButtonPressed, this,
+            [this, menu](const QPoint &at) { popUpMenu(menu, at); });
+    connect(view, &GridView::editEnded, this,
+            [this, bank, slotIndex](int row, int column, const std::string &text) {
+                run([&] { editCell(*m_workspace, *m_port, bank, slotIndex, row, column, text); });
+            });
     if (bank == BankId::Result)
         connect(view, &GridView::headerDoubleClicked, this, [this, slotIndex](int, int column) {
             run([&] { resultHeaderDoubleClicked(*m_workspace, *m_port, slotIndex, column); });
@@ -183,20 +195,18 @@ void MainWindow::buildLabels()
 void MainWindow::buildCommandPanel()
 {
     m_commandPanel = place<QGroupBox>(this, "分组框4", m_layout.commandPanel);
-    m_conditionPanel = new ConditionPanel(*m_workspace, *m_port,
-            [this](const std::function<void()> &command) { run(command); }, m_commandPanel);
+    m_conditionPanel = new ConditionPanel(
+            *m_workspace, *m_port, [this](const std::function<void()> &command) { run(command); },
+            m_commandPanel);
     m_conditionPanel->setGeometry(m_layout.conditionPanel);
 
     Workspace &ws = *m_workspace;
-    connect(m_conditionPanel, &ConditionPanel::extractClicked, this, [this, &ws] {
-        run([&] { startExtraction(ws, *m_port, measurer()); });
-    });
-    connect(m_conditionPanel, &ConditionPanel::deepClicked, this, [this, &ws] {
-        run([&] { deepExtraction(ws, *m_port, measurer()); });
-    });
-    connect(m_conditionPanel, &ConditionPanel::batchModeClicked, this, [this, &ws](bool checked) {
-        run([&] { switchBatchMode(ws, checked); });
-    });
+    connect(m_conditionPanel, &ConditionPanel::extractClicked, this,
+            [this, &ws] { run([&] { startExtraction(ws, *m_port, measurer()); }); });
+    connect(m_conditionPanel, &ConditionPanel::deepClicked, this,
+            [this, &ws] { run([&] { deepExtraction(ws, *m_port, measurer()); }); });
+    connect(m_conditionPanel, &ConditionPanel::batchModeClicked, this,
+            [this, &ws](bool checked) { run([&] { switchBatchMode(ws, checked); }); });
     connect(m_conditionPanel, &ConditionPanel::fileListButtonClicked, this, [this, &ws] {
         run([&] {
             toggleFileListPanel(ws);
@@ -219,8 +229,8 @@ void MainWindow::buildCommandPanel()
 
 void MainWindow::buildFileListPanel()
 {
-    m_fileListPanel =
-            new FileListPanel(m_workspace->queryFileList, m_workspace->sourceFileList, this);
+    m_fileListPanel
+            = new FileListPanel(m_workspace->queryFileList, m_workspace->sourceFileList, this);
     m_fileListPanel->setLayoutGeometry(m_layout);
     connect(m_fileListPanel, &FileListPanel::menuRequested, this, &MainWindow::popUpMenu);
 }
@@ -285,72 +295,44 @@ void MainWindow::runMenuCommand(MenuId menu, MenuCommand command)
 {
     Workspace &ws = *m_workspace;
     UiPort &ui = *m_port;
-    const BankId bank = menu == MenuId::Source ? BankId::Source : menu == MenuId::Result ? BankId::Result : BankId::Query;
+    const BankId bank = menu == MenuId::Source ? BankId::Source
+            : menu == MenuId::Result           ? BankId::Result
+                                               : BankId::Query;
     Table &list = menu == MenuId::SourceFiles ? ws.sourceFileList : ws.queryFileList;
     DesktopClipboard clipboard;
     run([&] {
         switch (command) {
-        case MenuCommand::None:
-            break;
+        case MenuCommand::None: break;
         case MenuCommand::ChangeSkin:
             if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
                 applyTheme(*application, randomTheme());
             break;
-        case MenuCommand::Import:
-            importCommand(ws, ui, sideOf(bank), importOptions());
-            break;
-        case MenuCommand::Paste:
-            pasteIntoQuery(ws, ui, clipboard);
-            break;
-        case MenuCommand::FitColumns:
-            fitCurrentTable(ws, ui, bank, measurer());
-            break;
-        case MenuCommand::InsertRow:
-            insertRow(ws, ui, bank);
-            break;
-        case MenuCommand::InsertRows:
-            promptAndInsertRows(ws, ui, bank);
-            break;
-        case MenuCommand::InsertColumn:
-            insertColumn(ws, ui, bank);
-            break;
-        case MenuCommand::DeleteRows:
-            deleteRows(ws, ui, bank);
-            break;
-        case MenuCommand::DeleteColumns:
-            deleteColumns(ws, ui, bank);
-            break;
-        case MenuCommand::DeleteSelectedRows:
-            deleteSelectedRows(ws, ui, bank);
-            break;
-        case MenuCommand::Copy:
-            copyResult(ws, clipboard);
-            break;
-        case MenuCommand::ClearBank:
-            clearBank(ws, ui, bank);
-            break;
-        case MenuCommand::Export:
-            exportResults(ws, ui);
-            break;
+        case MenuCommand::Import: importCommand(ws, ui, sideOf(bank), importOptions()); break;
+        case MenuCommand::Paste: pasteIntoQuery(ws, ui, clipboard); break;
+        case MenuCommand::FitColumns: fitCurrentTable(ws, ui, bank, measurer()); break;
+        case MenuCommand::InsertRow: insertRow(ws, ui, bank); break;
+        case MenuCommand::InsertRows: promptAndInsertRows(ws, ui, bank); break;
+        case MenuCommand::InsertColumn: insertColumn(ws, ui, bank); break;
+        case MenuCommand::DeleteRows: deleteRows(ws, ui, bank); break;
+        case MenuCommand::DeleteColumns: deleteColumns(ws, ui, bank); break;
+        case MenuCommand::DeleteSelectedRows: deleteSelectedRows(ws, ui, bank); break;
+        case MenuCommand::Copy: copyResult(ws, clipboard); break;
+        case MenuCommand::ClearBank: clearBank(ws, ui, bank); break;
+        case MenuCommand::Export: exportResults(ws, ui); break;
         case MenuCommand::ExportAndOpen:
             // Only a workbook this export has just written is opened.
             if (const ExportOutcome outcome = exportResults(ws, ui); outcome.written)
                 m_openFile(*outcome.written);
             break;
-        case MenuCommand::AddFiles:
-            addFilesCommand(list, ui);
-            break;
-        case MenuCommand::DeleteSelectedFiles:
-            deleteSelectedFiles(list);
-            break;
-        case MenuCommand::ClearList:
-            clearFileList(list);
-            break;
+        case MenuCommand::AddFiles: addFilesCommand(list, ui); break;
+        case MenuCommand::DeleteSelectedFiles: deleteSelectedFiles(list); break;
+        case MenuCommand::ClearList: clearFileList(list); break;
         }
     });
     // The command may have moved the cursor and selection of the table it acted on.
     if (menu == MenuId::QueryFiles || menu == MenuId::SourceFiles)
-        fileList(menu == MenuId::QueryFiles ? ImportSide::Query : ImportSide::Source)->followTableSelection();
+        fileList(menu == MenuId::QueryFiles ? ImportSide::Query : ImportSide::Source)
+                ->followTableSelection();
     else
         grid(bank, ws.bank(bank).currentPage)->followTableSelection();
 }
@@ -404,7 +386,8 @@ void MainWindow::refresh()
     tabs(BankId::Result)->setVisible(!panelVisible);
 
     setTextIfChanged(m_queryFileName, QString::fromStdString(ws.bank(BankId::Query).fileNameLabel));
-    setTextIfChanged(m_sourceFileName, QString::fromStdString(ws.bank(BankId::Source).fileNameLabel));
+    setTextIfChanged(
+            m_sourceFileName, QString::fromStdString(ws.bank(BankId::Source).fileNameLabel));
     setTextIfChanged(m_statusLine, QString::fromStdString(ws.statusLine.text));
     setTextColour(m_statusLine, ws.statusLine.colour);
     setTextIfChanged(m_enlargedStatus, QString::fromStdString(ws.enlargedStatusText));
@@ -516,9 +499,8 @@ void MainWindow::setMacroOption(bool checked)
     if (!m_macroStrip) {
         m_macroStrip = new MacroStrip(this);
         m_macroStrip->edit()->setText(QString::fromStdString(m_workspace->macroNames));
-        connect(m_macroStrip, &MacroStrip::namesEdited, this, [this](const QString &names) {
-            setMacroNames(*m_workspace, names.toStdString());
-        });
+        connect(m_macroStrip, &MacroStrip::namesEdited, this,
+                [this](const QString &names) { setMacroNames(*m_workspace, names.toStdString()); });
     }
     m_macroStrip->show();
     keepRoomForMacroStrip();
@@ -542,4 +524,4 @@ void MainWindow::dockMacroStrip()
     m_macroStrip->dockBelow(geometry());
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -120,13 +120,13 @@ private:
     bool m_refreshScheduled = false;   // a refresh waits for the next turn of the event loop
     int m_refreshCount = 0;
 
-    BankHeaders *m_headers = nullptr;   // `分组框2`, `分组框3`
+    BankHeaders *m_headers = nullptr;      // `分组框2`, `分组框3`
     std::array<BankTabs *, 3> m_tabs {};   // `选择夹1`, `选择夹2`, `选择夹3`, by bank
     QLabel *m_queryFileName = nullptr;
     QLabel *m_sourceFileName = nullptr;
     QLabel *m_statusLine = nullptr;
     QLabel *m_enlargedStatus = nullptr;
-    QGroupBox *m_commandPanel = nullptr;       // `分组框4`
+    QGroupBox *m_commandPanel = nullptr;          // `分组框4`
     ConditionPanel *m_conditionPanel = nullptr;   // `分组框1`
     FileListPanel *m_fileListPanel = nullptr;     // `分组框5`
     ProgressPanel *m_progress = nullptr;
@@ -134,4 +134,4 @@ private:
     AdditionsEditor *m_additionsEditor = nullptr;   // made the first time "增添" is pressed
 };
 
-} // namespace veltrana
+}   // namespace veltrana

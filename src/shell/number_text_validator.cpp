@@ -21,4 +21,4 @@ QValidator::State NumberTextValidator::validate(QString &input, int &) const
     return Acceptable;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -16,4 +16,4 @@ public:
     State validate(QString &input, int &position) const override;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

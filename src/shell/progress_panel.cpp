@@ -16,10 +16,12 @@ namespace {
 // The bar counts in per mille, whatever the total.
 constexpr int BarSteps = 1000;
 
-} // namespace
+}   // namespace
 
 ProgressPanel::ProgressPanel(QtUiPort &port, QWidget *parent)
-    : QWidget(parent), m_label(new QLabel(this)), m_bar(new QProgressBar(this)),
+    : QWidget(parent),
+      m_label(new QLabel(this)),
+      m_bar(new QProgressBar(this)),
       m_stop(new QPushButton(QStringLiteral("停止"), this))
 {
     setObjectName(QStringLiteral("进度面板"));
@@ -59,7 +61,8 @@ void ProgressPanel::showProgress(const QString &text, qlonglong done, qlonglong 
     m_label->setText(text);
     m_bar->setVisible(total > 0);
     if (total > 0)
-        m_bar->setValue(static_cast<int>(std::clamp<qlonglong>(done * BarSteps / total, 0, BarSteps)));
+        m_bar->setValue(
+                static_cast<int>(std::clamp<qlonglong>(done * BarSteps / total, 0, BarSteps)));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

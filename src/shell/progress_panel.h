@@ -32,4 +32,4 @@ private:
     QPushButton *m_stop;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -21,4 +21,4 @@ double contrastRatio(const QColor &first, const QColor &second)
     return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ double relativeLuminance(const QColor &colour);
 // text of ordinary size.
 double contrastRatio(const QColor &first, const QColor &second);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -12,4 +12,4 @@ inline QString toQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -3,17 +3,16 @@
 #include "shell/qt_text.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace veltrana {
 
 namespace {
-
 
 std::filesystem::path toPath(const QString &path)
 {
@@ -33,7 +32,7 @@ std::optional<std::filesystem::path> chosenPath(const QString &chosen)
     return toPath(chosen);
 }
 
-} // namespace
+}   // namespace
 
 QString qtFileFilter(std::string_view filter)
 {
@@ -97,8 +96,8 @@ std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequ
 {
     if (m_answers)
         return m_answers->chooseFolder(request);
-    return chosenPath(QFileDialog::getExistingDirectory(m_window, toQString(request.title),
-            fromPath(request.proposedPath)));
+    return chosenPath(QFileDialog::getExistingDirectory(
+            m_window, toQString(request.title), fromPath(request.proposedPath)));
 }
 
 std::optional<std::string> QtUiPort::askText(std::string_view title, std::string_view hint)
@@ -162,4 +161,4 @@ void QtUiPort::requestStop()
         m_stopRequested = true;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -67,4 +67,4 @@ private:
     bool m_stopRequested = false;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

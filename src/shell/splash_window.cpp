@@ -21,7 +21,6 @@ constexpr const char *Subtitle = "办公表格批量比对提取";
 constexpr int LabelFontPixels = 12;
 constexpr int SmallestFontPixels = 9;
 
-
 // A label at its design place; its text stays whole, in a smaller font if it must.
 template <typename Label>
 Label *placeLabel(QWidget *parent, const char *name, QRect geometry, std::string_view text)
@@ -44,8 +43,7 @@ void paintTable(QPainter &painter, const QRectF &area, int rows, int columns, in
     painter.setPen(QPen(QColor(255, 255, 255, 46), 1.5));
     painter.drawRoundedRect(area, 6, 6);
     if (lit >= 0)
-        painter.fillRect(
-                QRectF(area.left(), area.top() + lit * rowHeight, area.width(), rowHeight),
+        painter.fillRect(QRectF(area.left(), area.top() + lit * rowHeight, area.width(), rowHeight),
                 QColor(255, 255, 255, 36));
     for (int row = 1; row < rows; ++row)
         painter.drawLine(QPointF(area.left(), area.top() + row * rowHeight),
@@ -55,7 +53,7 @@ void paintTable(QPainter &painter, const QRectF &area, int rows, int columns, in
                 QPointF(area.left() + column * columnWidth, area.bottom()));
 }
 
-} // namespace
+}   // namespace
 
 SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -125,9 +123,7 @@ void SplashWindow::paintEvent(QPaintEvent *)
 void SplashWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        emit quitRequested();
-        return;
+    case Qt::Key_Escape: emit quitRequested(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -136,8 +132,7 @@ void SplashWindow::keyPressEvent(QKeyEvent *event)
         else
             emit enterRequested();
         return;
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -159,4 +154,4 @@ bool enterProgram(SplashWindow &splash, const std::function<bool()> &createMainW
     return created;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

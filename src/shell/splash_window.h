@@ -18,8 +18,8 @@ class SplashWindow : public QWidget
 public:
     static constexpr int Width = 501;
     static constexpr int Height = 325;
-    static constexpr std::string_view RequirementsText =
-            "系统要求:office 2003;支持Word(03/07)、Excel(03/07)、Accsee(03)文档";
+    static constexpr std::string_view RequirementsText
+            = "系统要求:office 2003;支持Word(03/07)、Excel(03/07)、Accsee(03)文档";
     static constexpr std::string_view QuitText = "退出";
     static constexpr std::string_view EnterText = "进入程序";
 
@@ -44,4 +44,4 @@ private:
 // created.
 bool enterProgram(SplashWindow &splash, const std::function<bool()> &createMainWindow);
 
-} // namespace veltrana
+}   // namespace veltrana

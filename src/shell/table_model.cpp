@@ -11,17 +11,14 @@ namespace {
 Qt::Alignment toQtAlignment(Alignment alignment)
 {
     switch (alignment) {
-    case Alignment::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Alignment::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case Alignment::Left:
-        break;
+    case Alignment::Centre: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Alignment::Left: break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-} // namespace
+}   // namespace
 
 class TableModel::Follower : public TableObserver
 {
@@ -50,7 +47,9 @@ private:
 };
 
 TableModel::TableModel(Table &table, QObject *parent)
-    : QAbstractTableModel(parent), m_table(table), m_follower(std::make_unique<Follower>(*this))
+    : QAbstractTableModel(parent),
+      m_table(table),
+      m_follower(std::make_unique<Follower>(*this))
 {
     m_table.addObserver(m_follower.get());
 }
@@ -72,11 +71,14 @@ int TableModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid()
+            || !checkIndex(
+                    index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int row = index.row();
     const int column = index.column();
-    const bool checkBox = m_table.columnKind(column) == ColumnKind::CheckBox && !isFixed(row, column);
+    const bool checkBox
+            = m_table.columnKind(column) == ColumnKind::CheckBox && !isFixed(row, column);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -100,18 +102,17 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return toQColor(m_table.cellBackColour(row, column));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQtAlignment(m_table.alignment(row, column)));
-    case FixedCellRole:
-        return isFixed(row, column);
-    case ColumnKindRole:
-        return static_cast<int>(m_table.columnKind(column));
-    default:
-        return {};
+    case FixedCellRole: return isFixed(row, column);
+    case ColumnKindRole: return static_cast<int>(m_table.columnKind(column));
+    default: return {};
     }
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid()
+            || !checkIndex(
+                    index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return Qt::NoItemFlags;
     const int row = index.row();
     const int column = index.column();
@@ -129,8 +130,8 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
 {
     if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
-    m_table.setCellChecked(index.row(), index.column(),
-            static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    m_table.setCellChecked(
+            index.row(), index.column(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
     return true;
 }
 
@@ -227,4 +228,4 @@ void TableModel::Follower::rowHeightsChanged(int first, int last)
     emit m_model.rowHeightsChanged(first, last);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Follower> m_follower;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

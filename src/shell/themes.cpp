@@ -127,11 +127,18 @@ ThemeColours highContrastColours(const ThemeSeed &seed)
     const QColor onHighlight = relativeLuminance(highlight) > 0.5 ? black : white;
     // Tips stand out in the strong colour; on black they are yellow.
     const QColor tipText = accent == black ? QColor(Qt::yellow) : onAccent;
-    return { .window = white, .windowText = black, .base = white, .text = black,
-        .button = accent, .buttonText = onAccent,
-        .highlight = highlight, .highlightedText = onHighlight,
-        .toolTipBase = accent, .toolTipText = tipText,
-        .menu = accent, .menuText = onAccent,
+    return { .window = white,
+        .windowText = black,
+        .base = white,
+        .text = black,
+        .button = accent,
+        .buttonText = onAccent,
+        .highlight = highlight,
+        .highlightedText = onHighlight,
+        .toolTipBase = accent,
+        .toolTipText = tipText,
+        .menu = accent,
+        .menuText = onAccent,
         .frame = accent == white ? black : accent };
 }
 
@@ -181,8 +188,7 @@ ThemeColours derivedColours(const ThemeSeed &seed)
         colours.frame = shade(accent, 0.30, 0.30);
         break;
     }
-    case Family::HighContrast:
-        return highContrastColours(seed);
+    case Family::HighContrast: return highContrastColours(seed);
     }
     return colours;
 }
@@ -228,7 +234,7 @@ int &appliedTheme()
     return number;
 }
 
-} // namespace
+}   // namespace
 
 bool isThemeNumber(int number)
 {
@@ -346,4 +352,4 @@ int randomTheme()
     return QRandomGenerator::global()->bounded(1, ThemeCount + 1);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

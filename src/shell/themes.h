@@ -18,19 +18,19 @@ inline constexpr int StartUpTheme = 13;
 // condition's and the result's, not the theme's. The grids keep the tables' own colours.
 struct ThemeColours
 {
-    QColor window;        // the window, its panels, the selected tab
+    QColor window;   // the window, its panels, the selected tab
     QColor windowText;
-    QColor base;          // edit boxes and lists
+    QColor base;   // edit boxes and lists
     QColor text;
-    QColor button;        // buttons, tabs that are not selected, scroll bars
+    QColor button;   // buttons, tabs that are not selected, scroll bars
     QColor buttonText;
-    QColor highlight;     // what is selected in edit boxes, lists and menus
+    QColor highlight;   // what is selected in edit boxes, lists and menus
     QColor highlightedText;
     QColor toolTipBase;
     QColor toolTipText;
-    QColor menu;          // the background of context menus
+    QColor menu;   // the background of context menus
     QColor menuText;
-    QColor frame;         // borders of tabs, menus and tips
+    QColor frame;   // borders of tabs, menus and tips
 };
 
 bool isThemeNumber(int number);
@@ -51,4 +51,4 @@ int currentTheme();
 // A theme drawn at random, every number from 1 to ThemeCount alike (the current one included).
 int randomTheme();
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -39,4 +39,4 @@ QString tip(const char *text)
     return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -46,4 +46,4 @@ void showCheckBox(QCheckBox *box, bool checked, bool enabled);
 // A tip as Qt takes it: a line break as LF.
 QString tip(const char *text);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -30,7 +30,8 @@ void placeResultArea(WindowLayout &layout, int height)
 {
     layout.resultTabs.setTop(layout.queryTabs.height() + LabelHeight + HeaderBoxHeight
             + layout.sourceFileName.height());
-    layout.resultTabs.setHeight(cut((height - HeaderBoxHeight - LabelHeight) / 2.0) - CommandPanelHeight);
+    layout.resultTabs.setHeight(
+            cut((height - HeaderBoxHeight - LabelHeight) / 2.0) - CommandPanelHeight);
     layout.statusLine.moveTop(layout.resultTabs.top() - LabelHeight + 1);
 }
 
@@ -52,7 +53,7 @@ void followResultArea(WindowLayout &layout)
     layout.resultTable = tableIn(layout.resultTabs);
 }
 
-} // namespace
+}   // namespace
 
 WindowLayout designLayout()
 {
@@ -71,10 +72,12 @@ WindowLayout designLayout()
     layout.conditionPanel = { 46, 0, ConditionPanelWidth, CommandPanelHeight };
     layout.queryFileList = { 2, FileListTop, 366, 160 };
     layout.sourceFileList = { 376, FileListTop, 366, 160 };
-    layout.queryListCaption = { QPoint(centredOver(layout.queryFileList, FileListCaptionSize.width()), 4),
-        FileListCaptionSize };
-    layout.sourceListCaption = { QPoint(centredOver(layout.sourceFileList, FileListCaptionSize.width()), 4),
-        FileListCaptionSize };
+    layout.queryListCaption
+            = { QPoint(centredOver(layout.queryFileList, FileListCaptionSize.width()), 4),
+                  FileListCaptionSize };
+    layout.sourceListCaption
+            = { QPoint(centredOver(layout.sourceFileList, FileListCaptionSize.width()), 4),
+                  FileListCaptionSize };
     layout.queryTable = tableIn(layout.queryTabs);
     layout.sourceTable = tableIn(layout.sourceTabs);
     layout.resultTable = tableIn(layout.resultTabs);
@@ -84,7 +87,8 @@ WindowLayout designLayout()
 
 QSize boundedWindowSize(QSize size)
 {
-    return { std::max(size.width(), MinimumSize.width()), std::max(size.height(), MinimumSize.height()) };
+    return { std::max(size.width(), MinimumSize.width()),
+        std::max(size.height(), MinimumSize.height()) };
 }
 
 WindowLayout resizedLayout(QSize window, bool enlarged)
@@ -116,29 +120,38 @@ WindowLayout resizedLayout(QSize window, bool enlarged)
     layout.queryHeader.moveLeft(centredOver(layout.queryTabs, layout.queryHeader.width()));
 
     const int fileNameTop = layout.queryHeader.top() + layout.queryHeader.height();
-    layout.enlargedStatus = { layout.statusLine.left(), fileNameTop, layout.statusLine.width(), LabelHeight };
-    layout.queryFileName = { layout.queryTabs.left(), fileNameTop, layout.queryTabs.width() - 10, LabelHeight };
-    layout.sourceFileName = { layout.sourceTabs.left(), fileNameTop, layout.sourceTabs.width() - 10, LabelHeight };
+    layout.enlargedStatus
+            = { layout.statusLine.left(), fileNameTop, layout.statusLine.width(), LabelHeight };
+    layout.queryFileName
+            = { layout.queryTabs.left(), fileNameTop, layout.queryTabs.width() - 10, LabelHeight };
+    layout.sourceFileName = { layout.sourceTabs.left(), fileNameTop, layout.sourceTabs.width() - 10,
+        LabelHeight };
 
     layout.sourceHeader.moveTop(layout.queryHeader.top());
     layout.sourceHeader.moveLeft(centredOver(layout.sourceTabs, layout.sourceHeader.width()));
 
-    layout.commandPanel = { layout.resultTabs.left(), layout.resultTabs.top() + layout.resultTabs.height(),
-        layout.resultTabs.width(), CommandPanelHeight };
-    layout.conditionPanel.moveLeft(cut((layout.commandPanel.width() - layout.conditionPanel.width()) / 2.0));
+    layout.commandPanel
+            = { layout.resultTabs.left(), layout.resultTabs.top() + layout.resultTabs.height(),
+                  layout.resultTabs.width(), CommandPanelHeight };
+    layout.conditionPanel.moveLeft(
+            cut((layout.commandPanel.width() - layout.conditionPanel.width()) / 2.0));
 
     layout.queryTable = tableIn(layout.queryTabs);
     layout.sourceTable = tableIn(layout.sourceTabs);
 
     // The lists stand under the query and the source tables, edge for edge in the window; their
     // panel starts where the result area does.
-    const int queryListLeft = layout.queryTabs.left() + TableInTabs.x() - layout.fileListPanel.left();
-    const int sourceListLeft = layout.sourceTabs.left() + TableInTabs.x() - 3 - layout.fileListPanel.left();
+    const int queryListLeft
+            = layout.queryTabs.left() + TableInTabs.x() - layout.fileListPanel.left();
+    const int sourceListLeft
+            = layout.sourceTabs.left() + TableInTabs.x() - 3 - layout.fileListPanel.left();
     const int listHeight = layout.resultTable.height() - 20;
     layout.queryFileList = { queryListLeft, FileListTop, layout.queryTable.width(), listHeight };
     layout.sourceFileList = { sourceListLeft, FileListTop, layout.sourceTable.width(), listHeight };
-    layout.queryListCaption.moveLeft(centredOver(layout.queryFileList, layout.queryListCaption.width()));
-    layout.sourceListCaption.moveLeft(centredOver(layout.sourceFileList, layout.sourceListCaption.width()));
+    layout.queryListCaption.moveLeft(
+            centredOver(layout.queryFileList, layout.queryListCaption.width()));
+    layout.sourceListCaption.moveLeft(
+            centredOver(layout.sourceFileList, layout.sourceListCaption.width()));
     layout.fileListPathWidth = layout.queryFileList.width() - 45;
     return layout;
 }
@@ -156,4 +169,4 @@ void toggleResultArea(WindowLayout &layout, QSize window, bool enlarge)
     followResultArea(layout);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -42,7 +42,7 @@ void appendToList(Workspace &workspace, std::string_view lines)
     list += lines;
 }
 
-} // namespace
+}   // namespace
 
 void removeEmptyAdditionLines(Workspace &workspace)
 {
@@ -100,4 +100,4 @@ void clearAdditions(Workspace &workspace, UiPort &ui)
     workspace.notifyChanged();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -13,7 +13,7 @@ namespace AdditionsTexts {
 inline constexpr std::string_view Title = MessageTitles::Notice;
 inline constexpr std::string_view EmptyValue = "添加内容为空，不能进行！";
 inline constexpr std::string_view ListUnchanged = "增添列表没有改变。";
-} // namespace AdditionsTexts
+}   // namespace AdditionsTexts
 
 // Appends the lines of a text to the additions list as "导入" of the additions editor does: spaces
 // stripped, every line ending in CR LF whatever ended it in the file (LF, CR LF or CR), and no
@@ -34,4 +34,4 @@ bool addAdditionValue(Workspace &workspace, UiPort &ui, std::string_view typed);
 // "清空" of the additions editor: empties the list, unless a long command refuses it.
 void clearAdditions(Workspace &workspace, UiPort &ui);
 
-} // namespace veltrana
+}   // namespace veltrana

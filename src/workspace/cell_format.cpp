@@ -24,7 +24,8 @@ std::size_t FormatList::sharedBytes() const
 {
     if (!m_shared)
         return 0;
-    return (sizeof(Shared) + m_shared->entries.capacity() * sizeof(FormatEntry)) / m_shared->holders;
+    return (sizeof(Shared) + m_shared->entries.capacity() * sizeof(FormatEntry))
+            / m_shared->holders;
 }
 
 FormatList FormatListCopier::copy(const FormatList &original)
@@ -37,4 +38,4 @@ FormatList FormatListCopier::copy(const FormatList &original)
     return place->second;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

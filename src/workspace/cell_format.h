@@ -24,7 +24,7 @@ inline constexpr Rgb Blue { 0, 0, 255 };
 inline constexpr Rgb Magenta { 255, 0, 255 };
 inline constexpr Rgb Cyan { 0, 255, 255 };
 inline constexpr Rgb DarkGreen { 0, 128, 0 };
-} // namespace Colours
+}   // namespace Colours
 
 enum class Alignment : std::uint8_t { Left = 1, Centre = 2, Right = 3 };
 
@@ -122,4 +122,4 @@ private:
     std::unordered_map<const void *, FormatList> m_copies;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -38,7 +38,11 @@ struct ComparisonOptions
 
 // The switches' names, in menu order.
 inline constexpr std::array<std::string_view, ComparisonOptions::Count> ComparisonOptionNames {
-    "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较", "日期视为相同",
+    "忽略大小写",
+    "全角半角视为相同",
+    "忽略前导零",
+    "数字按数值比较",
+    "日期视为相同",
 };
 inline constexpr std::string_view ComparisonOptionsMenuTitle = "比对选项";
 inline constexpr std::string_view ComparisonOptionsClearAll = "全部取消";
@@ -58,4 +62,4 @@ inline std::string comparisonOptionsNote(const ComparisonOptions &options)
     return names.empty() ? std::string() : "（选项：" + names + "）";
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -41,4 +41,4 @@ void selectPage(Bank &bank, int page)
         bank.currentPage = page;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

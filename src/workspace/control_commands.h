@@ -28,4 +28,4 @@ bool setMacroOption(Workspace &workspace, UiPort &ui, bool checked);
 void setMacroNames(Workspace &workspace, std::string names);
 void selectPage(Bank &bank, int page);
 
-} // namespace veltrana
+}   // namespace veltrana

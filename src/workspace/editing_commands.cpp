@@ -30,7 +30,7 @@ std::optional<int> cursorRowOrAppend(const Table &table)
     return table.cursorRow();
 }
 
-} // namespace
+}   // namespace
 
 long long leadingWholeNumber(std::string_view text)
 {
@@ -45,7 +45,8 @@ long long leadingWholeNumber(std::string_view text)
     long long value = 0;
     for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
         if (value > (std::numeric_limits<long long>::max() - 9) / 10)
-            return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+            return negative ? std::numeric_limits<long long>::min()
+                            : std::numeric_limits<long long>::max();
         value = value * 10 + (text[pos] - '0');
     }
     return negative ? -value : value;
@@ -95,8 +96,8 @@ void promptAndInsertRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
-    const std::optional<std::string> text = ui.askText(EditingTexts::PromptTitle,
-            EditingTexts::PromptHint);
+    const std::optional<std::string> text
+            = ui.askText(EditingTexts::PromptTitle, EditingTexts::PromptHint);
     if (text)
         insertRows(workspace, ui, bank, *text);
 }
@@ -129,7 +130,7 @@ void deleteRowsAt(Table &table, UiPort &ui, std::string_view what, int first, in
     }
 }
 
-} // namespace
+}   // namespace
 
 void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
@@ -227,4 +228,4 @@ void fitCurrentTable(Workspace &workspace, UiPort &ui, BankId bank, const TextMe
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -17,7 +17,7 @@ inline constexpr std::string_view NoRowsToInsert = "你输入的数小于、等�
 inline constexpr std::string_view ClipboardEmpty = "剪切板中没有内容，请重新复制！";
 inline constexpr std::string_view PromptTitle = "输入要插入的行数";
 inline constexpr std::string_view PromptHint = "请输入一个大于0的整数！";
-} // namespace EditingTexts
+}   // namespace EditingTexts
 
 // Every command that changes a table leaves it as it is, with the busy message, while a long
 // command holds the tables.
@@ -43,4 +43,4 @@ void fitCurrentTable(Workspace &workspace, UiPort &ui, BankId bank, const TextMe
 // The leading whole number of a text, 0 when it has none.
 long long leadingWholeNumber(std::string_view text);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -15,7 +15,8 @@ bool refuseWhileBusy(const Workspace &workspace, UiPort &ui)
 }
 
 FlagScope::FlagScope(Workspace &workspace, bool Workspace::*flag)
-    : m_workspace(workspace), m_flag(flag)
+    : m_workspace(workspace),
+      m_flag(flag)
 {
     workspace.*flag = true;
     workspace.notifyChanged();
@@ -52,4 +53,4 @@ void editCell(Workspace &workspace, UiPort &ui, BankId bank, int slotIndex, int 
         workspace.contentWatcher(slotIndex);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -13,10 +13,10 @@ namespace LongCommandTexts {
 inline constexpr std::string_view Title = MessageTitles::Notice;
 // The answer to every command that would change a table while a long command holds them.
 inline constexpr std::string_view Busy = "正在导入或导出，请稍候继续……";
-inline constexpr std::string_view OutOfMemory =
-        "内存不足，操作没有完成。请关闭其他程序或分批处理较小的文件后再试。";
+inline constexpr std::string_view OutOfMemory
+        = "内存不足，操作没有完成。请关闭其他程序或分批处理较小的文件后再试。";
 inline constexpr std::string_view Failed = "操作没有完成，程序遇到了意外的错误：";
-} // namespace LongCommandTexts
+}   // namespace LongCommandTexts
 
 // True, after telling the person so, when a long command (import, extraction run, export, batch)
 // holds the tables: a command that would change a table must then leave everything as it is.
@@ -48,4 +48,4 @@ bool runGuarded(UiPort &ui, const std::function<void()> &command);
 void editCell(Workspace &workspace, UiPort &ui, BankId bank, int slotIndex, int row, int column,
         std::string_view text);
 
-} // namespace veltrana
+}   // namespace veltrana

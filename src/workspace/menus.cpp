@@ -6,20 +6,16 @@ namespace {
 
 constexpr MenuItem Rule {};
 
-} // namespace
+}   // namespace
 
 std::string_view menuTitle(MenuId menu)
 {
     switch (menu) {
-    case MenuId::Query:
-        return "需要提取";
-    case MenuId::Source:
-        return "被提取";
-    case MenuId::Result:
-        return "提取结果";
+    case MenuId::Query: return "需要提取";
+    case MenuId::Source: return "被提取";
+    case MenuId::Result: return "提取结果";
     case MenuId::QueryFiles:
-    case MenuId::SourceFiles:
-        break;
+    case MenuId::SourceFiles: break;
     }
     return "添加文档";
 }
@@ -46,8 +42,7 @@ std::vector<MenuItem> menuItems(const Workspace &workspace, MenuId menu)
             { "删除选定列", C::DeleteColumns }, Rule, { "复制", C::Copy }, Rule,
             { "清除", C::ClearBank }, Rule, { "换肤", C::ChangeSkin } };
     case MenuId::QueryFiles:
-    case MenuId::SourceFiles:
-        break;
+    case MenuId::SourceFiles: break;
     }
     return { { "添加文件", C::AddFiles }, Rule, { "删除选定文件", C::DeleteSelectedFiles }, Rule,
         { "清空列表", C::ClearList } };
@@ -60,4 +55,4 @@ bool menuOpens(const Workspace &workspace, MenuId menu)
     return !workspace.busy;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

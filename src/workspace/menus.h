@@ -49,4 +49,4 @@ std::vector<MenuItem> menuItems(const Workspace &workspace, MenuId menu);
 // Whether a right click opens the menu: the tables' menus stay closed during an extraction run.
 bool menuOpens(const Workspace &workspace, MenuId menu);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -11,6 +11,6 @@ namespace MessageTitles {
 inline constexpr std::string_view Notice = "温馨提示！";
 // The missing-header messages of a run, and the messages of the batch run.
 inline constexpr std::string_view RunNotice = "温馨提示";
-} // namespace MessageTitles
+}   // namespace MessageTitles
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -20,7 +20,7 @@ inline int partsFor(int first, int last)
 // [first, last), all at the same time; this thread takes part 0, and any part for which no thread
 // could be started after it. Returns when all are done; an exception of any part is passed on.
 // work must be safe to call from several threads.
-template<typename Work>
+template <typename Work>
 void inParts(int first, int last, int parts, const Work &work)
 {
     const long long rows = std::max(0, last - first);
@@ -29,8 +29,10 @@ void inParts(int first, int last, int parts, const Work &work)
     std::vector<int> left;
     for (int part = 1; part < parts; ++part) {
         try {
-            others.push_back(std::async(std::launch::async,
-                    [&work, part, from = bound(part), to = bound(part + 1)] { work(part, from, to); }));
+            others.push_back(std::async(
+                    std::launch::async, [&work, part, from = bound(part), to = bound(part + 1)] {
+                        work(part, from, to);
+                    }));
         } catch (const std::system_error &) {
             left.push_back(part);
         }
@@ -42,4 +44,4 @@ void inParts(int first, int last, int parts, const Work &work)
         other.get();
 }
 
-} // namespace veltrana
+}   // namespace veltrana

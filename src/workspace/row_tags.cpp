@@ -26,4 +26,4 @@ void addRowTagColumn(Table &table, int slotIndex)
             { Colours::Magenta, std::nullopt, Alignment::Centre, true });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -23,4 +23,4 @@ std::string rowTag(int slotIndex, int row);
 // row tag; the column is magenta, centred and read-only. Views hear of it once.
 void addRowTagColumn(Table &table, int slotIndex);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -24,8 +24,8 @@ void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, 
         descending = !workspace.lastSortDescending;
     workspace.lastSortColumn = column;
     workspace.lastSortDescending = descending;
-    sortResultTable(table, column, descending ? SortDirection::Descending : SortDirection::Ascending,
-            numeric);
+    sortResultTable(table, column,
+            descending ? SortDirection::Descending : SortDirection::Ascending, numeric);
 }
 
 void sortResultTable(Table &table, int column, SortDirection direction, bool numeric)
@@ -63,8 +63,11 @@ void sortResultTable(Table &table, int column, SortDirection direction, bool num
             legacy = toGb18030(text);
             std::uint64_t prefix = 0;
             for (std::size_t i = 0; i < 8; ++i)
-                prefix = (prefix << 8) | (i < legacy.size() ? static_cast<unsigned char>(legacy[i]) : 0u);
-            keys.push_back({ prefix, static_cast<std::uint32_t>(std::min<std::size_t>(legacy.size(), UINT32_MAX)), row });
+                prefix = (prefix << 8)
+                        | (i < legacy.size() ? static_cast<unsigned char>(legacy[i]) : 0u);
+            keys.push_back({ prefix,
+                    static_cast<std::uint32_t>(std::min<std::size_t>(legacy.size(), UINT32_MAX)),
+                    row });
         }
         const auto less = [&](const Key &a, const Key &b) {
             if (a.prefix != b.prefix)
@@ -74,7 +77,8 @@ void sortResultTable(Table &table, int column, SortDirection direction, bool num
             return compareGb18030(table.cellText(a.row, column), table.cellText(b.row, column)) < 0;
         };
         if (descending)
-            std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) { return less(b, a); });
+            std::stable_sort(keys.begin(), keys.end(),
+                    [&](const Key &a, const Key &b) { return less(b, a); });
         else
             std::stable_sort(keys.begin(), keys.end(), less);
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -83,4 +87,4 @@ void sortResultTable(Table &table, int column, SortDirection direction, bool num
     table.permuteRows(order);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, 
 // number after reading full-width characters as ASCII.
 void sortResultTable(Table &table, int column, SortDirection direction, bool numeric);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -17,17 +17,14 @@ const Text &emptyText()
     return empty;
 }
 
-} // namespace
+}   // namespace
 
 DesignSettings DesignSettings::forRole(TableRole role, int slotNumber)
 {
     DesignSettings settings;
     switch (role) {
-    case TableRole::Query:
-        break;
-    case TableRole::Source:
-        settings.enterMovesDown = false;
-        break;
+    case TableRole::Query: break;
+    case TableRole::Source: settings.enterMovesDown = false; break;
     case TableRole::Result:
         settings.columns = 8;
         settings.gridLines = Colours::DarkGreen;
@@ -192,8 +189,8 @@ void Table::insertColumnsAt(int index, int count)
     shiftFormatColumns(index, count);
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);
-    m_columnKinds.insert(m_columnKinds.begin() + index, static_cast<std::size_t>(count),
-            ColumnKind::Text);
+    m_columnKinds.insert(
+            m_columnKinds.begin() + index, static_cast<std::size_t>(count), ColumnKind::Text);
     m_columnCount += count;
     notifyStructureChanged(&TableObserver::columnsInserted, index, count);
 }
@@ -554,7 +551,8 @@ bool Table::holdsText(int firstRow, int lastRow, int firstColumn) const
     const int last = std::min(lastRow, rowCount() - 1);
     for (int row = std::max(firstRow, 0); row <= last; ++row) {
         const auto &cells = m_rows[static_cast<std::size_t>(row)].cells;
-        for (auto cell = cells.begin() + std::clamp(firstColumn, 0, m_columnCount); cell != cells.end(); ++cell)
+        for (auto cell = cells.begin() + std::clamp(firstColumn, 0, m_columnCount);
+                cell != cells.end(); ++cell)
             if (!cell->empty())
                 return true;
     }
@@ -602,9 +600,10 @@ void Table::setColumnKind(int column, int kind)
 {
     if (kind < 1 || kind > 8)
         return;
-    setColumnKind(column, kind == 2 ? ColumnKind::Number
-                    : kind == 5     ? ColumnKind::CheckBox
-                                    : ColumnKind::Text);
+    setColumnKind(column,
+            kind == 2           ? ColumnKind::Number
+                    : kind == 5 ? ColumnKind::CheckBox
+                                : ColumnKind::Text);
 }
 
 void Table::setColumnKind(int column, ColumnKind kind)
@@ -616,7 +615,9 @@ void Table::setColumnKind(int column, ColumnKind kind)
     if (kind == ColumnKind::Number) {
         for (int row = m_fixedRows; row < rowCount(); ++row) {
             // An empty cell stays empty (it reads as 0, which a number column shows as nothing).
-            if (m_rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)].empty())
+            if (m_rows[static_cast<std::size_t>(row)]
+                            .cells[static_cast<std::size_t>(column)]
+                            .empty())
                 continue;
             bool refused = false;
             const std::string stored = storedNumberText(cellText(row, column), &refused);
@@ -639,4 +640,4 @@ std::size_t Table::memoryUsage() const
     return bytes;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -206,7 +206,11 @@ public:
     std::optional<Rgb> ownTextColour(int row, int column) const;
     std::optional<Rgb> ownBackColour(int row, int column) const;
     Rgb defaultTextColour() const { return m_defaultText; }
-    void setDefaultTextColour(Rgb colour) { m_defaultText = colour; notifyAllCells(); }
+    void setDefaultTextColour(Rgb colour)
+    {
+        m_defaultText = colour;
+        notifyAllCells();
+    }
     Alignment alignment(int row, int column) const;
     bool isReadOnly(int row, int column) const;
     // Formats of a range, in one pass: the parts that are given are set on every cell of it. A
@@ -309,13 +313,13 @@ private:
     CellFormat &formatForWrite(int row, int column);
     // Calls change on the format of every cell of the range, making the missing ones; one walk
     // over each row's entries.
-    template<typename Change>
+    template <typename Change>
     void changeFormats(const CellRange &range, Change change);
     void dropFormatIfDefault(Row &row);
     void dropDefaultFormats(const CellRange &range);
     // Applies transform to the format list of every row from first to last whose list needs it;
     // rows that shared one list before share the transformed one after.
-    template<typename Needs, typename Transform>
+    template <typename Needs, typename Transform>
     void transformFormats(int firstRow, int lastRow, Needs needs, Transform transform);
     Row makeRow() const;
     void insertRowsAt(int index, int count);
@@ -330,7 +334,7 @@ private:
 
     // Every notice goes through these; inside a bulk change they are held back. A table nobody
     // watches (the engine's, a reader's) pays one test for each.
-    template<typename Call>
+    template <typename Call>
     void tell(Call call) const
     {
         // By index: an observer may remove itself while it is told.
@@ -406,4 +410,4 @@ private:
     HeldNotices m_held;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

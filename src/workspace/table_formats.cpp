@@ -4,7 +4,7 @@
 
 namespace veltrana {
 
-template<typename Needs, typename Transform>
+template <typename Needs, typename Transform>
 void Table::transformFormats(int firstRow, int lastRow, Needs needs, Transform transform)
 {
     bool haveLast = false;
@@ -29,7 +29,8 @@ void Table::transformFormats(int firstRow, int lastRow, Needs needs, Transform t
 
 void Table::shiftFormatColumns(int index, int count)
 {
-    transformFormats(0, rowCount() - 1,
+    transformFormats(
+            0, rowCount() - 1,
             [index](const std::vector<FormatEntry> &formats) {
                 return !formats.empty() && formats.back().column >= index;
             },
@@ -42,23 +43,27 @@ void Table::shiftFormatColumns(int index, int count)
 
 void Table::dropFormatColumnsFrom(int count)
 {
-    transformFormats(0, rowCount() - 1,
+    transformFormats(
+            0, rowCount() - 1,
             [count](const std::vector<FormatEntry> &formats) {
                 return !formats.empty() && formats.back().column >= count;
             },
             [count](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [count](const FormatEntry &entry) { return entry.column >= count; });
+                std::erase_if(formats,
+                        [count](const FormatEntry &entry) { return entry.column >= count; });
             });
 }
 
 void Table::removeFormatColumn(int column)
 {
-    transformFormats(0, rowCount() - 1,
+    transformFormats(
+            0, rowCount() - 1,
             [column](const std::vector<FormatEntry> &formats) {
                 return !formats.empty() && formats.back().column >= column;
             },
             [column](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [column](const FormatEntry &entry) { return entry.column == column; });
+                std::erase_if(formats,
+                        [column](const FormatEntry &entry) { return entry.column == column; });
                 for (FormatEntry &entry : formats)
                     if (entry.column > column)
                         --entry.column;
@@ -174,11 +179,12 @@ std::optional<CellRange> Table::ruledRange(int firstRow, int firstColumn,
     return CellRange { firstRow, firstColumn, r2, c2 };
 }
 
-template<typename Change>
+template <typename Change>
 void Table::changeFormats(const CellRange &range, Change change)
 {
     const auto width = static_cast<std::size_t>(range.lastColumn - range.firstColumn + 1);
-    transformFormats(range.firstRow, range.lastRow, [](const std::vector<FormatEntry> &) { return true; },
+    transformFormats(
+            range.firstRow, range.lastRow, [](const std::vector<FormatEntry> &) { return true; },
             [&](std::vector<FormatEntry> &formats) {
                 if (formats.empty() || formats.back().column < range.firstColumn) {
                     // All the entries go after the row's own: appended in order. A row formatted
@@ -194,7 +200,8 @@ void Table::changeFormats(const CellRange &range, Change change)
                 }
                 auto place = std::lower_bound(formats.begin(), formats.end(), range.firstColumn,
                         [](const FormatEntry &entry, int value) { return entry.column < value; });
-                for (int column = range.firstColumn; column <= range.lastColumn; ++column, ++place) {
+                for (int column = range.firstColumn; column <= range.lastColumn;
+                        ++column, ++place) {
                     if (place == formats.end() || place->column != column)
                         place = formats.insert(place, FormatEntry { column, CellFormat() });
                     change(place->format);
@@ -204,13 +211,15 @@ void Table::changeFormats(const CellRange &range, Change change)
 
 void Table::dropDefaultFormats(const CellRange &range)
 {
-    transformFormats(range.firstRow, range.lastRow,
+    transformFormats(
+            range.firstRow, range.lastRow,
             [](const std::vector<FormatEntry> &formats) {
                 return std::any_of(formats.begin(), formats.end(),
                         [](const FormatEntry &entry) { return entry.format.isDefault(); });
             },
             [](std::vector<FormatEntry> &formats) {
-                std::erase_if(formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
+                std::erase_if(
+                        formats, [](const FormatEntry &entry) { return entry.format.isDefault(); });
             });
 }
 
@@ -257,4 +266,4 @@ void Table::setRangeFormat(int firstRow, int firstColumn, std::optional<int> las
     notifyCells(*range);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

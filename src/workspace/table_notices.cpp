@@ -7,7 +7,8 @@ namespace veltrana {
 
 void Table::addObserver(TableObserver *observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    if (observer
+            && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
@@ -109,4 +110,4 @@ void Table::endBulkChange()
         notifyHeights(held.heights.first, held.heights.last);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -33,8 +33,8 @@ CellRange Table::selectionRange() const
     return m_selection;
 }
 
-void Table::selectRange(int firstRow, int firstColumn, std::optional<int> lastRow,
-        std::optional<int> lastColumn)
+void Table::selectRange(
+        int firstRow, int firstColumn, std::optional<int> lastRow, std::optional<int> lastColumn)
 {
     int r2 = std::min(lastRow.value_or(firstRow), rowCount() - 1);
     int c2 = std::min(lastColumn.value_or(firstColumn), m_columnCount - 1);
@@ -115,8 +115,8 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
         std::size_t fieldStart = 0;
         while (fieldStart <= line.size()) {
             const std::size_t separator = line.find_first_of("\t,", fieldStart);
-            const std::size_t fieldEnd = separator == std::string_view::npos ? line.size()
-                                                                             : separator;
+            const std::size_t fieldEnd
+                    = separator == std::string_view::npos ? line.size() : separator;
             while (columnIndex < m_columnCount && columnWidth(columnIndex) == 0)
                 ++columnIndex;
             if (columnIndex < m_columnCount)
@@ -136,4 +136,4 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -8,7 +8,8 @@
 namespace veltrana {
 
 static_assert(sizeof(std::uintptr_t) == 8, "inline texts assume 64-bit handles");
-static_assert(std::endian::native == std::endian::little, "inline texts keep their first byte above the size byte");
+static_assert(std::endian::native == std::endian::little,
+        "inline texts keep their first byte above the size byte");
 
 Text::Block *Text::makeBlock(std::string_view text)
 {
@@ -37,4 +38,4 @@ void Text::freeBlock(Block *block) noexcept
     std::free(block);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

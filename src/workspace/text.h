@@ -31,7 +31,8 @@ public:
             return;
         std::uintptr_t bits = (static_cast<std::uintptr_t>(text.size()) << 1) | 1u;
         for (std::size_t at = 0; at < text.size(); ++at)
-            bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(text[at])) << (8 * (at + 1));
+            bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(text[at]))
+                    << (8 * (at + 1));
         m_bits = bits;
     }
     Text(const char *text) : Text(std::string_view(text)) { }
@@ -136,4 +137,4 @@ private:
 
 static_assert(sizeof(Text) == sizeof(void *));
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -70,14 +70,15 @@ public:
             if (cp < 0x80) {
                 code = cp << 24;
             } else if (converter != reinterpret_cast<iconv_t>(-1) && (cp < 0xD800 || cp > 0xDFFF)) {
-                char in[4] = { static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
-                    0, 0 };
+                char in[4] = { static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF), 0,
+                    0 };
                 unsigned char out[8] = {};
                 char *inPtr = in;
                 char *outPtr = reinterpret_cast<char *>(out);
                 std::size_t inLeft = 4, outLeft = sizeof(out);
                 iconv(converter, nullptr, nullptr, nullptr, nullptr);
-                if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+                if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft)
+                        != static_cast<std::size_t>(-1)) {
                     const std::size_t length = sizeof(out) - outLeft;
                     for (std::size_t i = 0; i < 4; ++i)
                         code = (code << 8) | (i < length ? out[i] : 0);
@@ -131,7 +132,7 @@ void appendCode(std::string &out, std::uint32_t code)
     }
 }
 
-} // namespace
+}   // namespace
 
 std::string stripSpaces(std::string_view text)
 {
@@ -285,4 +286,4 @@ double leadingNumberOfText(std::string_view utf8)
     return leadingNumber(narrowFullWidth(utf8));
 }
 
-} // namespace veltrana
+}   // namespace veltrana

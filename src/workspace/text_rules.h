@@ -51,4 +51,4 @@ double leadingNumber(std::string_view text);
 // The leading decimal number of a text after narrowing full-width forms, 0 when none.
 double leadingNumberOfText(std::string_view utf8);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -22,13 +22,10 @@ struct FileDialogRequest
 // Where a long command stands, for the progress display.
 struct Progress
 {
-    std::string text;      // what is being done, e.g. the file being read
+    std::string text;   // what is being done, e.g. the file being read
     long long done = 0;
     long long total = 0;   // 0 when unknown
-    int percent() const
-    {
-        return total > 0 ? static_cast<int>(done * 100 / total) : 0;
-    }
+    int percent() const { return total > 0 ? static_cast<int>(done * 100 / total) : 0; }
 };
 
 // A long command as the window shows it: a progress bar while it runs and, when it can be
@@ -47,9 +44,12 @@ class UiPort
 public:
     virtual ~UiPort() = default;
     virtual Answer message(std::string_view title, std::string_view text, Buttons buttons) = 0;
-    virtual std::optional<std::filesystem::path> chooseOpenFile(const FileDialogRequest &request) = 0;
-    virtual std::vector<std::filesystem::path> chooseOpenFiles(const FileDialogRequest &request) = 0;
-    virtual std::optional<std::filesystem::path> chooseSavePath(const FileDialogRequest &request) = 0;
+    virtual std::optional<std::filesystem::path> chooseOpenFile(const FileDialogRequest &request)
+            = 0;
+    virtual std::vector<std::filesystem::path> chooseOpenFiles(const FileDialogRequest &request)
+            = 0;
+    virtual std::optional<std::filesystem::path> chooseSavePath(const FileDialogRequest &request)
+            = 0;
     virtual std::optional<std::filesystem::path> chooseFolder(const FileDialogRequest &request) = 0;
     // Asks for a whole number (the insert-rows prompt); the text as typed, empty when cancelled.
     virtual std::optional<std::string> askText(std::string_view title, std::string_view hint) = 0;
@@ -106,4 +106,4 @@ public:
     bool pump(const Progress &) override { return true; }
 };
 
-} // namespace veltrana
+}   // namespace veltrana

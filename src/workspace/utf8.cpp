@@ -72,4 +72,4 @@ std::string validUtf8(std::string_view text)
     return out;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -27,4 +27,4 @@ bool isValidUtf8(std::string_view text);
 // The text with every broken sequence replaced by U+FFFD; valid text comes back unchanged.
 std::string validUtf8(std::string_view text);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -10,24 +10,20 @@ namespace veltrana {
 
 namespace {
 
-constexpr std::array<std::string_view, SlotsPerBank> DefaultCaptions {
-    "表一", "表二", "表三", "表四", "表五", "表六", "表七", "表八", "表九", "表十"
-};
+constexpr std::array<std::string_view, SlotsPerBank> DefaultCaptions { "表一", "表二", "表三",
+    "表四", "表五", "表六", "表七", "表八", "表九", "表十" };
 
 TableRole roleOf(BankId id)
 {
     switch (id) {
-    case BankId::Query:
-        return TableRole::Query;
-    case BankId::Source:
-        return TableRole::Source;
-    case BankId::Result:
-        break;
+    case BankId::Query: return TableRole::Query;
+    case BankId::Source: return TableRole::Source;
+    case BankId::Result: break;
     }
     return TableRole::Result;
 }
 
-template<std::size_t... Index>
+template <std::size_t... Index>
 std::array<Table, SlotsPerBank> makeTables(TableRole role, std::index_sequence<Index...>)
 {
     return { Table(role, static_cast<int>(Index) + 1)... };
@@ -36,7 +32,7 @@ std::array<Table, SlotsPerBank> makeTables(TableRole role, std::index_sequence<I
 constexpr int ClearedRows = 7;
 constexpr int ClearedColumns = 5;
 
-} // namespace
+}   // namespace
 
 std::string_view defaultCaption(int slotIndex)
 {
@@ -44,7 +40,8 @@ std::string_view defaultCaption(int slotIndex)
 }
 
 Bank::Bank(BankId bankId)
-    : id(bankId), tables(makeTables(roleOf(bankId), std::make_index_sequence<SlotsPerBank>()))
+    : id(bankId),
+      tables(makeTables(roleOf(bankId), std::make_index_sequence<SlotsPerBank>()))
 {
     for (int index = 0; index < SlotsPerBank; ++index)
         captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
@@ -120,7 +117,8 @@ void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui)
             ui->pump({ "调整列宽", column, table.columnCount() });
         int width = 10;
         for (int row = 0; row < rows; ++row) {
-            const auto bytes = static_cast<long long>(legacyByteLength(table.cellText(row, column)));
+            const auto bytes
+                    = static_cast<long long>(legacyByteLength(table.cellText(row, column)));
             const long long w = static_cast<long long>(unit) * bytes + 10;
             if (w > width)
                 width = static_cast<int>(std::min<long long>(w + 5, 1'000'000));
@@ -129,4 +127,4 @@ void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui)
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -88,19 +88,22 @@ struct ChoiceLabel
 // The condition controls of the main window.
 struct ConditionControls
 {
-    EditBoxState keyHeader1;   // `编辑框_比对列1`
+    EditBoxState keyHeader1;                        // `编辑框_比对列1`
     EditBoxState keyHeader2 { {}, false, false };   // `编辑框_比对列2`, disabled at start-up
-    ChoiceLabel<MatchOperator> operator1 { MatchOperator::Equals, Colours::Black, true };   // `透明标签12`
-    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black, true };   // `透明标签13`
-    ChoiceLabel<Conjunction> conjunction { Conjunction::And, Colours::DarkGreen, true };   // `透明标签11`
-    CheckBoxState allEqual { "所有等同", false, true };         // `选择框所有`
-    CheckBoxState additions { "含增添", false, true };          // `选择框增添`
+    ChoiceLabel<MatchOperator> operator1 { MatchOperator::Equals, Colours::Black,
+        true };   // `透明标签12`
+    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black,
+        true };   // `透明标签13`
+    ChoiceLabel<Conjunction> conjunction { Conjunction::And, Colours::DarkGreen,
+        true };                                           // `透明标签11`
+    CheckBoxState allEqual { "所有等同", false, true };   // `选择框所有`
+    CheckBoxState additions { "含增添", false, true };    // `选择框增添`
     // Text colour of `透明标签1`; the ten query tables take it as their default text colour.
     Rgb cueColour = Colours::Black;
     Rgb keyHeader1CaptionColour = Colours::Black;   // `透明标签4` "提取条件1:列头"
     Rgb keyHeader2CaptionColour = Colours::Black;   // `透明标签5` "提取条件2:列头"
-    bool extractButtonEnabled = true;    // `按钮_比对提取`
-    bool deepButtonEnabled = true;       // `按钮_深入提取`
+    bool extractButtonEnabled = true;               // `按钮_比对提取`
+    bool deepButtonEnabled = true;                  // `按钮_深入提取`
     // The switches of the menu "比对选项" on the condition panel; the batch run uses them too.
     ComparisonOptions comparison;
 };
@@ -108,11 +111,11 @@ struct ConditionControls
 // The batch panel's switch and buttons.
 struct BatchControls
 {
-    bool modeChecked = false;                   // `选择框开启多文档`
-    bool panelVisible = false;                  // `分组框5` shown instead of the result tabs
+    bool modeChecked = false;    // `选择框开启多文档`
+    bool panelVisible = false;   // `分组框5` shown instead of the result tabs
     std::string panelButtonCaption = "添加比对文档";   // `按钮设置多文档`
     bool panelButtonEnabled = false;
-    bool autoCompareEnabled = false;            // `按钮自动比对`
+    bool autoCompareEnabled = false;   // `按钮自动比对`
 };
 
 // Someone (the window) who wants to hear that non-table state changed.
@@ -179,19 +182,19 @@ public:
     std::string stagedText;
     // `编辑框_暂存2`: the same for the second lookup values of two conditions.
     std::string stagedSecondValues;
-    std::string additionsList;    // `编辑框辖区内容`: values separated by CR LF
+    std::string additionsList;   // `编辑框辖区内容`: values separated by CR LF
     std::string proposedExportName;
     std::string conditionText;
-    std::string macroNames;       // the MacroStrip's edit box
-    bool macroOption = false;     // `选择框_宏`
+    std::string macroNames;     // the MacroStrip's edit box
+    bool macroOption = false;   // `选择框_宏`
 
     ConditionControls condition;
     BatchControls batchControls;
 
     // Flags and run state.
-    bool busy = false;              // an extraction run is in progress
-    bool batch = false;             // batch mode drives the run
-    bool abort = false;             // a key header was missing: the slot loop ends
+    bool busy = false;    // an extraction run is in progress
+    bool batch = false;   // batch mode drives the run
+    bool abort = false;   // a key header was missing: the slot loop ends
     bool importInProgress = false;
     bool exportInProgress = false;
     int querySlotLimit = 0;
@@ -239,4 +242,4 @@ private:
 // Sets the column widths of a table from the texts of its first ten rows.
 void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui = nullptr);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -2,9 +2,9 @@
 #include "batch/batch_lists.h"
 #include "extraction/condition_controls.h"
 #include "import/office/xlsx_reader.h"
+#include "support/scripted_ui_port.h"
 #include "support/table_builder.h"
 #include "support/xlsx_fixture.h"
-#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ struct AutoCompareTest : ::testing::Test
 {
     AutoCompareTest() : folder("batch") { }
 
-    std::filesystem::path workbook(const std::string &relative,
-            const std::vector<std::vector<std::string>> &rows)
+    std::filesystem::path workbook(
+            const std::string &relative, const std::vector<std::vector<std::string>> &rows)
     {
         const std::filesystem::path path = folder.path() / relative;
         std::filesystem::create_directories(path.parent_path());
@@ -35,7 +35,7 @@ struct AutoCompareTest : ::testing::Test
     ScriptedUiPort ui;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(AutoCompareTest, RefusesWithoutKeyHeaderOrFiles)
 {
@@ -56,7 +56,8 @@ TEST_F(AutoCompareTest, ComparesEveryPairAndNeverMislabelsResults)
 {
     const auto query1 = workbook("a/人员.xlsx", { { "姓名" }, { "张三" }, { "李四" } });
     const auto query2 = workbook("b/人员.xlsx", { { "姓名" }, { "王五" } });
-    const auto source1 = workbook("s/名单.xlsx", { { "姓名", "电话" }, { "张三", "1" }, { "王五", "2" } });
+    const auto source1
+            = workbook("s/名单.xlsx", { { "姓名", "电话" }, { "张三", "1" }, { "王五", "2" } });
     const auto source2 = workbook("s/花名册.xlsx", { { "姓名", "电话" }, { "李四", "3" } });
     const auto broken = folder.path() / "s" / "坏文件.xlsx";
     std::ofstream(broken) << "not a workbook";
@@ -75,8 +76,9 @@ TEST_F(AutoCompareTest, ComparesEveryPairAndNeverMislabelsResults)
     std::vector<std::string> names;
     for (const BatchPair &pair : report.pairs)
         names.push_back(pair.written ? pair.written->filename().string() : "-");
-    EXPECT_EQ(names, (std::vector<std::string> { "人员◇名单.xlsx", "-", "人员◇花名册.xlsx",
-                             "人员◇名单(2).xlsx", "-", "人员◇花名册(2).xlsx" }));
+    EXPECT_EQ(names,
+            (std::vector<std::string> { "人员◇名单.xlsx", "-", "人员◇花名册.xlsx",
+                    "人员◇名单(2).xlsx", "-", "人员◇花名册(2).xlsx" }));
     for (const BatchPair &pair : report.pairs) {
         if (pair.written) {
             EXPECT_EQ(pair.written->parent_path(), out);

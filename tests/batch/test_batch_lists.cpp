@@ -1,6 +1,6 @@
 #include "batch/batch_lists.h"
-#include "support/table_builder.h"
 #include "support/scripted_ui_port.h"
+#include "support/table_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@ TEST(BatchLists, AddSkipsListedPathsAndChecksEveryRow)
     addFilesToList(list, { "/a/人员.xlsx", "/b/名单.xls" });
     list.setCellChecked(1, 0, false);
     addFilesToList(list, { "/c/new.doc", "/a/人员.xlsx", "/A/人员.xlsx" });
-    EXPECT_EQ(columnOf(list, 1), (std::vector<std::string> { "导入比对文件名", "/a/人员.xlsx",
-                                         "/b/名单.xls", "/c/new.doc", "/A/人员.xlsx" }));
+    EXPECT_EQ(columnOf(list, 1),
+            (std::vector<std::string> { "导入比对文件名", "/a/人员.xlsx", "/b/名单.xls",
+                    "/c/new.doc", "/A/人员.xlsx" }));
     EXPECT_EQ(list.cellText(0, 0), "选定");
     for (int row = 1; row < list.rowCount(); ++row)
         EXPECT_TRUE(list.cellChecked(row, 0)) << row;

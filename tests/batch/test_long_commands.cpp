@@ -9,13 +9,13 @@
 #include "import/import_driver.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
-#include "support/table_builder.h"
 #include "support/command_session.h"
+#include "support/scripted_ui_port.h"
+#include "support/table_builder.h"
 #include "support/table_mirror.h"
 #include "support/xlsx_fixture.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
-#include "support/scripted_ui_port.h"
 #include "workspace/sorting.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,8 @@ struct LongCommandTest : ::testing::Test
         otherFile = workbook("另一份.xlsx", { { "姓名", "电话" }, { "人1", "1" } });
     }
 
-    std::filesystem::path workbook(const std::string &name,
-            const std::vector<std::vector<std::string>> &rows)
+    std::filesystem::path workbook(
+            const std::string &name, const std::vector<std::vector<std::string>> &rows)
     {
         const std::filesystem::path path = folder.path() / name;
         EXPECT_TRUE(writeXlsxFixture(path, { FixtureSheet { "人员", rows } }));
@@ -61,8 +61,10 @@ struct LongCommandTest : ::testing::Test
     void loadBanks(Workspace &workspace)
     {
         SilentUiPort quiet;
-        ASSERT_EQ(importDocument(workspace, quiet, ImportSide::Query, queryFile), ImportOutcome::Imported);
-        ASSERT_EQ(importDocument(workspace, quiet, ImportSide::Source, sourceFile), ImportOutcome::Imported);
+        ASSERT_EQ(importDocument(workspace, quiet, ImportSide::Query, queryFile),
+                ImportOutcome::Imported);
+        ASSERT_EQ(importDocument(workspace, quiet, ImportSide::Source, sourceFile),
+                ImportOutcome::Imported);
         typeKeyHeader1(workspace, "姓名");
     }
 
@@ -109,7 +111,7 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path &folder)
     return files;
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(LongCommandTest, StoppedImportLeavesTheBankAsItWas)
 {
@@ -219,18 +221,23 @@ TEST_F(LongCommandTest, FailureHalfWayUnlocksTheWorkspaceAndSaysWhy)
     };
     const std::filesystem::path target = folder.path() / "失败.xlsx";
     const std::vector<Case> cases {
-        { "Import", "另一份", [&](Workspace &w) { importDocument(w, ui, ImportSide::Source, otherFile); } },
-        { "Run", texts::StatusSearching.data(), [&](Workspace &w) { startExtraction(w, ui, measurer); } },
-        { "Export", "导出到", [&](Workspace &w) {
-             startExtraction(w, ui, measurer);
-             ui.savePaths.push_back(target);
-             exportResults(w, ui);
-         } },
-        { "DeepExtraction", "深入提取", [&](Workspace &w) {
-             startExtraction(w, ui, measurer);
-             deepExtraction(w, ui, measurer);
-         } },
-        { "InsertRows", "插入多行", [&](Workspace &w) { insertRows(w, ui, BankId::Query, "50000"); } },
+        { "Import", "另一份",
+                [&](Workspace &w) { importDocument(w, ui, ImportSide::Source, otherFile); } },
+        { "Run", texts::StatusSearching.data(),
+                [&](Workspace &w) { startExtraction(w, ui, measurer); } },
+        { "Export", "导出到",
+                [&](Workspace &w) {
+                    startExtraction(w, ui, measurer);
+                    ui.savePaths.push_back(target);
+                    exportResults(w, ui);
+                } },
+        { "DeepExtraction", "深入提取",
+                [&](Workspace &w) {
+                    startExtraction(w, ui, measurer);
+                    deepExtraction(w, ui, measurer);
+                } },
+        { "InsertRows", "插入多行",
+                [&](Workspace &w) { insertRows(w, ui, BankId::Query, "50000"); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,16 +305,19 @@ TEST_F(LongCommandTest, EditsWhileTablesAreHeldAreRefused)
     };
     const std::filesystem::path target = folder.path() / "导出.xlsx";
     const std::vector<Case> cases {
-        { "Run", texts::StatusSearching.data(), [&](Workspace &w) { startExtraction(w, ui, measurer); } },
-        { "Import", "查询", [&](Workspace &w) {
-             importDocument(w, ui, ImportSide::Query, queryFile);
-             startExtraction(w, ui, measurer);
-         } },
-        { "Export", "导出到", [&](Workspace &w) {
-             startExtraction(w, ui, measurer);
-             ui.savePaths.push_back(target);
-             exportResults(w, ui);
-         } },
+        { "Run", texts::StatusSearching.data(),
+                [&](Workspace &w) { startExtraction(w, ui, measurer); } },
+        { "Import", "查询",
+                [&](Workspace &w) {
+                    importDocument(w, ui, ImportSide::Query, queryFile);
+                    startExtraction(w, ui, measurer);
+                } },
+        { "Export", "导出到",
+                [&](Workspace &w) {
+                    startExtraction(w, ui, measurer);
+                    ui.savePaths.push_back(target);
+                    exportResults(w, ui);
+                } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,22 +38,25 @@ struct CliTest : ::testing::Test
     {
         query = folder.path() / "人员.xlsx";
         source = folder.path() / "名单.xlsx";
-        writeXlsxFixture(query, { FixtureSheet { "人员", { { "编号" }, { "A01" }, { "B07" }, { "C99" } } } });
+        writeXlsxFixture(query,
+                { FixtureSheet { "人员", { { "编号" }, { "A01" }, { "B07" }, { "C99" } } } });
         writeXlsxFixture(source,
-                { FixtureSheet { "名单", { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" } } } });
+                { FixtureSheet {
+                        "名单", { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" } } } });
     }
     TemporaryFolder folder;
     std::filesystem::path query;
     std::filesystem::path source;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(CliTest, CompareOutWritesTheWorkbookItPrints)
 {
     const auto target = folder.path() / "结果.xlsx";
-    const CommandRun result = run("compare", { "--query", query.string(), "--source", source.string(),
-                                              "--key1", "编号", "--out", target.string(), "--json" });
+    const CommandRun result = run("compare",
+            { "--query", query.string(), "--source", source.string(), "--key1", "编号", "--out",
+                    target.string(), "--json" });
     ASSERT_EQ(result.status, 0) << result.err;
     const nlohmann::json document = result.json();
     EXPECT_EQ(document["written"], nlohmann::json::array({ target.string() }));
@@ -68,9 +71,9 @@ TEST_F(CliTest, CompareOutWritesTheWorkbookItPrints)
 
 TEST_F(CliTest, CompareOutIntoAMissingFolderFails)
 {
-    const CommandRun result = run("compare", { "--query", query.string(), "--source", source.string(),
-                                              "--key1", "编号", "--out",
-                                              (folder.path() / "无" / "x.xlsx").string() });
+    const CommandRun result = run("compare",
+            { "--query", query.string(), "--source", source.string(), "--key1", "编号", "--out",
+                    (folder.path() / "无" / "x.xlsx").string() });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("[温馨提示！] 导出失败"), std::string::npos) << result.err;
 }
@@ -80,17 +83,20 @@ TEST_F(CliTest, BatchWritesOneWorkbookPerPair)
     const auto second = folder.path() / "花名册.xlsx";
     writeXlsxFixture(second, { FixtureSheet { "花名册", { { "编号" }, { "C99" } } } });
     const auto out = folder.path() / "out";
-    const CommandRun result = run("batch", { "--query", query.string(), "--source", source.string(),
-                                            second.string(), "--key1", "编号", "--out-dir", out.string() });
+    const CommandRun result = run("batch",
+            { "--query", query.string(), "--source", source.string(), second.string(), "--key1",
+                    "编号", "--out-dir", out.string() });
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find((out / "人员◇名单.xlsx").string()), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find((out / "人员◇花名册.xlsx").string()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find((out / "人员◇花名册.xlsx").string()), std::string::npos)
+            << result.out;
     EXPECT_TRUE(std::filesystem::exists(out / "人员◇花名册.xlsx"));
 }
 
 TEST_F(CliTest, WrongCommandLinesExitWithTwo)
 {
-    for (const auto &[command, args] : std::vector<std::pair<std::string, std::vector<std::string>>> {
+    for (const auto &[command,
+                 args] : std::vector<std::pair<std::string, std::vector<std::string>>> {
                  { "compare", { "--query", "q.xlsx" } },
                  { "compare", { "--query", "q", "--source", "s", "--key1", "k", "--op1", "大于" } },
                  { "batch", { "--query", "q", "--key1", "k" } },
@@ -114,9 +120,9 @@ TEST_F(CliTest, CompareOutNeverReplacesAnInputOrAReadOnlyFile)
     for (const auto &[target, reason] : cases) {
         SCOPED_TRACE(target);
         const auto before = std::filesystem::file_size(target);
-        const CommandRun result = run("compare", { "--query", query.string(), "--source",
-                                                         source.string(), "--key1", "编号", "--out",
-                                                         target.string() });
+        const CommandRun result = run("compare",
+                { "--query", query.string(), "--source", source.string(), "--key1", "编号", "--out",
+                        target.string() });
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("[温馨提示！] 导出失败"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
@@ -131,9 +137,9 @@ TEST_F(CliTest, BatchNeverReplacesAFileOfItsLists)
     const auto later = folder.path() / "人员◇名单.xlsx";
     writeXlsxFixture(later, { FixtureSheet { "后来", { { "编号" }, { "A01" } } } });
     const auto before = std::filesystem::file_size(later);
-    const CommandRun result = run("batch", { "--query", query.string(), "--source", source.string(),
-                                            later.string(), "--key1", "编号", "--out-dir",
-                                            folder.path().string(), "--json" });
+    const CommandRun result = run("batch",
+            { "--query", query.string(), "--source", source.string(), later.string(), "--key1",
+                    "编号", "--out-dir", folder.path().string(), "--json" });
     EXPECT_EQ(result.status, 1) << result.err;
     const nlohmann::json document = result.json();
     EXPECT_EQ(std::filesystem::file_size(later), before);
@@ -150,19 +156,22 @@ TEST_F(CliTest, CompareJsonStatusLineCountsTheCellsCut)
     for (int index = 0; index < 20'000; ++index)
         emoji += "\U0001F600";
     const auto longSource = folder.path() / "长名单.xlsx";
-    writeXlsxFixture(longSource, { FixtureSheet { "名单", { { "编号", "备注" }, { "A01", emoji } } } });
+    writeXlsxFixture(
+            longSource, { FixtureSheet { "名单", { { "编号", "备注" }, { "A01", emoji } } } });
     const auto target = folder.path() / "长.xlsx";
-    const CommandRun result = run("compare", { "--query", query.string(), "--source",
-                                              longSource.string(), "--key1", "编号", "--out",
-                                              target.string(), "--json" });
+    const CommandRun result = run("compare",
+            { "--query", query.string(), "--source", longSource.string(), "--key1", "编号", "--out",
+                    target.string(), "--json" });
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.json()["statusLine"], "导出到  " + target.string()
-                    + "   成功（有 1 个单元格超过 32767 个字符，已截断）");
+    EXPECT_EQ(result.json()["statusLine"],
+            "导出到  " + target.string() + "   成功（有 1 个单元格超过 32767 个字符，已截断）");
 }
 
 TEST_F(CliTest, ComparisonSwitchesFoldKeysAndSayTheyWereOn)
 {
-    writeXlsxFixture(source, { FixtureSheet { "名单", { { "姓名", "编号" }, { "甲", "ｂ０７" }, { "乙", "a01" } } } });
+    writeXlsxFixture(source,
+            { FixtureSheet {
+                    "名单", { { "姓名", "编号" }, { "甲", "ｂ０７" }, { "乙", "a01" } } } });
     const std::vector<std::string> base { "--query", query.string(), "--source", source.string(),
         "--key1", "编号", "--json" };
     const CommandRun exact = run("compare", base);
@@ -176,8 +185,9 @@ TEST_F(CliTest, ComparisonSwitchesFoldKeysAndSayTheyWereOn)
     ASSERT_EQ(folded.status, 0) << folded.err;
     const nlohmann::json document = folded.json();
     EXPECT_EQ(document["options"], nlohmann::json({ "ignore-case", "fold-width" }));
-    EXPECT_EQ(document["statusLine"], "§文档比对提取结果§  共找到项: 2   未找到项: 1  空查找内容不在统计内 "
-                                      "（选项：忽略大小写、全角半角视为相同）");
+    EXPECT_EQ(document["statusLine"],
+            "§文档比对提取结果§  共找到项: 2   未找到项: 1  空查找内容不在统计内 "
+            "（选项：忽略大小写、全角半角视为相同）");
     const auto &cells = document["tables"][0]["cells"];
     ASSERT_GE(cells.size(), 3u);
     EXPECT_EQ(cells[1][2], "a01");   // the source row as it stands, not its folded form
@@ -187,8 +197,9 @@ TEST_F(CliTest, ComparisonSwitchesFoldKeysAndSayTheyWereOn)
 
 TEST_F(CliTest, AnAdditionsFileThatCannotBeReadSaysWhyInChinese)
 {
-    const CommandRun missing = run("compare", { "--query", query.string(), "--source", source.string(),
-        "--key1", "编号", "--op1", "包含", "--additions", (folder.path() / "无此文件.txt").string(), "--json" });
+    const CommandRun missing = run("compare",
+            { "--query", query.string(), "--source", source.string(), "--key1", "编号", "--op1",
+                    "包含", "--additions", (folder.path() / "无此文件.txt").string(), "--json" });
     EXPECT_EQ(missing.status, 1);
     const nlohmann::json messages = missing.json()["messages"];
     ASSERT_EQ(messages.size(), 1u) << missing.out;

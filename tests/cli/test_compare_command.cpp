@@ -14,7 +14,8 @@ using Sheet = std::vector<std::vector<std::string>>;
 
 std::string writeWorkbook(const std::string &name, const std::string &sheetName, const Sheet &rows)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("veltrana_compare_" + name + ".xlsx");
+    const auto path
+            = std::filesystem::temp_directory_path() / ("veltrana_compare_" + name + ".xlsx");
     testing::writeXlsxFixture(path, { testing::FixtureSheet { sheetName, rows } });
     return path.string();
 }
@@ -40,12 +41,14 @@ CompareRun compare(std::vector<std::string> args)
 
 TEST(CompareCommand, EqualityWorkedExampleThroughWorkbooks)
 {
-    const std::string query = writeWorkbook("q", "人员", { { "编号" }, { "A01" }, { "" }, { "B07" }, { "A01" } });
-    const std::string source
-            = writeWorkbook("s", "名单", { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" }, { "丙", "A01" } });
+    const std::string query
+            = writeWorkbook("q", "人员", { { "编号" }, { "A01" }, { "" }, { "B07" }, { "A01" } });
+    const std::string source = writeWorkbook(
+            "s", "名单", { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" }, { "丙", "A01" } });
     const CompareRun run = compare({ "--query", query, "--source", source, "--key1", "编号" });
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.document["statusLine"], "§文档比对提取结果§  共找到项: 3   未找到项: 0  空查找内容不在统计内 ");
+    EXPECT_EQ(run.document["statusLine"],
+            "§文档比对提取结果§  共找到项: 3   未找到项: 0  空查找内容不在统计内 ");
     const auto &table = run.document["tables"][0];
     EXPECT_EQ(table["caption"], "人员");
     EXPECT_EQ(table["fixedRows"], 1);
@@ -67,10 +70,12 @@ TEST(CompareCommand, EqualityWorkedExampleThroughWorkbooks)
 
 TEST(CompareCommand, ConditionIsSetByClickingTheLabels)
 {
-    const std::string query = writeWorkbook("q2", "查", { { "编号", "姓名" }, { "A01", "甲" }, { "B07", "乙" }, { "C33", "丙" } });
-    const std::string source = writeWorkbook("s2", "源",
-            { { "编号", "姓名" }, { "A01", "甲" }, { "C33", "丙" }, { "B07", "丁" } });
-    const CompareRun pairs = compare({ "--query", query, "--source", source, "--key1", "编号", "--key2", "姓名" });
+    const std::string query = writeWorkbook(
+            "q2", "查", { { "编号", "姓名" }, { "A01", "甲" }, { "B07", "乙" }, { "C33", "丙" } });
+    const std::string source = writeWorkbook(
+            "s2", "源", { { "编号", "姓名" }, { "A01", "甲" }, { "C33", "丙" }, { "B07", "丁" } });
+    const CompareRun pairs
+            = compare({ "--query", query, "--source", source, "--key1", "编号", "--key2", "姓名" });
     ASSERT_EQ(pairs.status, 0) << pairs.err;
     EXPECT_EQ(pairs.document["statusLine"],
             "§文档比对提取结果§  共找到项: 2   未找到项: 1  空查找内容不在统计内");
@@ -86,12 +91,15 @@ TEST(CompareCommand, ConditionIsSetByClickingTheLabels)
 TEST(CompareCommand, WrongCommandLinesAndUnreadableFiles)
 {
     EXPECT_EQ(compare({ "--query", "a.xlsx", "--key1", "编号" }).status, 2);
-    EXPECT_EQ(compare({ "--query", "a.xlsx", "--source", "b.xlsx", "--key1", "编号", "--op1", "大于" }).status, 2);
-    const CompareRun missing = compare(
-            { "--query", "/nonexistent/q.xlsx", "--source", "/nonexistent/s.xlsx", "--key1", "编号" });
+    EXPECT_EQ(compare({ "--query", "a.xlsx", "--source", "b.xlsx", "--key1", "编号", "--op1",
+                              "大于" })
+                      .status,
+            2);
+    const CompareRun missing = compare({ "--query", "/nonexistent/q.xlsx", "--source",
+            "/nonexistent/s.xlsx", "--key1", "编号" });
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(missing.document["messages"].empty());
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

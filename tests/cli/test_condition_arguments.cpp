@@ -69,5 +69,5 @@ TEST(ConditionArguments, OtherValuesAreCommandLineProblems)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -19,10 +19,10 @@ const Rgb Cyan { 0, 255, 255 };
 const std::string Searching = "§文档比对提取结果§  正在提取中，请稍候…………";
 const std::string NothingFound = "§文档比对提取结果§  未找到符合条件的项";
 const std::string Found = "§文档比对提取结果§  共找到项: ";
-const std::string QueryMissing
-        = "需提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取！";
-const std::string SourceMissing
-        = "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取！";
+const std::string QueryMissing = "需提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新"
+                                 "输入！\r\n程序已中止提取！";
+const std::string SourceMissing = "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新"
+                                  "输入！\r\n程序已中止提取！";
 
 struct Oracle
 {
@@ -255,8 +255,8 @@ struct Oracle
             status(NothingFound);
         } else {
             appendRowNumberColumn(res);
-            status(Found + std::to_string(foundCount) + "   未找到项: " + std::to_string(notFoundCount)
-                    + "  空查找内容不在统计内 ");
+            status(Found + std::to_string(foundCount)
+                    + "   未找到项: " + std::to_string(notFoundCount) + "  空查找内容不在统计内 ");
         }
     }
 
@@ -300,7 +300,8 @@ struct Oracle
                     res.setRowCount(static_cast<int>(slotCount) + 1);
                     copyRow(source(s), r, res, static_cast<int>(slotCount));
                     if (matches >= 2)
-                        highlight(res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
+                        highlight(
+                                res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
                 }
             }
         }
@@ -334,12 +335,14 @@ struct Oracle
     bool same(const std::string &key, const std::string &value) const
     {
         const ComparisonOptions &options = ws.condition.comparison;
-        return comparisonFormOf(key, options, KeyUse::Whole) == comparisonFormOf(value, options, KeyUse::Whole);
+        return comparisonFormOf(key, options, KeyUse::Whole)
+                == comparisonFormOf(value, options, KeyUse::Whole);
     }
     bool inside(const std::string &key, const std::string &value) const
     {
         const ComparisonOptions &options = ws.condition.comparison;
-        return containsText(comparisonFormOf(key, options, KeyUse::Part), comparisonFormOf(value, options, KeyUse::Part));
+        return containsText(comparisonFormOf(key, options, KeyUse::Part),
+                comparisonFormOf(value, options, KeyUse::Part));
     }
 
     // ---- Containment ----
@@ -388,7 +391,8 @@ struct Oracle
                     copyRow(source(s), r, res, static_cast<int>(slotCount));
                     ++matches;
                     if (matches >= 2)
-                        highlight(res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
+                        highlight(
+                                res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
                 }
             }
         }
@@ -530,7 +534,8 @@ struct Oracle
                     res.setRowCount(static_cast<int>(slotCount) + 1);
                     copyRow(source(s), r, res, static_cast<int>(slotCount));
                     if (matches >= 2)
-                        highlight(res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
+                        highlight(
+                                res, static_cast<int>(slotCount) - 1, static_cast<int>(slotCount));
                 }
             }
         }
@@ -552,8 +557,9 @@ struct Oracle
         for (const std::string &value : values) {
             if (value.empty())
                 continue;
-            if (contains ? inside(folded(comparisonFormOf(key, ws.condition.comparison, KeyUse::Part)),
-                                  folded(comparisonFormOf(value, ws.condition.comparison, KeyUse::Part)))
+            if (contains ? inside(
+                        folded(comparisonFormOf(key, ws.condition.comparison, KeyUse::Part)),
+                        folded(comparisonFormOf(value, ws.condition.comparison, KeyUse::Part)))
                          : same(key, value))
                 return false;
         }
@@ -760,7 +766,7 @@ struct Oracle
     }
 };
 
-} // namespace
+}   // namespace
 
 ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
@@ -769,4 +775,4 @@ ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasu
     return { oracle.foundCount, oracle.notFoundCount };
 }
 
-} // namespace veltrana::oracle
+}   // namespace veltrana::oracle

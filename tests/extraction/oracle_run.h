@@ -11,4 +11,4 @@ namespace veltrana::oracle {
 // engine is checked against.
 ExtractionCounts runExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer);
 
-} // namespace veltrana::oracle
+}   // namespace veltrana::oracle

@@ -20,8 +20,8 @@ struct FormCase
 {
     std::string_view switches;   // c case, w width, z leading zeros, n numbers, d dates
     std::string_view key;
-    std::string_view whole;      // the form compared whole
-    std::string_view part;       // the form searched inside other keys
+    std::string_view whole;   // the form compared whole
+    std::string_view part;    // the form searched inside other keys
 };
 
 TEST(ComparisonForm, EachSwitchAloneAndCombined)
@@ -69,8 +69,9 @@ TEST(ComparisonForm, EachSwitchAloneAndCombined)
         { "d", "2024-01-05", "2024-01-05", "2024-01-05" },
         { "d", "2024.1.5", "2024-01-05", "2024.1.5" },
         { "d", "2024年1月5日", "2024-01-05", "2024年1月5日" },
-        { "d", "2024-01-0500:00:00", "2024-01-05", "2024-01-0500:00:00" },   // "2024-01-05 00:00:00"
-        { "d", "2024/1/50:00", "2024-01-05", "2024/1/50:00" },               // "2024/1/5 0:00"
+        { "d", "2024-01-0500:00:00", "2024-01-05",
+                "2024-01-0500:00:00" },                          // "2024-01-05 00:00:00"
+        { "d", "2024/1/50:00", "2024-01-05", "2024/1/50:00" },   // "2024/1/5 0:00"
         { "d", "2024年1月5日00:00", "2024-01-05", "2024年1月5日00:00" },
         { "d", "2024/2/29", "2024-02-29", "2024/2/29" },
         { "d", "2023/2/29", "2023/2/29", "2023/2/29" },
@@ -78,7 +79,8 @@ TEST(ComparisonForm, EachSwitchAloneAndCombined)
         { "d", "2024/1-5", "2024/1-5", "2024/1-5" },
         { "d", "2024/1/5 12:30", "2024/1/5 12:30", "2024/1/5 12:30" },
         { "d", "2024/1/512:30", "2024/1/512:30", "2024/1/512:30" },
-        { "d", "2024/1/100:00", "2024/1/100:00", "2024/1/100:00" },   // the 1st at 00:00 or the 10th at 0:00
+        { "d", "2024/1/100:00", "2024/1/100:00",
+                "2024/1/100:00" },   // the 1st at 00:00 or the 10th at 0:00
         { "d", "2024/1/1000:00", "2024-01-10", "2024/1/1000:00" },
         { "d", "0000/1/5", "0000/1/5", "0000/1/5" },
         { "d", "2024年1月5", "2024年1月5", "2024年1月5" },
@@ -111,10 +113,11 @@ TEST(ComparisonForm, NoteNamesTheSwitchesThatAreOn)
 {
     EXPECT_EQ(comparisonOptionsNote({}), "");
     EXPECT_EQ(comparisonOptionsNote(optionsOf("c")), "（选项：忽略大小写）");
-    EXPECT_EQ(comparisonOptionsNote(optionsOf("dwc")), "（选项：忽略大小写、全角半角视为相同、日期视为相同）");
+    EXPECT_EQ(comparisonOptionsNote(optionsOf("dwc")),
+            "（选项：忽略大小写、全角半角视为相同、日期视为相同）");
     EXPECT_EQ(comparisonOptionsNote(optionsOf("cwznd")),
             "（选项：忽略大小写、全角半角视为相同、忽略前导零、数字按数值比较、日期视为相同）");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

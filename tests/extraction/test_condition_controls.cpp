@@ -140,7 +140,7 @@ TEST(ConditionControls, ConditionTextFollowsTheSecondHeader)
 {
     Workspace workspace;
     typeKeyHeader1(workspace, "编号");
-    clickOperator1(workspace);   // 包含
+    clickOperator1(workspace);     // 包含
     clickConjunction(workspace);   // or
     typeKeyHeader2(workspace, "姓名");
     EXPECT_EQ(composeConditionText(workspace), "包含or等同");
@@ -207,5 +207,5 @@ TEST(ConditionControls, RefusalsLeaveTheResultsAlone)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

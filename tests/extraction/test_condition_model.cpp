@@ -76,12 +76,14 @@ TEST(ConditionModel, ModeFollowsTheCondition)
     for (const ModeCase &entry : cases) {
         SCOPED_TRACE(::testing::Message() << operatorText(entry.first) << " second key "
                                           << entry.secondKey << " all " << entry.allEqual);
-        EXPECT_EQ(chooseExtractionMode(entry.first, MatchOperator::Equals, entry.secondKey, entry.allEqual),
+        EXPECT_EQ(chooseExtractionMode(
+                          entry.first, MatchOperator::Equals, entry.secondKey, entry.allEqual),
                 entry.withSecondEquals);
-        EXPECT_EQ(chooseExtractionMode(entry.first, MatchOperator::Contains, entry.secondKey, entry.allEqual),
+        EXPECT_EQ(chooseExtractionMode(
+                          entry.first, MatchOperator::Contains, entry.secondKey, entry.allEqual),
                 entry.withSecondContains);
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -22,10 +22,12 @@ std::string engineAgainstPlainLoops(const Workspace &original)
     ScriptedUiPort oracleUi;
     const ExtractionCounts engine = runExtraction(engineSide, engineUi, measurer);
     const ExtractionCounts oracle = oracle::runExtraction(oracleSide, oracleUi, measurer);
-    std::string difference = firstDifference(engineSide, oracleSide) + firstDifference(engineUi, oracleUi);
+    std::string difference
+            = firstDifference(engineSide, oracleSide) + firstDifference(engineUi, oracleUi);
     if (engine.found != oracle.found || engine.notFound != oracle.notFound)
-        difference += " counts " + std::to_string(engine.found) + "/" + std::to_string(engine.notFound)
-                + " vs " + std::to_string(oracle.found) + "/" + std::to_string(oracle.notFound);
+        difference += " counts " + std::to_string(engine.found) + "/"
+                + std::to_string(engine.notFound) + " vs " + std::to_string(oracle.found) + "/"
+                + std::to_string(oracle.notFound);
     return difference;
 }
 
@@ -37,7 +39,8 @@ TEST(ExtractionDifferential, EngineAgreesWithPlainLoops)
     for (int round = 0; round < 4000; ++round) {
         const Workspace original = randomWorkspace(random);
         const std::string difference = engineAgainstPlainLoops(original);
-        ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference << '\n' << describe(original);
+        ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference << '\n'
+                                        << describe(original);
     }
 }
 
@@ -49,7 +52,8 @@ TEST(ExtractionDifferential, EngineAgreesWithPlainLoopsUnderComparisonSwitches)
     for (int round = 0; round < 4000; ++round) {
         const Workspace original = testing::randomLooseWorkspace(random);
         const std::string difference = engineAgainstPlainLoops(original);
-        ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference << '\n' << describe(original);
+        ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference << '\n'
+                                        << describe(original);
     }
 }
 
@@ -83,5 +87,5 @@ TEST(ExtractionDifferential, EveryConditionCombinationAgrees)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -1,7 +1,7 @@
 #include "extraction/key_index.h"
 #include "extraction/repeated_texts.h"
-#include "extraction/row_scan.h"
 #include "extraction/result_procedures.h"
+#include "extraction/row_scan.h"
 #include "extraction/substring_matcher.h"
 #include "support/table_builder.h"
 #include "workspace/text_rules.h"
@@ -25,7 +25,8 @@ std::set<int> patternsIn(const SubstringMatcher &matcher, std::string_view text)
 
 TEST(SubstringMatcher, FindsOverlappingAndNestedPatternsOnce)
 {
-    const std::vector<std::string_view> patterns { "he", "she", "his", "hers", "", "he", "张三", "三" };
+    const std::vector<std::string_view> patterns { "he", "she", "his", "hers", "", "he", "张三",
+        "三" };
     const SubstringMatcher matcher(patterns, false);
     EXPECT_EQ(patternsIn(matcher, "ushers"), (std::set<int> { 0, 1, 3 }));
     EXPECT_EQ(patternsIn(matcher, "hehehe"), (std::set<int> { 0 }));
@@ -95,8 +96,9 @@ TEST(SubstringMatcher, AgreesWithPlainSearch)
             owned.push_back(text(3));
         const std::vector<std::string_view> patterns(owned.begin(), owned.end());
         for (const auto &[fold, dense] : { std::pair { false, SubstringMatcher::DenseTransitions },
-                     std::pair { true, SubstringMatcher::DenseTransitions }, std::pair { false, std::size_t(0) },
-                     std::pair { true, std::size_t(0) }, std::pair { true, std::size_t(20) } }) {
+                     std::pair { true, SubstringMatcher::DenseTransitions },
+                     std::pair { false, std::size_t(0) }, std::pair { true, std::size_t(0) },
+                     std::pair { true, std::size_t(20) } }) {
             const SubstringMatcher matcher(patterns, fold, dense);
             for (int probe = 0; probe < 20; ++probe) {
                 const std::string haystack = text(8);
@@ -108,9 +110,11 @@ TEST(SubstringMatcher, AgreesWithPlainSearch)
                 };
                 std::set<int> expected;
                 for (std::size_t id = 0; id < owned.size(); ++id) {
-                    if (owned[id].empty() || lower(haystack).find(lower(owned[id])) == std::string::npos)
+                    if (owned[id].empty()
+                            || lower(haystack).find(lower(owned[id])) == std::string::npos)
                         continue;
-                    const auto first = std::find(owned.begin(), owned.end(), owned[id]) - owned.begin();
+                    const auto first
+                            = std::find(owned.begin(), owned.end(), owned[id]) - owned.begin();
                     // Patterns equal after folding are reported under one of their ids.
                     (void)first;
                     expected.insert(static_cast<int>(id));
@@ -139,7 +143,7 @@ TEST(LargeInputs, RepeatsAndPassingRowsAgreeWithPlainLoops)
             const int value = std::uniform_int_distribution<int>(0, count)(random);
             // Short texts live in the handle, long ones in a block: the same number both ways.
             texts.emplace_back(position % 3 == 0 ? "A" + std::to_string(value)
-                                                  : "长的编号" + std::to_string(value));
+                                                 : "长的编号" + std::to_string(value));
         }
         std::vector<const Text *> pointers;
         for (const Text &text : texts)
@@ -151,7 +155,9 @@ TEST(LargeInputs, RepeatsAndPassingRowsAgreeWithPlainLoops)
                 expected.push_back(position);
         EXPECT_EQ(laterRepeats(pointers), expected) << count;
 
-        const auto passes = [&](int row) { return texts[static_cast<std::size_t>(row)].view().size() % 2 == 0; };
+        const auto passes = [&](int row) {
+            return texts[static_cast<std::size_t>(row)].view().size() % 2 == 0;
+        };
         std::vector<int> passing;
         for (int row = 2; row < count; ++row)
             if (passes(row))
@@ -166,7 +172,9 @@ TEST(LargeInputs, KeyColumnStripsSpacesOfEveryRow)
 {
     std::vector<std::vector<std::string>> rows;
     for (int row = 0; row < 70'000; ++row)
-        rows.push_back({ "x", row % 7 == 0 ? "编 号\u3000" + std::to_string(row) : "编号" + std::to_string(row) });
+        rows.push_back({ "x",
+                row % 7 == 0 ? "编 号\u3000" + std::to_string(row)
+                             : "编号" + std::to_string(row) });
     const Table table = testing::tableFromRows(rows);
     const KeyColumn keys(table, 1);
     ASSERT_EQ(keys.rowCount(), table.rowCount());
@@ -178,7 +186,8 @@ TEST(KeyIndex, ListsEveryRowOfAKeyInOrder)
 {
     const std::vector<std::string_view> keys { "A", "", "B", "A", "", "A" };
     const KeyIndex index(keys);
-    EXPECT_EQ(std::vector<int>(index.rows("A").begin(), index.rows("A").end()), (std::vector<int> { 0, 3, 5 }));
+    EXPECT_EQ(std::vector<int>(index.rows("A").begin(), index.rows("A").end()),
+            (std::vector<int> { 0, 3, 5 }));
     EXPECT_EQ(index.firstRow(""), 1);
     EXPECT_EQ(index.firstRow("B"), 2);
     EXPECT_EQ(index.firstRow("C"), -1);
@@ -218,5 +227,5 @@ TEST(StrippedEquality, SpacesOfBothWidthsAreIgnored)
     EXPECT_FALSE(strippedEquals("编号", "编号码"));
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -32,7 +32,8 @@ TEST(ExtractionEdges, EqualityGrowsTheTableForLinesInsideKeyCells)
             { { "临时序号", "编号" }, { "A2", "B07" }, { "A3", "A01" } });
     scene.run();
     EXPECT_EQ(cellsOf(scene.result(1)),
-            (Rows { { "临时序号", "编号", "备注序号" }, { "A3", "A01", "1" }, { "A2", "B07", "2" } }));
+            (Rows { { "临时序号", "编号", "备注序号" }, { "A3", "A01", "1" },
+                    { "A2", "B07", "2" } }));
     EXPECT_EQ(scene.counts.found, 2);
 }
 
@@ -43,7 +44,8 @@ TEST(ExtractionEdges, TwoConditionKeyCellStaysOneValue)
     putTable(scene.workspace, BankId::Query, 0,
             { { "编号", "姓名" }, { "A01\r\nA02", "甲" }, { "B07", "乙" } });
     putTable(scene.workspace, BankId::Source, 0,
-            { { "临时序号", "编号", "姓名" }, { "A2", "B07", "乙" }, { "A3", "A01\r\nA02", "甲" } });
+            { { "临时序号", "编号", "姓名" }, { "A2", "B07", "乙" },
+                    { "A3", "A01\r\nA02", "甲" } });
     scene.run();
     EXPECT_EQ(cellsOf(scene.result(1)),
             (Rows { { "临时序号", "编号", "姓名", "备注序号" }, { "A3", "A01\r\nA02", "甲", "1" },
@@ -68,8 +70,8 @@ TEST(ExtractionEdges, RowNumberTitleStaysInAnUnfixedHeaderRow)
 TEST(ExtractionEdges, HeaderInALowerRowAndRowsAboveIt)
 {
     // The positive modes search the rows above the source header row; the negated ones do not.
-    const Rows source { { "说明", "备注" }, { "A1", "A01" }, { "临时序号", "编号" }, { "A4", "A01" },
-        { "A5", "B07" } };
+    const Rows source { { "说明", "备注" }, { "A1", "A01" }, { "临时序号", "编号" },
+        { "A4", "A01" }, { "A5", "B07" } };
     const Rows query { { "标题" }, { "" }, { "编号" }, { "A01" } };
 
     Scene positive("编号");
@@ -77,8 +79,9 @@ TEST(ExtractionEdges, HeaderInALowerRowAndRowsAboveIt)
     putTable(positive.workspace, BankId::Query, 0, query);
     putTable(positive.workspace, BankId::Source, 0, source);
     positive.run();
-    EXPECT_EQ(cellsOf(positive.result(1)), (Rows { { "临时序号", "编号", "备注序号" }, { "A1", "A01", "1" },
-                                                   { "A4", "A01", "2" } }));
+    EXPECT_EQ(cellsOf(positive.result(1)),
+            (Rows { { "临时序号", "编号", "备注序号" }, { "A1", "A01", "1" },
+                    { "A4", "A01", "2" } }));
 
     Scene negated("编号");
     clickOperator1(negated.workspace);
@@ -105,7 +108,8 @@ TEST(ExtractionEdges, MissingHeadersAreSilentInBatchRunsOfThePositiveModes)
         if (!batch) {
             EXPECT_EQ(scene.ui.messages[0].title, "温馨提示");
             EXPECT_EQ(scene.ui.messages[0].text,
-                    "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序已中止提取！");
+                    "被提取的文档中存在：\r\n\r\n没有你输入的表列头的工作表\r\n请重新输入！\r\n程序"
+                    "已中止提取！");
         }
         EXPECT_FALSE(scene.workspace.busy);
     }
@@ -136,10 +140,12 @@ TEST(ExtractionEdges, ContainmentKeepsARowFoundTwiceOnce)
     scene.workspace.additionsList = "北 京\r\n";
     putTable(scene.workspace, BankId::Query, 0, { { "地址" }, { "海淀" } });
     putTable(scene.workspace, BankId::Source, 0,
-            { { "临时序号", "地址" }, { "A2", "北京海淀" }, { "A3", "上海" }, { "A4", "北京朝阳" } });
+            { { "临时序号", "地址" }, { "A2", "北京海淀" }, { "A3", "上海" },
+                    { "A4", "北京朝阳" } });
     scene.run();
     EXPECT_EQ(cellsOf(scene.result(1)),
-            (Rows { { "临时序号", "地址", "备注序号" }, { "A2", "北京海淀", "1" }, { "A4", "北京朝阳", "2" } }));
+            (Rows { { "临时序号", "地址", "备注序号" }, { "A2", "北京海淀", "1" },
+                    { "A4", "北京朝阳", "2" } }));
     EXPECT_EQ(scene.counts.found, 2);
     EXPECT_EQ(scene.workspace.statusLine.text, "§文档比对提取结果§  共找到项: 2");
 }
@@ -156,7 +162,8 @@ TEST(ExtractionEdges, NotContainsOnALongTableKeepsOrderAndDropsRepeatedTags)
         // Rows 100 and 50000 carry the tag of row 7 again.
         const std::string tag = row == 100 || row == 50'000 ? "A7" : "A" + std::to_string(row);
         source.push_back({ tag, "K" + std::to_string(row),
-                "北京市" + std::string(row % 3 == 0 ? "朝阳区" : "海淀区") + std::to_string(row) + "号" });
+                "北京市" + std::string(row % 3 == 0 ? "朝阳区" : "海淀区") + std::to_string(row)
+                        + "号" });
         if (row % 3 != 0 && row != 100 && row != 50'000)
             expectedTags.push_back(tag);
     }
@@ -175,5 +182,5 @@ TEST(ExtractionEdges, NotContainsOnALongTableKeepsOrderAndDropsRepeatedTags)
     EXPECT_EQ(result.ownTextColour(SourceRows / 2, 0), Colours::Magenta);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

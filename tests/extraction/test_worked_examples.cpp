@@ -31,7 +31,8 @@ struct Scene
 TEST(ExtractionWorkedExamples, EqualityAnswersEveryValueInItsOwnRow)
 {
     Scene run;
-    putTable(run.workspace, BankId::Query, 0, { { "编号" }, { "A01" }, { "" }, { "B07" }, { "A01" } });
+    putTable(run.workspace, BankId::Query, 0,
+            { { "编号" }, { "A01" }, { "" }, { "B07" }, { "A01" } });
     putTable(run.workspace, BankId::Source, 0,
             { { "临时序号", "姓名", "编号" }, { "A2", "甲", "B07" }, { "A3", "乙", "A01" },
                     { "A4", "丙", "A01" } });
@@ -39,9 +40,9 @@ TEST(ExtractionWorkedExamples, EqualityAnswersEveryValueInItsOwnRow)
     run.start();
 
     const Table &result = run.result(1);
-    EXPECT_EQ(cellsOf(result), (Rows { { "临时序号", "姓名", "编号", "备注序号" },
-                                       { "A3", "乙", "A01", "1" }, { "", "", "", "2" },
-                                       { "A2", "甲", "B07", "3" }, { "A3", "乙", "A01", "4" } }));
+    EXPECT_EQ(cellsOf(result),
+            (Rows { { "临时序号", "姓名", "编号", "备注序号" }, { "A3", "乙", "A01", "1" },
+                    { "", "", "", "2" }, { "A2", "甲", "B07", "3" }, { "A3", "乙", "A01", "4" } }));
     EXPECT_EQ(result.fixedRowCount(), 1);
     // The empty value's row is red; the number column blue; column 0 magenta.
     EXPECT_EQ(result.cellTextColour(2, 1), Red);
@@ -71,9 +72,9 @@ TEST(ExtractionWorkedExamples, TwoConditionsAnswerEveryPairInItsOwnRow)
     run.start();
 
     const Table &result = run.result(1);
-    EXPECT_EQ(cellsOf(result), (Rows { { "临时序号", "编号", "姓名", "备注序号" },
-                                       { "A2", "A01", "甲", "1" }, { "", "B07", "乙", "2" },
-                                       { "A3", "C33", "丙", "3" } }));
+    EXPECT_EQ(cellsOf(result),
+            (Rows { { "临时序号", "编号", "姓名", "备注序号" }, { "A2", "A01", "甲", "1" },
+                    { "", "B07", "乙", "2" }, { "A3", "C33", "丙", "3" } }));
     EXPECT_EQ(result.cellTextColour(2, 1), Red);
     EXPECT_EQ(result.cellTextColour(2, 2), Red);
     EXPECT_EQ(result.cellTextColour(3, 1), Colours::Black);
@@ -106,9 +107,9 @@ TEST(ExtractionWorkedExamples, NotEqualPerTableKeepsRowsMatchingNoValue)
     run.start();
 
     const Table &result = run.result(1);
-    EXPECT_EQ(cellsOf(result), (Rows { { "临时序号", "编号", "名", "备注序号" },
-                                       { "A3", "C33", "乙", "1" }, { "A5", "D40", "丁", "2" },
-                                       { "B3", "E55", "", "3" } }));
+    EXPECT_EQ(cellsOf(result),
+            (Rows { { "临时序号", "编号", "名", "备注序号" }, { "A3", "C33", "乙", "1" },
+                    { "A5", "D40", "丁", "2" }, { "B3", "E55", "", "3" } }));
     for (int column = 1; column < 3; ++column) {
         EXPECT_EQ(result.cellTextColour(1, column), Blue);
         EXPECT_EQ(result.cellBackColour(1, column), Cyan);
@@ -126,7 +127,8 @@ TEST(ExtractionWorkedExamples, NotContainsIgnoresLatinCase)
 {
     Scene run = negatedExample();
     putTable(run.workspace, BankId::Query, 0, { { "编号" }, { "ab" } });
-    putTable(run.workspace, BankId::Source, 1, { { "临时序号", "编号" }, { "B2", "XAB9" }, { "B3", "xy" } });
+    putTable(run.workspace, BankId::Source, 1,
+            { { "临时序号", "编号" }, { "B2", "XAB9" }, { "B3", "xy" } });
     putTable(run.workspace, BankId::Source, 0, { { "临时序号", "编号" }, { "A2", "Q" } });
     clickOperator1(run.workspace);   // 等同
     clickOperator1(run.workspace);   // 包含
@@ -137,5 +139,5 @@ TEST(ExtractionWorkedExamples, NotContainsIgnoresLatinCase)
             (Rows { { "临时序号", "编号", "备注序号" }, { "A2", "Q", "1" }, { "B3", "xy", "2" } }));
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

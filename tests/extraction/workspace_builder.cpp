@@ -88,26 +88,28 @@ std::string tableDifference(const Table &a, const Table &b)
 }
 
 template <typename Value>
-std::string labelDifference(const char *name, const ChoiceLabel<Value> &a, const ChoiceLabel<Value> &b)
+std::string labelDifference(
+        const char *name, const ChoiceLabel<Value> &a, const ChoiceLabel<Value> &b)
 {
     if (a.value != b.value || a.colour != b.colour || a.enabled != b.enabled)
         return std::string("label ") + name;
     return {};
 }
 
-} // namespace
+}   // namespace
 
 std::string firstDifference(const Workspace &a, const Workspace &b)
 {
     for (int slot = 0; slot < SlotsPerBank; ++slot) {
-        const std::string difference
-                = tableDifference(a.bank(BankId::Result).table(slot), b.bank(BankId::Result).table(slot));
+        const std::string difference = tableDifference(
+                a.bank(BankId::Result).table(slot), b.bank(BankId::Result).table(slot));
         if (!difference.empty())
             return "result table " + std::to_string(slot + 1) + ": " + difference;
         for (BankId id : { BankId::Query, BankId::Source, BankId::Result }) {
             const auto index = static_cast<std::size_t>(slot);
             if (a.bank(id).captions[index] != b.bank(id).captions[index])
-                return "caption " + std::to_string(slot + 1) + " of bank " + std::to_string(int(id));
+                return "caption " + std::to_string(slot + 1) + " of bank "
+                        + std::to_string(int(id));
             if (a.bank(id).boxes[index].checked != b.bank(id).boxes[index].checked
                     || a.bank(id).boxes[index].enabled != b.bank(id).boxes[index].enabled)
                 return "box " + std::to_string(slot + 1) + " of bank " + std::to_string(int(id));
@@ -123,10 +125,12 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
     if (a.enlargedStatusText != b.enlargedStatusText)
         return "enlarged status text";
     if (a.querySlotLimit != b.querySlotLimit || a.sourceSlotLimit != b.sourceSlotLimit)
-        return "slot limits " + std::to_string(a.querySlotLimit) + "/" + std::to_string(a.sourceSlotLimit)
-                + " vs " + std::to_string(b.querySlotLimit) + "/" + std::to_string(b.sourceSlotLimit);
+        return "slot limits " + std::to_string(a.querySlotLimit) + "/"
+                + std::to_string(a.sourceSlotLimit) + " vs " + std::to_string(b.querySlotLimit)
+                + "/" + std::to_string(b.sourceSlotLimit);
     if (a.abort != b.abort || a.busy != b.busy || a.batch != b.batch)
-        return "flags abort " + std::to_string(a.abort) + "/" + std::to_string(b.abort) + " busy " + std::to_string(a.busy) + "/" + std::to_string(b.busy);
+        return "flags abort " + std::to_string(a.abort) + "/" + std::to_string(b.abort) + " busy "
+                + std::to_string(a.busy) + "/" + std::to_string(b.busy);
     const ConditionControls &x = a.condition;
     const ConditionControls &y = b.condition;
     for (const std::string &difference : { labelDifference("12", x.operator1, y.operator1),
@@ -137,10 +141,12 @@ std::string firstDifference(const Workspace &a, const Workspace &b)
     if (x.allEqual.checked != y.allEqual.checked || x.allEqual.enabled != y.allEqual.enabled
             || x.allEqual.caption != y.allEqual.caption)
         return "all-equal box";
-    if (x.keyHeader1.readOnly != y.keyHeader1.readOnly || x.keyHeader2.readOnly != y.keyHeader2.readOnly
+    if (x.keyHeader1.readOnly != y.keyHeader1.readOnly
+            || x.keyHeader2.readOnly != y.keyHeader2.readOnly
             || x.keyHeader2.enabled != y.keyHeader2.enabled)
         return "key header boxes";
-    if (x.extractButtonEnabled != y.extractButtonEnabled || x.deepButtonEnabled != y.deepButtonEnabled)
+    if (x.extractButtonEnabled != y.extractButtonEnabled
+            || x.deepButtonEnabled != y.deepButtonEnabled)
         return "buttons";
     if (x.cueColour != y.cueColour)
         return "cue colour";
@@ -164,16 +170,16 @@ namespace {
 
 const std::vector<std::string> Headers { "编号", "姓名", "地址", "代码", "Key", "key", "名 称" };
 const std::vector<std::string> Values { "A01", "a01", "B07", "张三", "张 三", "三", "A", "1", "12",
-    "123", "512", "", " ", "\u3000", "x\r\ny", "A01\r\n", "ab", "XAB9", "地", "地址", "编号", "12\r\n3",
-    "\r\n", "张\u3000三" };
+    "123", "512", "", " ", "\u3000", "x\r\ny", "A01\r\n", "ab", "XAB9", "地", "地址", "编号",
+    "12\r\n3", "\r\n", "张\u3000三" };
 // Keys that the comparison switches fold together, and some that look alike but must not fold.
-const std::vector<std::string> LooseValues { "A01", "a01", "ａ０１", "Ａ0１", "0012", "12", "012", "0",
-    "00", "1.0", "1", "1,000", "1000", "+1", "-0", "0.0", "１,２３", "1.0.0", "2024/1/5", "2024年1月5日",
-    "2024-01-05 00:00:00", "2024.1.5", "2024/13/45", "2024/1/100:00", "00A1", "A", "ａ", "x\r\nY", "",
-    " ", "1 2", "ab１" };
+const std::vector<std::string> LooseValues { "A01", "a01", "ａ０１", "Ａ0１", "0012", "12", "012",
+    "0", "00", "1.0", "1", "1,000", "1000", "+1", "-0", "0.0", "１,２３", "1.0.0", "2024/1/5",
+    "2024年1月5日", "2024-01-05 00:00:00", "2024.1.5", "2024/13/45", "2024/1/100:00", "00A1", "A",
+    "ａ", "x\r\nY", "", " ", "1 2", "ab１" };
 const std::vector<std::string> Tags { "A1", "A2", "A3", "B1", "" };
 
-template<typename T>
+template <typename T>
 const T &pick(std::mt19937 &random, const std::vector<T> &from)
 {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -235,22 +241,25 @@ Workspace randomWorkspaceOf(std::mt19937 &random, const std::vector<std::string>
         key2 = pick(random, Headers);
     for (int slot = 0; slot < SlotsPerBank; ++slot) {
         if (chance(random, slot < 3 ? 55 : 8))
-            putTable(workspace, BankId::Query, slot, randomTable(random, { key1, key2 }, false, values),
-                    chance(random, 85));
+            putTable(workspace, BankId::Query, slot,
+                    randomTable(random, { key1, key2 }, false, values), chance(random, 85));
         if (chance(random, slot < 4 ? 55 : 8))
-            putTable(workspace, BankId::Source, slot, randomTable(random, { key1, key2 }, true, values),
-                    chance(random, 85));
+            putTable(workspace, BankId::Source, slot,
+                    randomTable(random, { key1, key2 }, true, values), chance(random, 85));
     }
     for (int slot = 0; slot < SlotsPerBank; ++slot)
-        workspace.queryBank().captions[static_cast<std::size_t>(slot)] = "查" + std::to_string(slot + 1);
+        workspace.queryBank().captions[static_cast<std::size_t>(slot)]
+                = "查" + std::to_string(slot + 1);
 
     ConditionControls &condition = workspace.condition;
     condition.keyHeader1.text = chance(random, 3) ? std::string(" ") : spaced(random, key1);
-    condition.keyHeader2.text = key2.empty() ? (chance(random, 10) ? "\u3000" : "") : spaced(random, key2);
+    condition.keyHeader2.text
+            = key2.empty() ? (chance(random, 10) ? "\u3000" : "") : spaced(random, key2);
     condition.keyHeader2.enabled = chance(random, 80);
-    static const std::vector<MatchOperator> Operators1 { MatchOperator::Equals, MatchOperator::Contains,
-        MatchOperator::NotContains, MatchOperator::NotEquals };
-    static const std::vector<MatchOperator> Operators2 { MatchOperator::Equals, MatchOperator::Contains };
+    static const std::vector<MatchOperator> Operators1 { MatchOperator::Equals,
+        MatchOperator::Contains, MatchOperator::NotContains, MatchOperator::NotEquals };
+    static const std::vector<MatchOperator> Operators2 { MatchOperator::Equals,
+        MatchOperator::Contains };
     condition.operator1.value = pick(random, Operators1);
     condition.operator2.value = pick(random, Operators2);
     condition.conjunction.value = chance(random, 50) ? Conjunction::And : Conjunction::Or;
@@ -268,7 +277,7 @@ Workspace randomWorkspaceOf(std::mt19937 &random, const std::vector<std::string>
     return workspace;
 }
 
-} // namespace
+}   // namespace
 
 Workspace randomWorkspace(std::mt19937 &random)
 {
@@ -290,9 +299,10 @@ std::string describe(const Workspace &workspace)
     out << "key1=[" << condition.keyHeader1.text << "] key2=[" << condition.keyHeader2.text
         << "] op1=" << operatorText(condition.operator1.value)
         << " op2=" << operatorText(condition.operator2.value)
-        << " conj=" << conjunctionText(condition.conjunction.value) << " all=" << condition.allEqual.checked
-        << " additions=" << condition.additions.checked << " [" << workspace.additionsList
-        << "] batch=" << workspace.batch << " options=" << comparisonOptionsNote(condition.comparison) << '\n';
+        << " conj=" << conjunctionText(condition.conjunction.value)
+        << " all=" << condition.allEqual.checked << " additions=" << condition.additions.checked
+        << " [" << workspace.additionsList << "] batch=" << workspace.batch
+        << " options=" << comparisonOptionsNote(condition.comparison) << '\n';
     for (BankId id : { BankId::Query, BankId::Source }) {
         for (int slot = 0; slot < SlotsPerBank; ++slot) {
             const auto &box = workspace.bank(id).boxes[static_cast<std::size_t>(slot)];
@@ -310,4 +320,4 @@ std::string describe(const Workspace &workspace)
     return out.str();
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -12,7 +12,8 @@ namespace veltrana::testing {
 using Rows = std::vector<std::vector<std::string>>;
 
 // Puts the rows into a table of a bank and sets its participation box (checked and enabled).
-void putTable(Workspace &workspace, BankId bank, int slotIndex, const Rows &rows, bool checked = true);
+void putTable(
+        Workspace &workspace, BankId bank, int slotIndex, const Rows &rows, bool checked = true);
 
 // The texts of a table, row by row.
 Rows cellsOf(const Table &table);
@@ -31,4 +32,4 @@ Workspace randomLooseWorkspace(std::mt19937 &random);
 // A readable dump of the workspace's query and source tables and condition, for failures.
 std::string describe(const Workspace &workspace);
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

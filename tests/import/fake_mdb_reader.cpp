@@ -58,7 +58,7 @@ std::vector<std::string> openDescriptors()
     return descriptors;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -44,4 +44,4 @@ inline std::filesystem::path writeBytes(const std::filesystem::path &path, const
     return path;
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 namespace veltrana {
 namespace {
@@ -40,9 +40,16 @@ TEST(AdditionsImport, EveryLineEndsInCrLfWithoutEmptyLines)
         { "FullWidthSpaces", "", "\u3000a b\u3000\n", "ab\r\n" },
         { "Utf8Bom", "", "\xEF\xBB\xBF编号\n", "编号\r\n" },
         { "Gb18030", "", "\xD5\xC5\xC8\xFD\r\n", "张三\r\n" },   // 张三 in GBK
-        { "Windows1252", "", "Montr\xE9" "al\nQu\xE9" "bec\nZ\xFCrich\nM\xFCnchen\ncaf\xE9\n",
+        { "Windows1252", "",
+                "Montr\xE9"
+                "al\nQu\xE9"
+                "bec\nZ\xFCrich\nM\xFCnchen\ncaf\xE9\n",
                 "Montréal\r\nQuébec\r\nZürich\r\nMünchen\r\ncafé\r\n" },
-        { "Utf16", "", std::string("\xFF\xFE" "a\0\n\0", 6), "a\r\n" },
+        { "Utf16", "",
+                std::string("\xFF\xFE"
+                            "a\0\n\0",
+                        6),
+                "a\r\n" },
         { "EmptyLinesOnce", "", "a\n\nb\n", "a\r\nb\r\n" },
         { "UnendedValueKeptApart", "x", "y\n", "x\r\ny\r\n" },
     };
@@ -73,8 +80,9 @@ TEST(AdditionsImport, UnreadableFileAddsNothingAndACancelledDialogStillTidies)
     EXPECT_EQ(workspace.additionsList, "a\r\nb\r\n");
     // Each failure told the person why, in the words used for every other file.
     ASSERT_EQ(ui.messages.size(), 3u);
-    EXPECT_EQ(ui.messages[0].text, "无法导入“/nonexistent/veltrana/values.txt”：文件不存在或无法打开（no such file）。"
-                                   "增添列表没有改变。");
+    EXPECT_EQ(ui.messages[0].text,
+            "无法导入“/nonexistent/veltrana/values.txt”：文件不存在或无法打开（no such file）。"
+            "增添列表没有改变。");
     EXPECT_NE(ui.messages[1].text.find("“/dev/zero”：文件不存在或无法打开"), std::string::npos);
     ui.messages.clear();
 
@@ -113,5 +121,5 @@ TEST(AdditionsCommands, ALongCommandRefusesEveryChange)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -1,9 +1,9 @@
 #include "test_doc_fixtures.h"
 #include "test_xlsx_fixtures.h"
 
-#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <cstring>
@@ -44,14 +44,17 @@ Bytes compoundFile(const std::vector<std::pair<std::string, Bytes>> &streams)
 
 Bytes docxPackage(const std::string &bodyXml)
 {
-    const std::string document =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-            "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-            "<w:body>" + bodyXml + "</w:body></w:document>";
+    const std::string document
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+              "<w:document "
+              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+              "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+              "<w:body>"
+            + bodyXml + "</w:body></w:document>";
     const std::string zip = makeZip({
             { "[Content_Types].xml",
-                    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
+                    "<?xml version=\"1.0\"?><Types "
+                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" },
             { "word/document.xml", document },
     });
     return Bytes(zip.begin(), zip.end());
@@ -62,7 +65,7 @@ WordStreams wordStreams(const Bytes &textBytes, std::uint32_t textLength,
 {
     Bytes fib = u16(0xA5EC) + u16(0x00C1) + u16(0) + u16(0) + u16(0) + u16(flags | 0x0200);
     fib.resize(0x20, 0);
-    fib = fib + u16(0);                                             // no 16-bit words
+    fib = fib + u16(0);                                                // no 16-bit words
     fib = fib + u16(4) + u32(0) + u32(0) + u32(0) + u32(textLength);   // ccpText
     fib = fib + u16(34);
     const std::size_t pairsAt = fib.size();
@@ -111,8 +114,14 @@ void appendRecord(Bytes &stream, std::uint16_t id, const Bytes &payload)
     stream.insert(stream.end(), payload.begin(), payload.end());
 }
 
-Bytes u16(std::uint16_t value) { return { std::uint8_t(value), std::uint8_t(value >> 8) }; }
-Bytes u32(std::uint32_t value) { return u16(std::uint16_t(value)) + u16(std::uint16_t(value >> 16)); }
+Bytes u16(std::uint16_t value)
+{
+    return { std::uint8_t(value), std::uint8_t(value >> 8) };
+}
+Bytes u32(std::uint32_t value)
+{
+    return u16(std::uint16_t(value)) + u16(std::uint16_t(value >> 16));
+}
 Bytes f64(double value)
 {
     std::uint64_t bits;
@@ -134,16 +143,24 @@ Bytes biffString(const std::string &utf8, bool shortCount)
         const unsigned char c = utf8[i];
         char32_t point = c;
         std::size_t length = 1;
-        if (c >= 0xF0) { point = c & 0x07; length = 4; }
-        else if (c >= 0xE0) { point = c & 0x0F; length = 3; }
-        else if (c >= 0xC0) { point = c & 0x1F; length = 2; }
+        if (c >= 0xF0) {
+            point = c & 0x07;
+            length = 4;
+        } else if (c >= 0xE0) {
+            point = c & 0x0F;
+            length = 3;
+        } else if (c >= 0xC0) {
+            point = c & 0x1F;
+            length = 2;
+        }
         for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
             point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
         ascii = ascii && point < 0x80;
         units += char16_t(point);
     }
-    Bytes out = shortCount ? Bytes { std::uint8_t(units.size()) } : u16(std::uint16_t(units.size()));
+    Bytes out
+            = shortCount ? Bytes { std::uint8_t(units.size()) } : u16(std::uint16_t(units.size()));
     out.push_back(ascii ? 0 : 1);
     for (const char16_t unit : units) {
         out.push_back(std::uint8_t(unit));
@@ -199,4 +216,4 @@ std::string repeated(std::string_view piece, std::size_t count)
     return out;
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -68,4 +68,4 @@ std::vector<std::vector<std::string>> onlySheetCells(const ImportResult &result)
 // The piece count times over, for long hostile inputs.
 std::string repeated(std::string_view piece, std::size_t count);
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -17,13 +17,20 @@ using Rows = std::vector<std::vector<std::string>>;
 TEST(DocumentKind, ExtensionsIgnoreCase)
 {
     const std::vector<std::pair<const char *, DocumentKind>> cases = {
-        { "a.xls", DocumentKind::OldWorkbook }, { "b/人员.XLS", DocumentKind::OldWorkbook },
-        { "a.Xlsx", DocumentKind::Workbook }, { "a.xlsm", DocumentKind::Workbook },
-        { "a.doc", DocumentKind::OldWordDocument }, { "a.DocX", DocumentKind::WordDocument },
-        { "a.mdb", DocumentKind::Database }, { "a.ACCDB", DocumentKind::Database },
-        { "a.csv", DocumentKind::Text }, { "a.TXT", DocumentKind::Text },
-        { "a.xls.bak", DocumentKind::Unknown }, { "a", DocumentKind::Unknown },
-        { "a.pdf", DocumentKind::Unknown }, { ".xls/a.b", DocumentKind::Unknown },
+        { "a.xls", DocumentKind::OldWorkbook },
+        { "b/人员.XLS", DocumentKind::OldWorkbook },
+        { "a.Xlsx", DocumentKind::Workbook },
+        { "a.xlsm", DocumentKind::Workbook },
+        { "a.doc", DocumentKind::OldWordDocument },
+        { "a.DocX", DocumentKind::WordDocument },
+        { "a.mdb", DocumentKind::Database },
+        { "a.ACCDB", DocumentKind::Database },
+        { "a.csv", DocumentKind::Text },
+        { "a.TXT", DocumentKind::Text },
+        { "a.xls.bak", DocumentKind::Unknown },
+        { "a", DocumentKind::Unknown },
+        { "a.pdf", DocumentKind::Unknown },
+        { ".xls/a.b", DocumentKind::Unknown },
     };
     for (const auto &[name, kind] : cases)
         EXPECT_EQ(documentKindFromExtension(name), kind) << name;
@@ -53,7 +60,8 @@ TEST(DocumentKind, ContentDecidesWhereItDisagreesWithTheExtension)
 {
     TemporaryFolder folder;
     // A workbook package and a Word 97 document under the wrong names.
-    const auto zipAsXls = folder.write("book.xls", readBytes(sample("xlsx/Test_num_double_date_bool_string.xlsx")));
+    const auto zipAsXls = folder.write(
+            "book.xls", readBytes(sample("xlsx/Test_num_double_date_bool_string.xlsx")));
     const ImportResult fromZip = readDocument(zipAsXls);
     ASSERT_FALSE(book(fromZip).sheets.empty());
     EXPECT_EQ(book(fromZip).sheets[0].table.cellText(0, 4), "next value is null");
@@ -66,10 +74,12 @@ TEST(DocumentKind, ContentDecidesWhereItDisagreesWithTheExtension)
 
     // An encrypted Office Open XML package is a compound file holding EncryptedPackage.
     const auto encrypted = folder.write("secret.docx",
-            compoundFile({ { "EncryptionInfo", Bytes(600, 4) }, { "EncryptedPackage", Bytes(600, 7) } }));
+            compoundFile({ { "EncryptionInfo", Bytes(600, 4) },
+                    { "EncryptedPackage", Bytes(600, 7) } }));
     EXPECT_EQ(error(readDocument(encrypted)).kind, ImportErrorKind::PasswordProtected);
     const auto encryptedBook = folder.write("secret.xlsx",
-            compoundFile({ { "EncryptionInfo", Bytes(600, 4) }, { "EncryptedPackage", Bytes(600, 7) } }));
+            compoundFile({ { "EncryptionInfo", Bytes(600, 4) },
+                    { "EncryptedPackage", Bytes(600, 7) } }));
     EXPECT_EQ(error(readDocument(encryptedBook)).kind, ImportErrorKind::PasswordProtected);
 }
 
@@ -79,7 +89,8 @@ TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)
     const auto html = folder.write("page.xls",
             "<html><head><meta charset=\"utf-8\"><style>td{}</style></head><body>"
             "<table><tr><th>姓名</th><th colspan=\"2\">地址</th><td>备注</td></tr>"
-            "<tr><td> 张三 </td><td>北京&amp;上海</td><td>1,234</td><td>a<br>b</td></tr></table></body></html>");
+            "<tr><td> 张三 "
+            "</td><td>北京&amp;上海</td><td>1,234</td><td>a<br>b</td></tr></table></body></html>");
     const ImportResult page = readDocument(html);
     EXPECT_EQ(cells(book(page).sheets.at(0).table),
             (Rows { { "姓名", "地址", "", "备注" }, { "张三", "北京&上海", "1,234", "a\nb" } }));
@@ -89,8 +100,10 @@ TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)
             "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
             "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
             "<Worksheet ss:Name=\"名单\"><Table>"
-            "<Row><Cell><Data ss:Type=\"String\">编号</Data></Cell><Cell ss:Index=\"3\"><Data ss:Type=\"String\">日期</Data></Cell></Row>"
-            "<Row><Cell><Data ss:Type=\"Number\">7</Data></Cell><Cell><Data ss:Type=\"Boolean\">1</Data></Cell>"
+            "<Row><Cell><Data ss:Type=\"String\">编号</Data></Cell><Cell ss:Index=\"3\"><Data "
+            "ss:Type=\"String\">日期</Data></Cell></Row>"
+            "<Row><Cell><Data ss:Type=\"Number\">7</Data></Cell><Cell><Data "
+            "ss:Type=\"Boolean\">1</Data></Cell>"
             "<Cell><Data ss:Type=\"DateTime\">2012-05-10T00:00:00.000</Data></Cell></Row>"
             "</Table></Worksheet><Worksheet ss:Name=\"空\"/></Workbook>");
     const ImportResult spreadsheet = readDocument(xml);
@@ -158,8 +171,8 @@ TEST(DocumentKind, FilesThatCannotBeRead)
     EXPECT_EQ(error(readDocument(linkToDevice)).kind, ImportErrorKind::Missing);
 
     // Truncated copies of every sample are refused, never read as something else.
-    for (const char *file : { "xls/Test_MergedCell.xls", "doc/raw_text.doc", "docx/paragraphs_and_tables.docx",
-                 "mdb/testV1997.mdb" }) {
+    for (const char *file : { "xls/Test_MergedCell.xls", "doc/raw_text.doc",
+                 "docx/paragraphs_and_tables.docx", "mdb/testV1997.mdb" }) {
         SCOPED_TRACE(file);
         const Bytes whole = readBytes(sample(file));
         const auto cut = folder.write("cut" + std::filesystem::path(file).extension().string(),
@@ -185,5 +198,5 @@ TEST(DocumentKind, FilesWeMayNotReadSaySo)
     std::filesystem::permissions(folder.file("closed"), std::filesystem::perms::owner_all);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

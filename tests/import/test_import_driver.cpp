@@ -1,5 +1,5 @@
-#include "import/import_driver.h"
 #include "import/export_name.h"
+#include "import/import_driver.h"
 #include "import_driver_fixtures.h"
 #include "support/scripted_ui_port.h"
 #include "workspace/text_rules.h"
@@ -69,8 +69,8 @@ protected:
 
 TEST_F(ImportDriverTest, QueryWorkbookFillsOneSlotPerSheet)
 {
-    const auto path = writeWorkbook(folder / "q/人员.xlsx",
-            { { "人员", People }, { "空表", {} }, { "城市", Cities } });
+    const auto path = writeWorkbook(
+            folder / "q/人员.xlsx", { { "人员", People }, { "空表", {} }, { "城市", Cities } });
     EXPECT_EQ(import(ImportSide::Query, path), ImportOutcome::Imported);
 
     const Bank &query = workspace.queryBank();
@@ -84,7 +84,7 @@ TEST_F(ImportDriverTest, QueryWorkbookFillsOneSlotPerSheet)
     EXPECT_EQ(people.cellText(0, 0), "姓名");   // the first row is the title row
     EXPECT_EQ(people.cellText(2, 1), "上海");
     EXPECT_EQ(people.columnWidth(0), 6 * 4 + 10 + 5);   // fitted: "姓名" is four bytes wide
-    EXPECT_EQ(query.table(1).rowCount(), 1);             // a blank sheet is one empty cell
+    EXPECT_EQ(query.table(1).rowCount(), 1);            // a blank sheet is one empty cell
     EXPECT_EQ(query.table(1).columnCount(), 1);
     EXPECT_EQ(query.table(2).cellText(1, 0), "广州");
 
@@ -97,7 +97,7 @@ TEST_F(ImportDriverTest, QueryWorkbookFillsOneSlotPerSheet)
     EXPECT_EQ(query.fileNameLabel, "人员.xlsx");
     EXPECT_TRUE(workspace.condition.deepButtonEnabled);
     EXPECT_FALSE(workspace.importInProgress);
-    EXPECT_EQ(people.cellText(0, 0), "姓名");      // no tag column on the query side
+    EXPECT_EQ(people.cellText(0, 0), "姓名");   // no tag column on the query side
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(workspace.sourceBank().captions[0], "表一");
 }
@@ -123,7 +123,7 @@ TEST_F(ImportDriverTest, SourceWorkbookTagsEveryTableWithContent)
     EXPECT_EQ(third.cellText(1, 0), "C1");
     EXPECT_EQ(third.cellText(3, 0), "C3");
     EXPECT_EQ(third.columnWidth(0), 6 * 8 + 10 + 5);   // fitted after the tags: "临时序号"
-    EXPECT_EQ(source.table(3).columnCount(), 1);         // no tags without content
+    EXPECT_EQ(source.table(3).columnCount(), 1);       // no tags without content
     EXPECT_EQ(source.table(3).cellText(0, 0), "");
 
     EXPECT_TRUE(source.boxes[2].checked);
@@ -138,7 +138,10 @@ TEST_F(ImportDriverTest, NewDocumentReplacesTheOldOneWhole)
     for (const char *name : { "一", "二", "三", "四", "五" })
         five.push_back({ name, People });
     import(ImportSide::Query, writeWorkbook(folder / "five.xlsx", five));
-    import(ImportSide::Query, writeWorkbook(folder / "two.xlsx", { { "x", Cities }, { "y", Cities } }));
+    import(ImportSide::Query, writeWorkbook(folder / "two.xlsx", { { "x", Cities }, {
+                                                                      "y",
+                                                                      Cities
+                                                                  } }));
 
     const Bank &query = workspace.queryBank();
     EXPECT_EQ(query.captions[1], "y");
@@ -239,12 +242,15 @@ TEST_F(ImportDriverTest, UnreadableFileLeavesTheBankAsItWas)
 // exports saved in the legacy Chinese code page every day.
 TEST_F(ImportDriverTest, CsvAndTextFilesImportAsOneWorksheet)
 {
-    const auto csv = writeBytes(folder / "名单.csv", toGb18030("编号,姓名\r\nA01,张三\r\n\"B,07\",李四\r\n"));
+    const auto csv = writeBytes(
+            folder / "名单.csv", toGb18030("编号,姓名\r\nA01,张三\r\n\"B,07\",李四\r\n"));
     const auto txt = writeBytes(folder / "清单.txt", "编号\t姓名\nC09\t王五\n");
-    for (const auto &[path, caption, cell] : { std::tuple { csv, "名单", "B,07" }, std::tuple { txt, "清单", "C09" } }) {
+    for (const auto &[path, caption, cell] :
+            { std::tuple { csv, "名单", "B,07" }, std::tuple { txt, "清单", "C09" } }) {
         Workspace ws;
         ScriptedUiPort port;
-        ASSERT_EQ(importDocument(ws, port, ImportSide::Source, path), ImportOutcome::Imported) << caption;
+        ASSERT_EQ(importDocument(ws, port, ImportSide::Source, path), ImportOutcome::Imported)
+                << caption;
         EXPECT_TRUE(port.messages.empty()) << caption;
         const Bank &bank = ws.sourceBank();
         EXPECT_EQ(bank.captions[0], caption);
@@ -272,9 +278,13 @@ TEST_F(ImportDriverTest, AReaderThatRunsOutOfMemoryLeavesTheBankAndNamesTheFile)
         std::string reason;
     };
     const Case cases[] = {
-        { [](const std::filesystem::path &, const ReadLimits &) -> ImportResult { throw std::bad_alloc(); },
+        { [](const std::filesystem::path &, const ReadLimits &) -> ImportResult {
+             throw std::bad_alloc();
+         },
                 "文件太大，超出了能读取的范围（内存不足）" },
-        { [](const std::filesystem::path &, const ReadLimits &) -> ImportResult { throw std::length_error("vector"); },
+        { [](const std::filesystem::path &, const ReadLimits &) -> ImportResult {
+             throw std::length_error("vector");
+         },
                 "文件已损坏，或内容与文档类型不符（vector）" },
     };
     for (const Case &c : cases) {
@@ -284,10 +294,12 @@ TEST_F(ImportDriverTest, AReaderThatRunsOutOfMemoryLeavesTheBankAndNamesTheFile)
         const BankSnapshot before = snapshot(ws.queryBank());
         ImportOptions guarded;
         guarded.reader = c.reader;
-        EXPECT_EQ(importDocument(ws, port, ImportSide::Query, huge, guarded), ImportOutcome::Unreadable);
+        EXPECT_EQ(importDocument(ws, port, ImportSide::Query, huge, guarded),
+                ImportOutcome::Unreadable);
         EXPECT_EQ(snapshot(ws.queryBank()), before);
         ASSERT_EQ(port.messages.size(), 1u);
-        EXPECT_EQ(port.messages[0].text, "无法导入“" + huge.string() + "”：" + c.reason + "。原有的表格内容没有改变。");
+        EXPECT_EQ(port.messages[0].text,
+                "无法导入“" + huge.string() + "”：" + c.reason + "。原有的表格内容没有改变。");
     }
 }
 
@@ -337,7 +349,8 @@ TEST_F(ImportDriverTest, LongCommandsRefuseTheImport)
         ImportOptions batchOptions;
         batchOptions.partOfBatch = c.partOfBatch;
 
-        EXPECT_EQ(importDocument(ws, port, ImportSide::Source, path, batchOptions), c.expected) << c.name;
+        EXPECT_EQ(importDocument(ws, port, ImportSide::Source, path, batchOptions), c.expected)
+                << c.name;
         EXPECT_TRUE(ws.*c.flag) << c.name;   // a refusal does not end the running command
         if (c.expected == ImportOutcome::Refused) {
             ASSERT_EQ(port.messages.size(), 1u) << c.name;
@@ -349,7 +362,8 @@ TEST_F(ImportDriverTest, LongCommandsRefuseTheImport)
             EXPECT_EQ(ws.sourceBank().fileNameLabel, "名单.xlsx");
         }
         // Recomputed after a refusal too.
-        const char *expectedName = c.expected == ImportOutcome::Refused ? "s/人员◇.xlsx" : "s/人员◇名单.xlsx";
+        const char *expectedName
+                = c.expected == ImportOutcome::Refused ? "s/人员◇.xlsx" : "s/人员◇名单.xlsx";
         EXPECT_EQ(ws.proposedExportName, (folder / expectedName).string()) << c.name;
     }
 }
@@ -373,5 +387,5 @@ TEST_F(ImportDriverTest, CommandAndDropUseTheSidesDialogAndFlag)
     EXPECT_EQ(workspace.queryBank().captions[0], "甲");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

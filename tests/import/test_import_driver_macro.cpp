@@ -96,7 +96,8 @@ TEST_F(MacroOptionTest, RunsOnACopyAndReadsWhatTheMacroLeft)
     EXPECT_NE(office.driver.find("RunMacro(doc, &quot;填表&quot;)"), std::string::npos);
     EXPECT_TRUE(office.copyExisted);
     EXPECT_FALSE(std::filesystem::exists(office.folder));   // the private folder is gone
-    EXPECT_EQ(workspace.queryBank().fileNameLabel, "带宏.xlsx");   // the person's file, not the copy
+    EXPECT_EQ(
+            workspace.queryBank().fileNameLabel, "带宏.xlsx");   // the person's file, not the copy
 }
 
 // On the first start of a new profile LibreOffice lays its default macro library over the one
@@ -104,8 +105,9 @@ TEST_F(MacroOptionTest, RunsOnACopyAndReadsWhatTheMacroLeft)
 TEST_F(MacroOptionTest, TheProfileIsMarkedAsSetUp)
 {
     import();
-    EXPECT_NE(office.settings.find("<item oor:path=\"/org.openoffice.Setup/Office\"><prop "
-                                   "oor:name=\"ooSetupInstCompleted\" oor:op=\"fuse\"><value>true</value>"),
+    EXPECT_NE(office.settings.find(
+                      "<item oor:path=\"/org.openoffice.Setup/Office\"><prop "
+                      "oor:name=\"ooSetupInstCompleted\" oor:op=\"fuse\"><value>true</value>"),
             std::string::npos)
             << office.settings;
 }
@@ -171,9 +173,11 @@ TEST_F(MacroOptionTest, NothingRunsWithoutOptionNamesOrWorkbook)
         workspace.macroOption = c.option;
         workspace.macroNames = c.names;
         const std::filesystem::path path = std::filesystem::path(c.file).is_absolute()
-                ? std::filesystem::path(c.file) : folder / c.file;
+                ? std::filesystem::path(c.file)
+                : folder / c.file;
         EXPECT_EQ(importDocument(workspace, ui, ImportSide::Query, path, options),
-                ImportOutcome::Imported) << c.name;
+                ImportOutcome::Imported)
+                << c.name;
         EXPECT_TRUE(office.calls.empty()) << c.name;
         EXPECT_TRUE(ui.messages.empty()) << c.name;
     }
@@ -189,7 +193,9 @@ TEST(SystemProgramLauncher, RunsProgramsWithoutAShell)
     EXPECT_FALSE(launcher.findProgram("../bin/sh").has_value());
 
     // Arguments arrive as they are: no splitting, no expansion.
-    EXPECT_EQ(launcher.run({ test->string(), "a;b $(x)", "=", "a;b $(x)" }, std::chrono::seconds(10), ui), 0);
+    EXPECT_EQ(launcher.run({ test->string(), "a;b $(x)", "=", "a;b $(x)" },
+                      std::chrono::seconds(10), ui),
+            0);
     EXPECT_EQ(launcher.run({ test->string(), "a", "=", "b" }, std::chrono::seconds(10), ui), 1);
     EXPECT_EQ(launcher.run({ "/no/such/program" }, std::chrono::seconds(10), ui), -1);
     const auto sleep = launcher.findProgram("sleep");
@@ -197,5 +203,5 @@ TEST(SystemProgramLauncher, RunsProgramsWithoutAShell)
     EXPECT_EQ(launcher.run({ sleep->string(), "30" }, std::chrono::seconds(0), ui), -1);   // ended
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -54,7 +54,7 @@ TEST_F(ImportSamplesTest, WordIntoTheQueryBankChangesOnlyTableOne)
     EXPECT_EQ(table.cellText(1, 0), "Cell 1,1");   // table cells stay whole despite the comma
     EXPECT_EQ(table.cellText(1, 2), "Cell 1,3");
     EXPECT_EQ(table.columnWidth(0), table.settings().columnWidth);   // not fitted on this side
-    EXPECT_EQ(query.captions[0], "表一");                              // captions stay
+    EXPECT_EQ(query.captions[0], "表一");                            // captions stay
     EXPECT_TRUE(query.boxes[0].checked && query.boxes[0].enabled);
     EXPECT_FALSE(query.boxes[1].enabled);
     EXPECT_EQ(workspace.queryTable(1).cellText(0, 0), "手填");
@@ -163,7 +163,8 @@ TEST_F(ImportSamplesTest, AWorkbookUnderAWordNameImportsAsAWorkbook)
 
 TEST_F(ImportSamplesTest, EverySampleImportsOnBothSides)
 {
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(VELTRANA_TEST_DATA_DIR)) {
+    for (const auto &entry :
+            std::filesystem::recursive_directory_iterator(VELTRANA_TEST_DATA_DIR)) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || extension == ".md" || extension == ".tsv")
             continue;
@@ -181,5 +182,5 @@ TEST_F(ImportSamplesTest, EverySampleImportsOnBothSides)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -193,5 +193,5 @@ TEST(MdbMessages, StreamsThatBreakTheProtocolOrTheLimitsAreRefused)
     EXPECT_EQ(decoder.feed(hello() + oneFieldTable()), MdbMessageDecoder::State::Reading);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

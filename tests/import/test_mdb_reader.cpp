@@ -41,10 +41,14 @@ TEST(MdbReader, SampleDatabases)
                         { 2, 7, "3.5" } } },
         // Access 2003 with compressed Unicode text.
         { "mdb/testUnicodeCompV2003.mdb", { "Table" }, 9, 2,
-                { { 0, 1, "Unicode" }, { 2, 1, "ääkkösiä" }, { 3, 1, "Мир" }, { 5, 1, "漢字仮名交じり文" } } },
+                { { 0, 1, "Unicode" }, { 2, 1, "ääkkösiä" }, { 3, 1, "Мир" },
+                        { 5, 1, "漢字仮名交じり文" } } },
         // Access 2010: characters beyond the basic plane survive.
         { "mdb/testEmoticonsV2010.accdb", { "data" }, 81, 2,
-                { { 0, 0, "key" }, { 1, 0, "128512" }, { 1, 1, "a\xF0\x9F\x98\x80" "a" } } },
+                { { 0, 0, "key" }, { 1, 0, "128512" },
+                        { 1, 1,
+                                "a\xF0\x9F\x98\x80"
+                                "a" } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -78,9 +82,11 @@ TEST(MdbReader, DamagedFilesAreRefusedBeforeTheLibrarySeesThem)
 {
     TemporaryFolder folder;
     const Bytes whole = readBytes(sample("mdb/testUnicodeCompV2003.mdb"));
-    for (const std::size_t size : { std::size_t(0), std::size_t(100), std::size_t(4096), whole.size() - 1000 }) {
+    for (const std::size_t size :
+            { std::size_t(0), std::size_t(100), std::size_t(4096), whole.size() - 1000 }) {
         SCOPED_TRACE(size);
-        const auto cut = folder.write("cut.mdb", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        const auto cut = folder.write(
+                "cut.mdb", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
         EXPECT_EQ(error(readMdb(cut)).kind, ImportErrorKind::Damaged);
     }
     const auto garbage = folder.write("garbage.mdb", std::string(8192, 'x'));
@@ -149,9 +155,14 @@ TEST(MdbReader, Jet3TextIsReadInTheCodePageItIsWrittenIn)
         std::string shownB;
     };
     const Case cases[] = {
-        { "Western", "Caf\xE9 au", "Montr\xE9" "al ", "Café au", "Montréal" },
-        { "Chinese", "\xB1\xED" "1\xBF\xCD\xBB\xA7", "\xC3\xFB\xB3\xC6\xB5\xD8\xD6\xB7 ",
-                "表1客户", "名称地址" },
+        { "Western", "Caf\xE9 au",
+                "Montr\xE9"
+                "al ",
+                "Café au", "Montréal" },
+        { "Chinese",
+                "\xB1\xED"
+                "1\xBF\xCD\xBB\xA7",
+                "\xC3\xFB\xB3\xC6\xB5\xD8\xD6\xB7 ", "表1客户", "名称地址" },
         { "Ascii", "abcdefg", "hijklmnop", "abcdefg", "hijklmnop" },
     };
     TemporaryFolder folder;
@@ -187,7 +198,8 @@ TEST(MdbReader, DatesBeyondTheLibrarysRangeShowAsDates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shownFirst);
         const auto path = folder.write("dates.mdb",
-                patchedSample({ { FirstRecordDate, f64(c.first) }, { SecondRecordDate, f64(c.second) } }));
+                patchedSample({ { FirstRecordDate, f64(c.first) },
+                        { SecondRecordDate, f64(c.second) } }));
         const ImportResult result = readMdb(path);
         const Table &table = book(result).sheets.at(0).table;
         EXPECT_EQ(table.cellText(1, 6), c.shownFirst);
@@ -196,7 +208,7 @@ TEST(MdbReader, DatesBeyondTheLibrarysRangeShowAsDates)
 }
 
 // What this process writes to its standard error while work runs.
-template<typename Work>
+template <typename Work>
 std::string standardErrorOf(Work work)
 {
     std::fflush(stderr);
@@ -337,7 +349,9 @@ TEST(MdbReader, ReadsWhileOtherThreadsRunAndLeavesNoProcessBehind)
         reader.join();
     done = true;
     busy.join();
-    EXPECT_EQ(book(result).sheets.at(0).table.cellText(1, 1), "a\xF0\x9F\x98\x80" "a");
+    EXPECT_EQ(book(result).sheets.at(0).table.cellText(1, 1),
+            "a\xF0\x9F\x98\x80"
+            "a");
     EXPECT_EQ(tableCounts, std::vector<int>(4, 12));
     EXPECT_EQ(childProcesses(), std::vector<int>());
 }
@@ -432,5 +446,5 @@ TEST(MdbReader, TheHelperGetsTheLimitsAndNoDescriptorButItsOwn)
                     "--max-cells", "5000", "--", arguments.string() }));
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

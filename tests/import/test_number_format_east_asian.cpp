@@ -221,9 +221,10 @@ TEST(NativeNumerals, DatePartsDropTheOneBeforeALeadingTen)
 TEST(NativeNumerals, NumbersTooLongForTheUnitsAreShownDigitByDigit)
 {
     std::string out;
-    appendNumeralNumber("123456789012345678901", NumeralStyle::Lower, NumeralScript::Simplified, out);
+    appendNumeralNumber(
+            "123456789012345678901", NumeralStyle::Lower, NumeralScript::Simplified, out);
     EXPECT_EQ(out, "一二三四五六七八九○一二三四五六七八九○一");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -27,7 +27,7 @@ using FileReader = ImportResult (*)(const std::filesystem::path &, const ReadLim
 using BytesReader = ImportResult (*)(
         std::span<const std::uint8_t>, const std::filesystem::path &, const ReadLimits &);
 
-template<typename Reader>
+template <typename Reader>
 struct ReaderCase
 {
     const char *name;
@@ -36,7 +36,7 @@ struct ReaderCase
 };
 
 // The result of a read with a stop flag that stays down, and with one raised beforehand.
-template<typename Read>
+template <typename Read>
 void expectStoppedOnlyByARaisedFlag(const std::filesystem::path &path, Read read)
 {
     const std::atomic<bool> lowered { false };
@@ -191,5 +191,5 @@ TEST(ReadStop, AFlagRaisedByAnotherThreadEndsALongReadEarly)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

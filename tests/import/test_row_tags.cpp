@@ -81,7 +81,8 @@ TEST(ProposedExportName, FolderAndExtensionOfTheLastFileAroundBothBaseNames)
         { "/d/q/人员.xls", "人员.xls", "", "/d/q/人员◇.xls" },
         { "/d/q/a.b.xls", "a.b.xls", "README", "/d/q/a.b◇.xls" },   // no full stop: empty
         { "名单.doc", "人员.xls", "名单.doc", "人员◇名单.doc" },    // no folder
-        { "/data.v2/名单", "人员.xls", "名单", "/data.v2/人员◇" },   // a dot in a folder is no extension
+        { "/data.v2/名单", "人员.xls", "名单",
+                "/data.v2/人员◇" },   // a dot in a folder is no extension
     };
     for (const Case &c : cases)
         EXPECT_EQ(proposedExportName(c.lastPath, c.queryLabel, c.sourceLabel), c.expected)
@@ -104,5 +105,5 @@ TEST(MacroNames, OnlyIdentifiersJoinedByDots)
         EXPECT_FALSE(isValidMacroName(name)) << name;
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

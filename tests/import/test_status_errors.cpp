@@ -51,5 +51,5 @@ TEST(StatusErrors, TheErrorNamesTheFileAndAStopCarriesNoDetail)
     EXPECT_EQ(stopped.detail, "");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

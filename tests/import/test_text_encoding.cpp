@@ -15,7 +15,9 @@ struct CodePageCase
     CodePage expected;
 };
 
-class DetectCodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+class DetectCodePageTest : public ::testing::TestWithParam<CodePageCase>
+{
+};
 
 TEST_P(DetectCodePageTest, TellsTheCodePageFromTheText)
 {
@@ -23,11 +25,14 @@ TEST_P(DetectCodePageTest, TellsTheCodePageFromTheText)
 }
 
 // GBK 张三,北京,朝阳区建国路 / 李四,上海,浦东新区世纪大道.
-const std::string ChineseList = "\xD5\xC5\xC8\xFD,\xB1\xB1\xBE\xA9,\xB3\xAF\xD1\xF4\xC7\xF8\xBD\xA8"
-                                "\xB9\xFA\xC2\xB7\n\xC0\xEE\xCB\xC4,\xC9\xCF\xBA\xA3,\xC6\xD6\xB6\xAB"
-                                "\xD0\xC2\xC7\xF8\xCA\xC0\xBC\xCD\xB4\xF3\xB5\xC0\n";
+const std::string ChineseList
+        = "\xD5\xC5\xC8\xFD,\xB1\xB1\xBE\xA9,\xB3\xAF\xD1\xF4\xC7\xF8\xBD\xA8"
+          "\xB9\xFA\xC2\xB7\n\xC0\xEE\xCB\xC4,\xC9\xCF\xBA\xA3,\xC6\xD6\xB6\xAB"
+          "\xD0\xC2\xC7\xF8\xCA\xC0\xBC\xCD\xB4\xF3\xB5\xC0\n";
 // Windows-1252 city names, most of whose accented letters pair up as rare Chinese characters.
-const std::string WesternList = "Montr\xE9" "al,Qu\xE9" "bec\nZ\xFCrich,M\xFCnchen\nFran\xE7ois,na\xEFve\n"
+const std::string WesternList = "Montr\xE9"
+                                "al,Qu\xE9"
+                                "bec\nZ\xFCrich,M\xFCnchen\nFran\xE7ois,na\xEFve\n"
                                 "caf\xE9,r\xE9sum\xE9\nGen\xE8ve,Besan\xE7on\n";
 
 INSTANTIATE_TEST_SUITE_P(Text, DetectCodePageTest,
@@ -35,19 +40,28 @@ INSTANTIATE_TEST_SUITE_P(Text, DetectCodePageTest,
                 CodePageCase { "Empty", "", CodePage::Gb18030 },
                 CodePageCase { "Chinese", ChineseList, CodePage::Gb18030 },
                 // The statistical guess takes short Chinese for Western; the pairs say Chinese.
-                CodePageCase { "ShortChinese", "\xB1\xED" "1", CodePage::Gb18030 },
+                CodePageCase { "ShortChinese",
+                        "\xB1\xED"
+                        "1",
+                        CodePage::Gb18030 },
                 // 朱镕基: one rare character of three is still too little to leave Chinese.
-                CodePageCase { "ChineseWithARareCharacter", "\xD6\xEC\xE9\x46\xBB\xF9", CodePage::Gb18030 },
+                CodePageCase { "ChineseWithARareCharacter", "\xD6\xEC\xE9\x46\xBB\xF9",
+                        CodePage::Gb18030 },
                 CodePageCase { "Western", WesternList, CodePage::Windows1252 },
                 // A lone accented letter that pairs up is too little to tell by.
-                CodePageCase { "OneAccentedWord", "Montr\xE9" "al", CodePage::Gb18030 },
+                CodePageCase { "OneAccentedWord",
+                        "Montr\xE9"
+                        "al",
+                        CodePage::Gb18030 },
                 // 姓名,城市 / 張三,臺北 / 李四,高雄市 in Big5.
                 CodePageCase { "Big5",
-                        "\xA9m\xA6W,\xAB\xB0\xA5\xAB\n\xB1i\xA4T,\xBBO\xA5_\n\xA7\xF5\xA5|,\xB0\xAA\xB6\xAF\xA5\xAB\n",
+                        "\xA9m\xA6W,\xAB\xB0\xA5\xAB\n\xB1i\xA4T,\xBBO\xA5_\n\xA7\xF5\xA5|,"
+                        "\xB0\xAA\xB6\xAF\xA5\xAB\n",
                         CodePage::Big5 },
                 // Привет,мир / Москва,Санкт-Петербург
                 CodePageCase { "Cyrillic",
-                        "\xCF\xF0\xE8\xE2\xE5\xF2,\xEC\xE8\xF0\n\xCC\xEE\xF1\xEA\xE2\xE0,\xD1\xE0\xED\xEA\xF2-"
+                        "\xCF\xF0\xE8\xE2\xE5\xF2,\xEC\xE8\xF0\n\xCC\xEE\xF1\xEA\xE2\xE0,"
+                        "\xD1\xE0\xED\xEA\xF2-"
                         "\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3\n",
                         CodePage::Windows1251 },
                 // Zażółć,gęślą / jaźń,Łódź
@@ -77,5 +91,5 @@ TEST(DecodeTextFile, DecodesTheDetectedCodePage)
     EXPECT_EQ(decodeTextFile("Montréal,Québec"), "Montréal,Québec");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

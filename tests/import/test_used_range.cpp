@@ -47,7 +47,8 @@ TEST(UsedRange, GridsOutOfProportionToTheirValuesAreRefused)
         { "FullWidthOfAFewRows", 1024, 16'384, 1, 200'000'000, nullptr },
         { "SixtyFourCellsPerValue", 1'048'576, 64, 1'048'576, 200'000'000, nullptr },
         { "SixtyFiveCellsPerValue", 1'048'576, 65, 1'048'576, 200'000'000, "1048576 行 × 65 列" },
-        { "CornersOfTheSheet", 1'048'576, 16'384, 2, 200'000'000, "超过一张表最多能读取的 200000000 个单元格" },
+        { "CornersOfTheSheet", 1'048'576, 16'384, 2, 200'000'000,
+                "超过一张表最多能读取的 200000000 个单元格" },
         { "DenseButBeyondTheCellLimit", 1000, 100, 100'000, 99'999, "最多能读取的 99999 个单元格" },
         { "DenseWithinTheCellLimit", 1000, 100, 100'000, 100'000, nullptr },
         { "BeyondTheSheet", 1'048'577, 1, 1'048'577, 200'000'000, "超出了一张工作表的范围" },
@@ -56,7 +57,8 @@ TEST(UsedRange, GridsOutOfProportionToTheirValuesAreRefused)
         SCOPED_TRACE(c.name);
         ReadLimits limits;
         limits.maxCellsPerSheet = c.cellLimit;
-        const std::optional<std::string> refusal = usedRangeRefusal(rangeOf(c.rows, c.columns), c.values, limits);
+        const std::optional<std::string> refusal
+                = usedRangeRefusal(rangeOf(c.rows, c.columns), c.values, limits);
         if (!c.refusal) {
             EXPECT_FALSE(refusal) << *refusal;
             continue;
@@ -67,5 +69,5 @@ TEST(UsedRange, GridsOutOfProportionToTheirValuesAreRefused)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

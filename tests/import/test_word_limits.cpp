@@ -14,7 +14,10 @@ using namespace veltrana::testing;
 using Rows = std::vector<std::vector<std::string>>;
 using namespace std::string_view_literals;
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // Every byte of a .doc's text belongs to at most one piece, and every piece lies in the document:
 // pieces that reuse bytes would let a small file repeat its text without end.
@@ -31,8 +34,8 @@ TEST(WordLimits, DocTextPiecesReadEachByteOnce)
     };
     const std::string shared = "两段文字落在文档的同一处";
     const std::vector<Case> cases = {
-        { "two pieces over the same bytes", bytesOf("abc\r"), 8,
-                { { 0, 0, true }, { 4, 0, true } }, {}, shared },
+        { "two pieces over the same bytes", bytesOf("abc\r"), 8, { { 0, 0, true }, { 4, 0, true } },
+                {}, shared },
         { "pieces overlapping by one byte", bytesOf("abc\rxyz\r"), 8,
                 { { 0, 0, true }, { 4, 3, true } }, {}, shared },
         { "an 8-bit piece over the bytes of a UTF-16 piece", bytesOf("a\0\r\0"sv), 4,
@@ -40,7 +43,8 @@ TEST(WordLimits, DocTextPiecesReadEachByteOnce)
         { "a piece past the end of the stream", bytesOf("abc\r"), 100, { { 0, 0, true } }, {},
                 "有一段文字超出了文档的范围" },
         { "character positions running backwards", bytesOf("abc\rdef\r"), 8,
-                { { 0, 0, true }, { 4, 4, true }, { 2, 6, true } }, {}, "文字片段表的位置前后颠倒" },
+                { { 0, 0, true }, { 4, 4, true }, { 2, 6, true } }, {},
+                "文字片段表的位置前后颠倒" },
         { "pieces in another order than their bytes", bytesOf("def\rabc\r"), 8,
                 { { 0, 4, true }, { 4, 0, true } }, { { "abc" }, { "def" } }, "" },
         { "a UTF-16 piece and an 8-bit piece side by side", bytesOf("a\0\r\0b\r"sv), 4,
@@ -49,8 +53,8 @@ TEST(WordLimits, DocTextPiecesReadEachByteOnce)
     TemporaryFolder folder;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto path =
-                folder.write("pieces.doc", wordFile(wordStreams(c.text, c.textLength, c.pieces)));
+        const auto path
+                = folder.write("pieces.doc", wordFile(wordStreams(c.text, c.textLength, c.pieces)));
         const ImportResult result = readDoc(path);
         if (c.expected.empty()) {
             EXPECT_EQ(error(result).kind, ImportErrorKind::Damaged);
@@ -131,12 +135,13 @@ TEST(WordLimits, TablesLargerThanASheetAreRefused)
                 small, "", 1, 1 },
         { "doc table of exactly the cell limit", false,
                 docRows(std::vector<std::size_t>(10, 10), "x"), small, "", 10, 10 },
-        { "doc table of one row more", false, docRows(std::vector<std::size_t>(11, 10), "x"),
-                small, "文档排成表格至少有 11 行 × 10 列" + overTheLimit },
+        { "doc table of one row more", false, docRows(std::vector<std::size_t>(11, 10), "x"), small,
+                "文档排成表格至少有 11 行 × 10 列" + overTheLimit },
         { "doc paragraph of more fields than a sheet has columns", false,
                 repeated(",", ReadLimits::SheetColumns) + "\r", {}, tooWide },
         { "doc of more paragraphs than a sheet has rows", false,
-                repeated("x\r", std::size_t(ReadLimits::SheetRows) + 1), {}, "文档超过 1048576 行" },
+                repeated("x\r", std::size_t(ReadLimits::SheetRows) + 1), {},
+                "文档超过 1048576 行" },
         { "doc grid of 20001 x 20001 mostly empty cells", false, docRows(wideThenNarrow, "x"), {},
                 tooWide },
     };
@@ -174,5 +179,5 @@ TEST(WordLimits, DeeplyNestedFieldsAreReadInLinearTime)
     EXPECT_LT(took.count(), 10.0);   // minutes when every character looked at every open field
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -66,5 +66,5 @@ TEST(WebPageReader, ManyScriptsAndAmpersandsAreReadInLinearTime)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -35,12 +35,14 @@ Bytes blank(std::uint16_t row, std::uint16_t column)
 Bytes boolean(std::uint16_t row, std::uint16_t column, bool value)
 {
     Bytes record;
-    appendRecord(record, 0x0205, u16(row) + u16(column) + u16(0) + Bytes { std::uint8_t(value), 0 });
+    appendRecord(
+            record, 0x0205, u16(row) + u16(column) + u16(0) + Bytes { std::uint8_t(value), 0 });
     return record;
 }
 
 // A BIFF8 workbook of one sheet per entry; XF 0 is General, XF 1 a date (format 14).
-Bytes workbook(const std::vector<std::pair<std::string, Bytes>> &sheets, const Bytes &globalsExtra = {})
+Bytes workbook(
+        const std::vector<std::pair<std::string, Bytes>> &sheets, const Bytes &globalsExtra = {})
 {
     const Bytes bof = u16(0x0600) + u16(0x0005) + u16(0) + u16(0) + u32(0) + u32(0);
     Bytes globals;
@@ -87,7 +89,8 @@ TEST(XlsReader, ReadsTheSampleWorkbooks)
                         { 2, 1, "4.08" }, { 1, 2, "2009/5/18" }, { 0, 4, "next value is null" },
                         { 0, 5, "2009/5/7" } } },
         { "xls/Test_MergedCell.xls", { "Sheet1" }, 7, 3,
-                { { 0, 2, "Test Column 3" }, { 1, 0, "Merge Cell 1" }, { 1, 1, "" }, { 4, 1, "B5" } } },
+                { { 0, 2, "Test Column 3" }, { 1, 0, "Merge Cell 1" }, { 1, 1, "" },
+                        { 4, 1, "B5" } } },
         // Shared strings continued across records.
         { "xls/sst_continue.xls", { "Sheet1" }, 136, 1,
                 { { 0, 0, "This is a long string with a serial number at the end 0001" },
@@ -95,7 +98,8 @@ TEST(XlsReader, ReadsTheSampleWorkbooks)
                         { 134, 0, "This is a long string with a serial num" },
                         { 135, 0, "New CONTINUE block" } } },
         // The 1904 date system: serial 1 is 1904-01-02 (shown in the cells' own format).
-        { "xls/1904.xls", { "Sheet1" }, 5, 4, { { 0, 0, "1" }, { 0, 1, "1904-01-02" }, { 4, 1, "1934-06-03" } } },
+        { "xls/1904.xls", { "Sheet1" }, 5, 4,
+                { { 0, 0, "1" }, { 0, 1, "1904-01-02" }, { 4, 1, "1934-06-03" } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -148,8 +152,8 @@ TEST(XlsReader, CellsOfSpacesAloneAreValues)
 {
     TemporaryFolder folder;
     // A first row of spaces is the header row; a full-width space is a character, not white space.
-    const Bytes cellsOfSheet = label(0, 0, " ") + label(0, 1, "\t ") + label(1, 0, "编号")
-            + label(2, 2, "\u3000");
+    const Bytes cellsOfSheet
+            = label(0, 0, " ") + label(0, 1, "\t ") + label(1, 0, "编号") + label(2, 2, "\u3000");
     const auto path = folder.write("spaces.xls", workbook({ { "S", cellsOfSheet } }));
     EXPECT_EQ(cells(book(readXls(path)).sheets[0].table),
             (Rows { { "", "", "" }, { "编号", "", "" }, { "", "", "\u3000" } }));
@@ -160,7 +164,8 @@ TEST(XlsReader, DateSystemOf1904)
     TemporaryFolder folder;
     Bytes dateMode;
     appendRecord(dateMode, 0x0022, u16(1));
-    const auto path = folder.write("1904.xls", workbook({ { "S", number(0, 0, 39577, 1) } }, dateMode));
+    const auto path
+            = folder.write("1904.xls", workbook({ { "S", number(0, 0, 39577, 1) } }, dateMode));
     EXPECT_EQ(cells(book(readXls(path)).sheets[0].table), (Rows { { "2012/5/10" } }));
 }
 
@@ -169,7 +174,8 @@ TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
     TemporaryFolder folder;
     Bytes filePass;
     appendRecord(filePass, 0x002F, u16(1) + Bytes(52, 0));
-    const auto encrypted = folder.write("locked.xls", workbook({ { "S", number(0, 0, 1) } }, filePass));
+    const auto encrypted
+            = folder.write("locked.xls", workbook({ { "S", number(0, 0, 1) } }, filePass));
     EXPECT_EQ(error(readXls(encrypted)).kind, ImportErrorKind::PasswordProtected);
 
     Bytes biff5;
@@ -181,9 +187,11 @@ TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
     EXPECT_EQ(error(readXls(noWorkbook)).kind, ImportErrorKind::Damaged);
 
     const Bytes whole = readBytes(sample("xls/Test_num_double_date_bool_string.xls"));
-    for (const std::size_t size : { std::size_t(0), std::size_t(100), std::size_t(512), whole.size() / 2 }) {
+    for (const std::size_t size :
+            { std::size_t(0), std::size_t(100), std::size_t(512), whole.size() / 2 }) {
         SCOPED_TRACE(size);
-        const auto cut = folder.write("cut.xls", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        const auto cut = folder.write(
+                "cut.xls", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
         EXPECT_EQ(error(readXls(cut)).kind, ImportErrorKind::Damaged);
     }
     EXPECT_EQ(error(readXls(folder.file("missing.xls"))).kind, ImportErrorKind::Missing);
@@ -209,12 +217,14 @@ void put32(Bytes &file, std::size_t at, std::uint32_t value)
 TEST(XlsReader, FilesCutShortAreDamaged)
 {
     TemporaryFolder folder;
-    for (const char *name : { "xls/chinese-provinces.xls", "xls/sst_continue.xls", "doc/simple-table.doc" }) {
+    for (const char *name :
+            { "xls/chinese-provinces.xls", "xls/sst_continue.xls", "doc/simple-table.doc" }) {
         const Bytes whole = readBytes(sample(name));
         const std::string extension = std::string(name).substr(std::string(name).rfind('.'));
         for (std::size_t size = 8; size < whole.size(); size += 509) {
             SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(size));
-            const auto cut = folder.write("cut" + extension, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+            const auto cut = folder.write(
+                    "cut" + extension, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
             const ImportError problem = error(readDocument(cut));
             EXPECT_EQ(problem.kind, ImportErrorKind::Damaged) << problem.detail;
         }
@@ -222,7 +232,8 @@ TEST(XlsReader, FilesCutShortAreDamaged)
     // The message says what is missing.
     const Bytes whole = readBytes(sample("xls/chinese-provinces.xls"));
     const auto cut = folder.write("cut.xls", Bytes(whole.begin(), whole.begin() + 3000));
-    EXPECT_EQ(error(readDocument(cut)).detail, "文件不完整：只有 3000 字节，其中的数据应当延续到第 4096 字节");
+    EXPECT_EQ(error(readDocument(cut)).detail,
+            "文件不完整：只有 3000 字节，其中的数据应当延续到第 4096 字节");
 }
 
 // Damage the compound-file library meets is reported as ours; the library says nothing on
@@ -234,8 +245,9 @@ TEST(XlsReader, DamageLeavesStandardErrorQuiet)
     Bytes hugeStream = good;
     put32(hugeStream, directoryEntry(good, "Workbook") + 0x78, 0x7FFFFFF0);   // stream size
     Bytes badChain = good;
-    put32(badChain, directoryEntry(good, "Workbook") + 0x74, 0x00FFFFF0);     // first sector
-    for (const auto &[name, bytes] : { std::pair { "huge_stream.xls", hugeStream }, std::pair { "bad_chain.xls", badChain } }) {
+    put32(badChain, directoryEntry(good, "Workbook") + 0x74, 0x00FFFFF0);   // first sector
+    for (const auto &[name, bytes] : { std::pair { "huge_stream.xls", hugeStream },
+                 std::pair { "bad_chain.xls", badChain } }) {
         SCOPED_TRACE(name);
         const auto path = folder.write(name, bytes);
         ::testing::internal::CaptureStderr();
@@ -251,7 +263,8 @@ TEST(XlsReader, DamageLeavesStandardErrorQuiet)
 TEST(XlsReader, CellLimitGivesTooLarge)
 {
     TemporaryFolder folder;
-    const auto path = folder.write("wide.xls", workbook({ { "S", number(0, 0, 1) + number(99, 99, 2) } }));
+    const auto path
+            = folder.write("wide.xls", workbook({ { "S", number(0, 0, 1) + number(99, 99, 2) } }));
     ReadLimits limits;
     limits.maxCellsPerSheet = 10'000;
     EXPECT_EQ(book(readXls(path, limits)).sheets[0].table.rowCount(), 100);
@@ -259,5 +272,5 @@ TEST(XlsReader, CellLimitGivesTooLarge)
     EXPECT_EQ(error(readXls(path, limits)).kind, ImportErrorKind::TooLarge);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

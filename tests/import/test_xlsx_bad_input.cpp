@@ -15,12 +15,14 @@ FixtureWorkbook smallWorkbook()
 {
     FixtureWorkbook workbook;
     workbook.sharedStrings = { "名称", "数量" };
-    workbook.sheets = { { "S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                               "<row r=\"2\"><c r=\"A2\"><v>12.5</v></c></row>" } };
+    workbook.sheets = { { "S",
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>12.5</v></c></row>" } };
     return workbook;
 }
 
-std::string replaceMember(std::vector<testing::ZipMember> members, const std::string &name, const std::string &data)
+std::string replaceMember(
+        std::vector<testing::ZipMember> members, const std::string &name, const std::string &data)
 {
     for (testing::ZipMember &member : members) {
         if (member.name == name)
@@ -31,11 +33,17 @@ std::string replaceMember(std::vector<testing::ZipMember> members, const std::st
 
 TEST(XlsxBadInput, FilesThatAreNotWorkbooks)
 {
-    const struct { const char *name; std::string bytes; ImportErrorKind kind; } cases[] = {
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        ImportErrorKind kind;
+    } cases[] = {
         { "empty.xlsx", "", ImportErrorKind::Damaged },
         { "not_a_zip.xlsx", "名称,数量\r\n甲,1\r\n", ImportErrorKind::Damaged },
         { "only_magic.xlsx", "PK\x03\x04", ImportErrorKind::Damaged },
-        { "zip_without_workbook.xlsx", testing::makeZip({ { "a.txt", "hello" } }), ImportErrorKind::Damaged },
+        { "zip_without_workbook.xlsx", testing::makeZip({ { "a.txt", "hello" } }),
+                ImportErrorKind::Damaged },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +57,8 @@ TEST(XlsxBadInput, EveryTruncationIsReportedNotCrashed)
     const std::string whole = testing::makeWorkbook(smallWorkbook());
     for (std::size_t length = 0; length < whole.size(); length += 7) {
         SCOPED_TRACE(length);
-        const ImportResult result = readXlsx(writeTempFile("truncated.xlsx", whole.substr(0, length)));
+        const ImportResult result
+                = readXlsx(writeTempFile("truncated.xlsx", whole.substr(0, length)));
         EXPECT_TRUE(std::holds_alternative<ImportError>(result));
     }
 }
@@ -72,15 +81,19 @@ TEST(XlsxBadInput, ZipBombs)
     limits.maxInflatedBytes = 1 << 20;
     // An honest member larger than the limit: refused before inflating.
     {
-        std::string sheet = "<worksheet><sheetData>" + std::string(4 << 20, ' ') + "</sheetData></worksheet>";
-        const ImportError error = readError(
-                writeTempFile("bomb.xlsx", replaceMember(members, "xl/worksheets/sheet1.xml", sheet)), limits);
+        std::string sheet
+                = "<worksheet><sheetData>" + std::string(4 << 20, ' ') + "</sheetData></worksheet>";
+        const ImportError error
+                = readError(writeTempFile("bomb.xlsx",
+                                    replaceMember(members, "xl/worksheets/sheet1.xml", sheet)),
+                        limits);
         EXPECT_EQ(error.kind, ImportErrorKind::TooLarge);
     }
     // A member whose header understates its size: inflating stops at the declared size.
     {
         std::string bytes;
-        std::string sheet = "<worksheet><sheetData>" + std::string(4 << 20, ' ') + "</sheetData></worksheet>";
+        std::string sheet
+                = "<worksheet><sheetData>" + std::string(4 << 20, ' ') + "</sheetData></worksheet>";
         bytes = replaceMember(members, "xl/worksheets/sheet1.xml", sheet);
         // Patch the declared uncompressed size (central directory) of the sheet to 100 bytes.
         const std::string name = "xl/worksheets/sheet1.xml";
@@ -99,7 +112,8 @@ TEST(XlsxBadInput, SheetsSharingOneHugePartSpendOneBudget)
     // within the limit of 1 MiB, all ten together are not.
     FixtureWorkbook workbook;
     for (int i = 1; i <= 10; ++i)
-        workbook.sheets.push_back({ "S" + std::to_string(i), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" });
+        workbook.sheets.push_back(
+                { "S" + std::to_string(i), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" });
     workbook.sheets[0].sheetData += std::string(300'000, ' ');
     std::vector<testing::ZipMember> members = testing::workbookMembers(workbook);
     for (testing::ZipMember &member : members) {
@@ -117,19 +131,23 @@ TEST(XlsxBadInput, SheetsSharingOneHugePartSpendOneBudget)
     EXPECT_EQ(error.kind, ImportErrorKind::TooLarge);
     EXPECT_NE(error.detail.find("xl/worksheets/sheet1.xml"), std::string::npos) << error.detail;
     limits.maxInflatedBytes = 4 << 20;
-    EXPECT_EQ(testing::readBook(writeTempFile("shared_part.xlsx", bytes), limits).sheets.size(), 10u);
+    EXPECT_EQ(
+            testing::readBook(writeTempFile("shared_part.xlsx", bytes), limits).sheets.size(), 10u);
 }
 
 TEST(XlsxBadInput, DocumentTypeDeclarationsAreRefused)
 {
-    const std::string laughs =
-            "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
-            "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
-            "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>";
+    const std::string laughs
+            = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+              "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+              "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>";
     const std::vector<testing::ZipMember> members = testing::workbookMembers(smallWorkbook());
-    for (const char *part : { "xl/workbook.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml" }) {
+    for (const char *part :
+            { "xl/workbook.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml" }) {
         SCOPED_TRACE(part);
-        const std::string xml = laughs + "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>&lol3;</v></c></row></sheetData></worksheet>";
+        const std::string xml = laughs
+                + "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+                  "t=\"str\"><v>&lol3;</v></c></row></sheetData></worksheet>";
         EXPECT_EQ(readError(writeTempFile("laughs.xlsx", replaceMember(members, part, xml))).kind,
                 ImportErrorKind::Damaged);
     }
@@ -140,7 +158,8 @@ TEST(XlsxBadInput, AbsurdCellReferences)
     // A lone cell in the last row and column is a one-cell table, not 17 billion cells.
     FixtureWorkbook lone;
     lone.sheets = { { "S", "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>" } };
-    const ImportedBook book = testing::readBook(writeTempFile("lone.xlsx", testing::makeWorkbook(lone)));
+    const ImportedBook book
+            = testing::readBook(writeTempFile("lone.xlsx", testing::makeWorkbook(lone)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(book.sheets[0].table.rowCount(), 1);
     EXPECT_EQ(book.sheets[0].table.columnCount(), 1);
@@ -152,10 +171,14 @@ TEST(XlsxBadInput, AbsurdCellReferences)
         SCOPED_TRACE(far);
         FixtureWorkbook corners;
         corners.sharedStrings = { " " };
-        const std::string row = std::string(far).substr(std::string(far).find_first_of("0123456789"));
-        corners.sheets = { { "S", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-                                  "<row r=\"" + row + "\"><c r=\"" + far + "\"><v>1</v></c></row>" } };
-        const ImportError error = readError(writeTempFile("corners.xlsx", testing::makeWorkbook(corners)));
+        const std::string row
+                = std::string(far).substr(std::string(far).find_first_of("0123456789"));
+        corners.sheets = { { "S",
+                "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                "<row r=\""
+                        + row + "\"><c r=\"" + far + "\"><v>1</v></c></row>" } };
+        const ImportError error
+                = readError(writeTempFile("corners.xlsx", testing::makeWorkbook(corners)));
         EXPECT_EQ(error.kind, ImportErrorKind::TooLarge);
         EXPECT_NE(error.detail.find("已用区域太大"), std::string::npos) << error.detail;
     }
@@ -164,9 +187,11 @@ TEST(XlsxBadInput, AbsurdCellReferences)
         FixtureWorkbook tall;
         std::string rows = "<row r=\"1\"><c r=\"BH1\"><v>1</v></c></row>";
         for (int row = 2; row <= 300'000; ++row)
-            rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><v>1</v></c></row>";
+            rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row)
+                    + "\"><v>1</v></c></row>";
         tall.sheets = { { "S", rows } };
-        const ImportedBook tallBook = testing::readBook(writeTempFile("tall.xlsx", testing::makeWorkbook(tall)));
+        const ImportedBook tallBook
+                = testing::readBook(writeTempFile("tall.xlsx", testing::makeWorkbook(tall)));
         ASSERT_EQ(tallBook.sheets.size(), 1u);
         EXPECT_EQ(tallBook.sheets[0].table.rowCount(), 300'000);
         EXPECT_EQ(tallBook.sheets[0].table.columnCount(), 60);
@@ -175,7 +200,8 @@ TEST(XlsxBadInput, AbsurdCellReferences)
     ReadLimits limits;
     limits.maxCellsPerSheet = 99;
     FixtureWorkbook wide;
-    wide.sheets = { { "S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"CV1\"><v>1</v></c></row>" } };
+    wide.sheets
+            = { { "S", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"CV1\"><v>1</v></c></row>" } };
     EXPECT_EQ(readError(writeTempFile("wide.xlsx", testing::makeWorkbook(wide)), limits).kind,
             ImportErrorKind::TooLarge);
 
@@ -207,13 +233,15 @@ TEST(XlsxBadInput, EncryptedWorkbooks)
         compound.push_back('\0');
     }
     compound.resize(2048, '\0');
-    EXPECT_EQ(readError(writeTempFile("encrypted.xlsx", compound)).kind, ImportErrorKind::PasswordProtected);
+    EXPECT_EQ(readError(writeTempFile("encrypted.xlsx", compound)).kind,
+            ImportErrorKind::PasswordProtected);
 
     // Zip members with the encryption flag (traditional zip passwords).
     std::string bytes = testing::makeWorkbook(smallWorkbook());
     for (std::size_t at = 0; (at = bytes.find("PK\x01\x02", at)) != std::string::npos; at += 4)
         bytes[at + 8] = static_cast<char>(bytes[at + 8] | 1);
-    EXPECT_EQ(readError(writeTempFile("zipcrypto.xlsx", bytes)).kind, ImportErrorKind::PasswordProtected);
+    EXPECT_EQ(readError(writeTempFile("zipcrypto.xlsx", bytes)).kind,
+            ImportErrorKind::PasswordProtected);
 }
 
 // A workbook whose package opens but one of whose parts is encrypted is password-protected too,
@@ -241,5 +269,5 @@ TEST(XlsxBadInput, AnEncryptedPartInsideAWorkbookIsPasswordProtected)
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

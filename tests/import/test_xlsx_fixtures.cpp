@@ -57,7 +57,8 @@ std::string escape(const std::string &text)
 std::filesystem::path tempFolder()
 {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrana-import-XXXXXX").string();
+        std::string pattern
+                = (std::filesystem::temp_directory_path() / "veltrana-import-XXXXXX").string();
         const char *made = mkdtemp(pattern.data());
         static const std::string *removeAtExit = new std::string(made ? made : pattern);
         std::atexit([] {
@@ -69,7 +70,7 @@ std::filesystem::path tempFolder()
     return folder;
 }
 
-} // namespace
+}   // namespace
 
 std::string makeZip(const std::vector<ZipMember> &members)
 {
@@ -129,54 +130,80 @@ std::vector<ZipMember> workbookMembers(const FixtureWorkbook &workbook)
 {
     std::vector<ZipMember> members;
     members.push_back({ "[Content_Types].xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" });
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>" });
     members.push_back({ "_rels/.rels",
-            "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "<?xml version=\"1.0\"?><Relationships "
+            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "officeDocument\" Target=\"xl/workbook.xml\"/>"
             "</Relationships>" });
-    std::string book = "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+    std::string book
+            = "<?xml version=\"1.0\"?><workbook "
+              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     if (workbook.date1904)
         book += "<workbookPr date1904=\"1\"/>";
     book += "<sheets>";
-    std::string rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::string rels = "<?xml version=\"1.0\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
         const FixtureSheet &sheet = workbook.sheets[i];
         const std::string id = "rId" + std::to_string(i + 10);
-        book += "<sheet name=\"" + escape(sheet.name) + "\" sheetId=\"" + std::to_string(i + 1) + "\"";
+        book += "<sheet name=\"" + escape(sheet.name) + "\" sheetId=\"" + std::to_string(i + 1)
+                + "\"";
         if (!sheet.state.empty())
             book += " state=\"" + sheet.state + "\"";
         book += " r:id=\"" + id + "\"/>";
         if (sheet.chart) {
-            rels += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" Target=\"chartsheets/sheet"
+            rels += "<Relationship Id=\"" + id
+                    + "\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                      "chartsheet\" Target=\"chartsheets/sheet"
                     + std::to_string(i + 1) + ".xml\"/>";
-            members.push_back({ "xl/chartsheets/sheet" + std::to_string(i + 1) + ".xml", "<chartsheet/>" });
+            members.push_back(
+                    { "xl/chartsheets/sheet" + std::to_string(i + 1) + ".xml", "<chartsheet/>" });
         } else {
-            rels += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet"
+            rels += "<Relationship Id=\"" + id
+                    + "\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                      "worksheet\" Target=\"worksheets/sheet"
                     + std::to_string(i + 1) + ".xml\"/>";
             members.push_back({ "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml",
-                    "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                    "<?xml version=\"1.0\"?><worksheet "
+                    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                    "main\"><sheetData>"
                             + sheet.sheetData + "</sheetData></worksheet>" });
         }
     }
     book += "</sheets></workbook>";
-    rels += "<Relationship Id=\"rIdS\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-            "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+    rels += "<Relationship Id=\"rIdS\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+            "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+            "<Relationship Id=\"rIdT\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/>"
             "</Relationships>";
     members.push_back({ "xl/workbook.xml", book });
     members.push_back({ "xl/_rels/workbook.xml.rels", rels });
     std::string strings = workbook.sharedStringsXml;
     if (strings.empty()) {
-        strings = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        strings = "<?xml version=\"1.0\"?><sst "
+                  "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
         for (const std::string &text : workbook.sharedStrings)
             strings += "<si><t xml:space=\"preserve\">" + escape(text) + "</t></si>";
         strings += "</sst>";
     }
     members.push_back({ "xl/sharedStrings.xml", strings });
-    std::string styles = "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>";
+    std::string styles
+            = "<?xml version=\"1.0\"?><styleSheet "
+              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>";
     for (const auto &[id, code] : workbook.numberFormats)
-        styles += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escape(code) + "\"/>";
-    styles += "</numFmts><cellXfs count=\"" + std::to_string(workbook.cellFormats.size() + 1) + "\"><xf numFmtId=\"0\"/>";
+        styles += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + escape(code)
+                + "\"/>";
+    styles += "</numFmts><cellXfs count=\"" + std::to_string(workbook.cellFormats.size() + 1)
+            + "\"><xf numFmtId=\"0\"/>";
     for (const int id : workbook.cellFormats)
         styles += "<xf numFmtId=\"" + std::to_string(id) + "\" applyNumberFormat=\"1\"/>";
     styles += "</cellXfs></styleSheet>";
@@ -229,4 +256,4 @@ std::vector<std::vector<std::string>> rowsOf(const Table &table)
     return rows;
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -12,7 +12,9 @@ namespace veltrana::testing {
 struct ZipMember
 {
     ZipMember(std::string memberName, std::string memberData, bool deflated = true)
-        : name(std::move(memberName)), data(std::move(memberData)), deflate(deflated)
+        : name(std::move(memberName)),
+          data(std::move(memberData)),
+          deflate(deflated)
     {
     }
 
@@ -26,24 +28,28 @@ std::string makeZip(const std::vector<ZipMember> &members);
 
 struct FixtureSheet
 {
-    FixtureSheet(std::string sheetName, std::string data, bool isChart = false, std::string sheetState = {})
-        : name(std::move(sheetName)), sheetData(std::move(data)), chart(isChart), state(std::move(sheetState))
+    FixtureSheet(std::string sheetName, std::string data, bool isChart = false,
+            std::string sheetState = {})
+        : name(std::move(sheetName)),
+          sheetData(std::move(data)),
+          chart(isChart),
+          state(std::move(sheetState))
     {
     }
 
     std::string name;
-    std::string sheetData;      // the content of <sheetData>
-    bool chart = false;         // a chart sheet instead of a worksheet
-    std::string state = {};     // "", "hidden", "veryHidden"
+    std::string sheetData;    // the content of <sheetData>
+    bool chart = false;       // a chart sheet instead of a worksheet
+    std::string state = {};   // "", "hidden", "veryHidden"
 };
 
 struct FixtureWorkbook
 {
     std::vector<FixtureSheet> sheets;
-    std::vector<std::string> sharedStrings;   // plain texts, escaped here
-    std::string sharedStringsXml;             // used instead when not empty
+    std::vector<std::string> sharedStrings;                   // plain texts, escaped here
+    std::string sharedStringsXml;                             // used instead when not empty
     std::vector<std::pair<int, std::string>> numberFormats;   // custom id and code
-    std::vector<int> cellFormats;             // numFmtId of each cellXfs entry (style index)
+    std::vector<int> cellFormats;   // numFmtId of each cellXfs entry (style index)
     bool date1904 = false;
 };
 
@@ -60,4 +66,4 @@ ImportError readError(const std::filesystem::path &path, const ReadLimits &limit
 // The table as rows of texts, for comparisons.
 std::vector<std::vector<std::string>> rowsOf(const Table &table);
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

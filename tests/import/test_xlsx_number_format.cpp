@@ -21,7 +21,11 @@ std::string formatted(const NumberFormat &format, double value, bool date1904 = 
 
 TEST(GeneralNumber, ShowsWhatTheSpreadsheetShows)
 {
-    const struct { double value; const char *expected; } cases[] = {
+    const struct
+    {
+        double value;
+        const char *expected;
+    } cases[] = {
         { 0, "0" },
         { 42, "42" },
         { -42, "-42" },
@@ -48,10 +52,21 @@ TEST(GeneralNumber, ShowsWhatTheSpreadsheetShows)
 
 TEST(GeneralNumber, StoredTextIsUsedOnlyWhenGeneralShowsItUnchanged)
 {
-    const struct { const char *stored; bool used; } cases[] = {
-        { "12", true }, { "-3.5", true }, { "1234567.891", true },
-        { "0.30000000000000004", false }, { "1.5E-3", false }, { "0.5", false },
-        { "007", false }, { "2.50", false }, { "123456789012", false }, { "", false },
+    const struct
+    {
+        const char *stored;
+        bool used;
+    } cases[] = {
+        { "12", true },
+        { "-3.5", true },
+        { "1234567.891", true },
+        { "0.30000000000000004", false },
+        { "1.5E-3", false },
+        { "0.5", false },
+        { "007", false },
+        { "2.50", false },
+        { "123456789012", false },
+        { "", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -63,7 +78,13 @@ TEST(GeneralNumber, StoredTextIsUsedOnlyWhenGeneralShowsItUnchanged)
 
 TEST(NumberFormat, BuiltInAndCustomCodes)
 {
-    const struct { const char *code; int id; double value; const char *expected; } cases[] = {
+    const struct
+    {
+        const char *code;
+        int id;
+        double value;
+        const char *expected;
+    } cases[] = {
         { nullptr, 1, 3.6, "4" },
         { nullptr, 2, 3.14159, "3.14" },
         { nullptr, 3, 1234567.4, "1,234,567" },
@@ -110,7 +131,8 @@ TEST(NumberFormat, BuiltInAndCustomCodes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code ? c.code : std::to_string(c.id));
-        const NumberFormat format = c.code ? NumberFormat::fromCode(c.code) : NumberFormat::builtIn(c.id);
+        const NumberFormat format
+                = c.code ? NumberFormat::fromCode(c.code) : NumberFormat::builtIn(c.id);
         EXPECT_EQ(formatted(format, c.value), c.expected);
     }
 }
@@ -146,5 +168,5 @@ TEST(NumberFormat, TextSection)
     EXPECT_EQ(out, "A7");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -15,8 +15,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const std::string SampleDir = VELTRANA_TEST_DATA_DIR "/xlsx/";
 
-std::string cell(const std::string &reference, const std::string &value, const std::string &type = "",
-        int style = 0)
+std::string cell(const std::string &reference, const std::string &value,
+        const std::string &type = "", int style = 0)
 {
     std::string xml = "<c r=\"" + reference + "\"";
     if (style)
@@ -35,7 +35,8 @@ TEST(XlsxReader, WorksheetsInWorkbookOrderWithoutChartSheets)
         { "Hidden", "<row r=\"1\">" + cell("A1", "2") + "</row>", false, "hidden" },
         { "R&D <3>", "<row r=\"1\">" + cell("A1", "3") + "</row>" },
     };
-    const ImportedBook book = readBook(writeTempFile("order.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("order.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 3u);
     EXPECT_EQ(book.sheets[0].name, "第一页");
     EXPECT_EQ(book.sheets[1].name, "Hidden");
@@ -48,12 +49,14 @@ TEST(XlsxReader, SheetsBeyondTheLimitAreNamedButNotRead)
 {
     FixtureWorkbook workbook;
     for (int i = 1; i <= 4; ++i)
-        workbook.sheets.push_back({ "S" + std::to_string(i), "<row r=\"1\">" + cell("A1", std::to_string(i)) + "</row>" });
+        workbook.sheets.push_back({ "S" + std::to_string(i),
+                "<row r=\"1\">" + cell("A1", std::to_string(i)) + "</row>" });
     // A damaged fourth sheet does not matter: it is never read.
     workbook.sheets[3].sheetData = "<row r=\"0\">";
     ReadLimits limits;
     limits.maxSheets = 2;
-    const ImportedBook book = readBook(writeTempFile("limit.xlsx", testing::makeWorkbook(workbook)), limits);
+    const ImportedBook book
+            = readBook(writeTempFile("limit.xlsx", testing::makeWorkbook(workbook)), limits);
     ASSERT_EQ(book.sheets.size(), 2u);
     EXPECT_EQ(book.sheets[1].name, "S2");
     EXPECT_EQ(book.skippedSheets, (std::vector<std::string> { "S3", "S4" }));
@@ -66,11 +69,16 @@ TEST(XlsxReader, UsedRangeSpansTheCellsHoldingValues)
     // Values at B3 and D5; formatting-only cells, a blank text and a cell of spaces around them.
     workbook.sheets = { { "S",
             "<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>"
-            "<row r=\"3\">" + cell("B3", "0", "s") + cell("C3", "1", "s") + "</row>"
-            "<row r=\"5\"><c r=\"C5\"><v></v></c>" + cell("D5", "7") + "</row>"
-            "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row>" } };
+            "<row r=\"3\">"
+                    + cell("B3", "0", "s") + cell("C3", "1", "s")
+                    + "</row>"
+                      "<row r=\"5\"><c r=\"C5\"><v></v></c>"
+                    + cell("D5", "7")
+                    + "</row>"
+                      "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row>" } };
     workbook.cellFormats = { 14 };
-    const ImportedBook book = readBook(writeTempFile("range.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("range.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(rowsOf(book.sheets[0].table),
             (Rows { { "名称", "", "" }, { "", "", "" }, { "", "", "7" } }));
@@ -90,31 +98,38 @@ TEST(XlsxReader, ValuesThatShowAsNothingStillStretchTheUsedRange)
         std::string sheetData;
         Rows expected;
     } cases[] = {
-        { "SharedSpacesInTheFirstRow", "<row r=\"1\">" + cell("A1", "0", "s") + "</row><row r=\"2\">"
-                  + cell("A2", "1", "s") + "</row>",
+        { "SharedSpacesInTheFirstRow",
+                "<row r=\"1\">" + cell("A1", "0", "s") + "</row><row r=\"2\">"
+                        + cell("A2", "1", "s") + "</row>",
                 Rows { { "" }, { "编号" } } },
-        { "InlineSpacesInTheFirstColumn", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>  </t></is></c>"
-                  + cell("B1", "1", "s") + "</row>",
+        { "InlineSpacesInTheFirstColumn",
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>  </t></is></c>"
+                        + cell("B1", "1", "s") + "</row>",
                 Rows { { "", "编号" } } },
-        { "FormulaTextOfATab", "<row r=\"3\">" + cell("C3", "1", "s") + "</row><row r=\"4\">"
-                  + cell("D4", "&#9;", "str") + "</row>",
+        { "FormulaTextOfATab",
+                "<row r=\"3\">" + cell("C3", "1", "s") + "</row><row r=\"4\">"
+                        + cell("D4", "&#9;", "str") + "</row>",
                 Rows { { "编号", "" }, { "", "" } } },
         { "SharedTab", "<row r=\"1\">" + cell("A1", "1", "s") + cell("B1", "3", "s") + "</row>",
                 Rows { { "编号", "" } } },
-        { "HiddenNumber", "<row r=\"1\">" + cell("A1", "5", "", 1) + cell("B1", "1", "s") + "</row>",
+        { "HiddenNumber",
+                "<row r=\"1\">" + cell("A1", "5", "", 1) + cell("B1", "1", "s") + "</row>",
                 Rows { { "", "编号" } } },
-        { "FormatWithoutTextSection", "<row r=\"1\">" + cell("A1", "1", "s", 2) + "</row><row r=\"2\">"
-                  + cell("A2", "1", "s") + "</row>",
+        { "FormatWithoutTextSection",
+                "<row r=\"1\">" + cell("A1", "1", "s", 2) + "</row><row r=\"2\">"
+                        + cell("A2", "1", "s") + "</row>",
                 Rows { { "" }, { "编号" } } },
-        { "EmptyTextsAreNoValues", "<row r=\"1\">" + cell("A1", "2", "s") + cell("B1", "", "str")
-                  + "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c></row><row r=\"2\">"
-                  + cell("D2", "1", "s") + "</row>",
+        { "EmptyTextsAreNoValues",
+                "<row r=\"1\">" + cell("A1", "2", "s") + cell("B1", "", "str")
+                        + "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c></row><row r=\"2\">"
+                        + cell("D2", "1", "s") + "</row>",
                 Rows { { "编号" } } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         workbook.sheets = { { "S", c.sheetData } };
-        const ImportedBook book = readBook(writeTempFile("blank_values.xlsx", testing::makeWorkbook(workbook)));
+        const ImportedBook book
+                = readBook(writeTempFile("blank_values.xlsx", testing::makeWorkbook(workbook)));
         ASSERT_EQ(book.sheets.size(), 1u);
         EXPECT_EQ(rowsOf(book.sheets[0].table), c.expected);
     }
@@ -123,30 +138,40 @@ TEST(XlsxReader, ValuesThatShowAsNothingStillStretchTheUsedRange)
 TEST(XlsxReader, CellsShowAsTheSpreadsheetShowsThem)
 {
     FixtureWorkbook workbook;
-    workbook.sharedStringsXml =
-            "<sst><si><t>plain</t></si>"
-            "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">text</t></r>"
-            "<rPh sb=\"0\" eb=\"1\"><t>ふりがな</t></rPh></si>"
-            "<si><t>a_x000D_b&amp;c</t></si>"
-            "<si><t>\xE3\x80\x80全角\xE3\x80\x80</t></si></sst>";
+    workbook.sharedStringsXml
+            = "<sst><si><t>plain</t></si>"
+              "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">text</t></r>"
+              "<rPh sb=\"0\" eb=\"1\"><t>ふりがな</t></rPh></si>"
+              "<si><t>a_x000D_b&amp;c</t></si>"
+              "<si><t>\xE3\x80\x80全角\xE3\x80\x80</t></si></sst>";
     workbook.numberFormats = { { 164, "yyyy\"年\"m\"月\"d\"日\"" }, { 165, "0.00" } };
     workbook.cellFormats = { 14, 164, 165, 10, 3, 49 };
     workbook.sheets = { { "S",
             "<row r=\"1\">" + cell("A1", "0", "s") + cell("B1", "1", "s") + cell("C1", "2", "s")
-                    + cell("D1", "3", "s") + "</row>"
-            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t> inline &lt;1&gt; </t></is></c>"
-            "<c r=\"B2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
-            "<c r=\"C2\" t=\"str\"><f>A1&amp;\"x\"</f><v>plainx</v></c>"
-            "<c r=\"D2\"><f>1+1</f><v>2</v></c></row>"
-            "<row r=\"3\">" + cell("A3", "1", "b") + cell("B3", "0", "b") + cell("C3", "#N/A", "e")
-                    + cell("D3", "#DIV/0!", "e") + "</row>"
-            "<row r=\"4\">" + cell("A4", "41039", "", 1) + cell("B4", "41039", "", 2)
-                    + cell("C4", "3.14159", "", 3) + cell("D4", "0.256", "", 4) + "</row>"
-            "<row r=\"5\">" + cell("A5", "1234567", "", 5) + cell("B5", "12345", "", 6)
-                    + cell("C5", "0.30000000000000004") + cell("D5", "123456789012") + "</row>"
-            "<row r=\"6\">" + cell("A6", "  12  ") + cell("B6", "-0") + cell("C6", "1E-3")
+                    + cell("D1", "3", "s")
+                    + "</row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t> inline &lt;1&gt; "
+                      "</t></is></c>"
+                      "<c r=\"B2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>"
+                      "<c r=\"C2\" t=\"str\"><f>A1&amp;\"x\"</f><v>plainx</v></c>"
+                      "<c r=\"D2\"><f>1+1</f><v>2</v></c></row>"
+                      "<row r=\"3\">"
+                    + cell("A3", "1", "b") + cell("B3", "0", "b") + cell("C3", "#N/A", "e")
+                    + cell("D3", "#DIV/0!", "e")
+                    + "</row>"
+                      "<row r=\"4\">"
+                    + cell("A4", "41039", "", 1) + cell("B4", "41039", "", 2)
+                    + cell("C4", "3.14159", "", 3) + cell("D4", "0.256", "", 4)
+                    + "</row>"
+                      "<row r=\"5\">"
+                    + cell("A5", "1234567", "", 5) + cell("B5", "12345", "", 6)
+                    + cell("C5", "0.30000000000000004") + cell("D5", "123456789012")
+                    + "</row>"
+                      "<row r=\"6\">"
+                    + cell("A6", "  12  ") + cell("B6", "-0") + cell("C6", "1E-3")
                     + "<c r=\"D6\"><f>NOW()</f></c></row>" } };
-    const ImportedBook book = readBook(writeTempFile("cells.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("cells.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(rowsOf(book.sheets[0].table),
             (Rows {
@@ -166,7 +191,8 @@ TEST(XlsxReader, CellsWithoutReferencesAndOutOfOrder)
             "<row><c><v>1</v></c><c><v>2</v></c></row>"
             "<row><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>"
             "<row r=\"1\"><c r=\"A1\"><v>9</v></c></row>" } };
-    const ImportedBook book = readBook(writeTempFile("order2.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("order2.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(rowsOf(book.sheets[0].table), (Rows { { "9", "2", "", "" }, { "", "", "3", "4" } }));
 }
@@ -177,7 +203,8 @@ TEST(XlsxReader, DateSystem1904)
     workbook.date1904 = true;
     workbook.cellFormats = { 14 };
     workbook.sheets = { { "S", "<row r=\"1\">" + cell("A1", "39577", "", 1) + "</row>" } };
-    const ImportedBook book = readBook(writeTempFile("d1904.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("d1904.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(book.sheets[0].table.cellText(0, 0), "2012/5/10");
 }
@@ -186,7 +213,8 @@ TEST(XlsxReader, EmptyWorkbookSheetGivesAnEmptyTable)
 {
     FixtureWorkbook workbook;
     workbook.sheets = { { "Empty", "<row r=\"2\"><c r=\"B2\" s=\"1\"/></row>" } };
-    const ImportedBook book = readBook(writeTempFile("empty_sheet.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book
+            = readBook(writeTempFile("empty_sheet.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 1u);
     EXPECT_EQ(book.sheets[0].table.rowCount(), 0);
     EXPECT_EQ(book.sheets[0].table.columnCount(), 0);
@@ -200,7 +228,9 @@ TEST(XlsxSamples, NumbersDatesBooleansAndTexts)
     const Table &table = book.sheets[0].table;
     EXPECT_EQ(table.rowCount(), 30);
     EXPECT_EQ(table.columnCount(), 6);
-    EXPECT_EQ(rowsOf(table)[0], (std::vector<std::string> { "1", "1.02", "2009/5/11", "1", "next value is null", "2009/5/7" }));
+    EXPECT_EQ(rowsOf(table)[0],
+            (std::vector<std::string> {
+                    "1", "1.02", "2009/5/11", "1", "next value is null", "2009/5/7" }));
     EXPECT_EQ(table.cellText(20, 3), "TRUE");
     EXPECT_EQ(table.cellText(24, 3), "FALSE");
     EXPECT_EQ(table.cellText(19, 1), "534773.76");
@@ -245,5 +275,5 @@ TEST(XlsxSamples, UnicodeSheetName)
     EXPECT_EQ(book.sheets[0].table.cellText(8, 0), "9");
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

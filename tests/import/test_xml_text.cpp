@@ -32,7 +32,9 @@ std::string decoded(const XmlTextCase &c)
     return out;
 }
 
-class XmlTextTest : public ::testing::TestWithParam<XmlTextCase> {};
+class XmlTextTest : public ::testing::TestWithParam<XmlTextCase>
+{
+};
 
 TEST_P(XmlTextTest, ReadsAsXmlOnePointZeroSays)
 {
@@ -51,36 +53,50 @@ INSTANTIATE_TEST_SUITE_P(Xml, XmlTextTest,
                 XmlTextCase { "CrAtTheEnd", Place::CharacterData, "a\r", "a\n" },
                 XmlTextCase { "TabAndLfStay", Place::CharacterData, "a\tb\nc", "a\tb\nc" },
                 // References: the five entities and character references, decimal and hex.
-                XmlTextCase { "ReferencedCrLfStays", Place::CharacterData, "a&#13;&#10;b", "a\r\nb" },
-                XmlTextCase { "ReferencedCrBeforeRawLf", Place::CharacterData, "a&#13;\nb", "a\r\nb" },
-                XmlTextCase { "PredefinedEntities", Place::CharacterData, "&lt;&gt;&amp;&quot;&apos;", "<>&\"'" },
-                XmlTextCase { "AmpersandEntityIsNotResolvedTwice", Place::CharacterData, "&amp;lt;", "&lt;" },
-                XmlTextCase { "HexAndDecimal", Place::CharacterData, "&#x41;&#x4e2d;&#20013;", "A中中" },
+                XmlTextCase {
+                        "ReferencedCrLfStays", Place::CharacterData, "a&#13;&#10;b", "a\r\nb" },
+                XmlTextCase {
+                        "ReferencedCrBeforeRawLf", Place::CharacterData, "a&#13;\nb", "a\r\nb" },
+                XmlTextCase { "PredefinedEntities", Place::CharacterData,
+                        "&lt;&gt;&amp;&quot;&apos;", "<>&\"'" },
+                XmlTextCase { "AmpersandEntityIsNotResolvedTwice", Place::CharacterData, "&amp;lt;",
+                        "&lt;" },
+                XmlTextCase {
+                        "HexAndDecimal", Place::CharacterData, "&#x41;&#x4e2d;&#20013;", "A中中" },
                 XmlTextCase { "LeadingZeros", Place::CharacterData, "&#x0000041;", "A" },
-                XmlTextCase { "BeyondTheBasicPlane", Place::CharacterData, "&#x1F600;", "\xF0\x9F\x98\x80" },
+                XmlTextCase { "BeyondTheBasicPlane", Place::CharacterData, "&#x1F600;",
+                        "\xF0\x9F\x98\x80" },
                 // Characters XML does not allow, by reference, are replaced (never a NUL byte, and
                 // a number that wraps around 32 bits is not taken for 'A').
-                XmlTextCase { "NulReference", Place::CharacterData, "a&#0;b", "a" + Replacement + "b" },
+                XmlTextCase {
+                        "NulReference", Place::CharacterData, "a&#0;b", "a" + Replacement + "b" },
                 XmlTextCase { "ControlReference", Place::CharacterData, "&#x1;", Replacement },
                 XmlTextCase { "SurrogateReference", Place::CharacterData, "&#xD800;", Replacement },
                 XmlTextCase { "BeyondUnicode", Place::CharacterData, "&#x110000;", Replacement },
-                XmlTextCase { "WrapsAround32Bits", Place::CharacterData, "&#4294967361;", Replacement },
+                XmlTextCase {
+                        "WrapsAround32Bits", Place::CharacterData, "&#4294967361;", Replacement },
                 // What is no reference stays as written.
                 XmlTextCase { "UnknownEntity", Place::CharacterData, "&nbsp;", "&nbsp;" },
                 XmlTextCase { "LoneAmpersand", Place::CharacterData, "R & D", "R & D" },
-                XmlTextCase { "ReferenceWithoutDigits", Place::CharacterData, "&#x;&#;", "&#x;&#;" },
-                XmlTextCase { "ReferenceNeverEnds", Place::CharacterData, "&#1234567890123456;", "&#1234567890123456;" },
+                XmlTextCase {
+                        "ReferenceWithoutDigits", Place::CharacterData, "&#x;&#;", "&#x;&#;" },
+                XmlTextCase { "ReferenceNeverEnds", Place::CharacterData, "&#1234567890123456;",
+                        "&#1234567890123456;" },
                 // CDATA: taken literally, line ends aside.
                 XmlTextCase { "CdataIsLiteral", Place::Cdata, "&amp;<b>&#13;", "&amp;<b>&#13;" },
                 XmlTextCase { "CdataLineEnds", Place::Cdata, "a\r\nb\rc", "a\nb\nc" },
-                // Attribute values: raw TAB, LF and CR (CR LF once) are spaces, referenced ones stay.
+                // Attribute values: raw TAB, LF and CR (CR LF once) are spaces, referenced ones
+                // stay.
                 XmlTextCase { "AttributeTab", Place::AttributeValue, "a\tb", "a b" },
                 XmlTextCase { "AttributeLf", Place::AttributeValue, "a\nb", "a b" },
                 XmlTextCase { "AttributeCrLfIsOneSpace", Place::AttributeValue, "a\r\nb", "a b" },
                 XmlTextCase { "AttributeLoneCr", Place::AttributeValue, "a\rb", "a b" },
-                XmlTextCase { "AttributeReferencedWhiteSpace", Place::AttributeValue, "&#9;&#10;&#13;&#x20;", "\t\n\r " },
-                XmlTextCase { "AttributeSpacesAreNotCollapsed", Place::AttributeValue, "  a  b  ", "  a  b  " },
-                XmlTextCase { "AttributeEntities", Place::AttributeValue, "R&amp;D &lt;3&gt;", "R&D <3>" }),
+                XmlTextCase { "AttributeReferencedWhiteSpace", Place::AttributeValue,
+                        "&#9;&#10;&#13;&#x20;", "\t\n\r " },
+                XmlTextCase { "AttributeSpacesAreNotCollapsed", Place::AttributeValue, "  a  b  ",
+                        "  a  b  " },
+                XmlTextCase { "AttributeEntities", Place::AttributeValue, "R&amp;D &lt;3&gt;",
+                        "R&D <3>" }),
         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 std::string sheetXml(const std::string &cells)
@@ -94,32 +110,36 @@ TEST(XmlTextInWorkbooks, EveryPlaceATextComesFrom)
 {
     testing::FixtureWorkbook workbook;
     workbook.sharedStringsXml = "<?xml version=\"1.0\"?><sst>"
-                                "<si><t>ABC_x000D_\r\nDEF</t></si>"                  // 0
-                                "<si><t><![CDATA[a\r\nb & <c>]]></t></si>"             // 1
-                                "<si><r><t>x&#13;</t></r><r><t>\ry</t></r></si>"       // 2
-                                "<si><t>_x005F_x000D_&#95;x0041_</t></si>"             // 3
+                                "<si><t>ABC_x000D_\r\nDEF</t></si>"                // 0
+                                "<si><t><![CDATA[a\r\nb & <c>]]></t></si>"         // 1
+                                "<si><r><t>x&#13;</t></r><r><t>\ry</t></r></si>"   // 2
+                                "<si><t>_x005F_x000D_&#95;x0041_</t></si>"         // 3
                                 "</sst>";
     workbook.sheets = {
-        { "Q\r\n1", sheetXml("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                             "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>") },
-        { "R\tS", sheetXml("<c r=\"A1\" t=\"inlineStr\"><is><t>x\ry\r\n</t>"
-                              "<t><![CDATA[z\rw]]></t></is></c>"
-                              "<c r=\"B1\" t=\"str\"><f>1</f><v>p&#13;&#10;q</v></c>"
-                              "<c r=\"C1\"><v>1&#50;</v></c>"
-                              "<c r=\"&#68;1\"><v>4</v></c>"
-                              "<c r=\"E1\"><v>n/a &amp; x</v></c><c r=\"F1\"><v> abc\r\n</v></c>") },
+        { "Q\r\n1",
+                sheetXml("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                         "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>3</v></c>") },
+        { "R\tS",
+                sheetXml("<c r=\"A1\" t=\"inlineStr\"><is><t>x\ry\r\n</t>"
+                         "<t><![CDATA[z\rw]]></t></is></c>"
+                         "<c r=\"B1\" t=\"str\"><f>1</f><v>p&#13;&#10;q</v></c>"
+                         "<c r=\"C1\"><v>1&#50;</v></c>"
+                         "<c r=\"&#68;1\"><v>4</v></c>"
+                         "<c r=\"E1\"><v>n/a &amp; x</v></c><c r=\"F1\"><v> abc\r\n</v></c>") },
     };
-    const ImportedBook book = testing::readBook(testing::writeTempFile("xmltext.xlsx", testing::makeWorkbook(workbook)));
+    const ImportedBook book = testing::readBook(
+            testing::writeTempFile("xmltext.xlsx", testing::makeWorkbook(workbook)));
     ASSERT_EQ(book.sheets.size(), 2u);
     EXPECT_EQ(book.sheets[0].name, "Q 1");
     EXPECT_EQ(testing::rowsOf(book.sheets[0].table),
             (Rows { { "ABC\r\nDEF", "a\nb & <c>", "x\r\ny", "_x000D_A" } }));
     EXPECT_EQ(book.sheets[1].name, "R S");
-    EXPECT_EQ(testing::rowsOf(book.sheets[1].table), (Rows { { "x\ny\nz\nw", "p\r\nq", "12", "4", "n/a & x", "abc" } }));
+    EXPECT_EQ(testing::rowsOf(book.sheets[1].table),
+            (Rows { { "x\ny\nz\nw", "p\r\nq", "12", "4", "n/a & x", "abc" } }));
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana
 
 namespace veltrana {
 namespace {
@@ -140,12 +160,14 @@ std::vector<ScannedToken> scanInPieces(const std::string &document, std::size_t 
 {
     std::vector<ScannedToken> tokens;
     std::size_t available = std::min(piece, document.size());
-    XmlScanner scanner(std::string_view(document).substr(0, available), available == document.size());
+    XmlScanner scanner(
+            std::string_view(document).substr(0, available), available == document.size());
     while (true) {
         const XmlToken token = scanner.next();
         if (token.kind == XmlTokenKind::NeedMore) {
             available = std::min(available + piece, document.size());
-            scanner.extend(std::string_view(document).substr(0, available), available == document.size());
+            scanner.extend(
+                    std::string_view(document).substr(0, available), available == document.size());
             continue;
         }
         tokens.push_back({ token.kind, std::string(token.name), std::string(token.attributes),
@@ -159,7 +181,8 @@ std::vector<ScannedToken> scanInPieces(const std::string &document, std::size_t 
 TEST(XmlScanner, TextArrivingInPiecesGivesTheSameTokens)
 {
     const std::string documents[] = {
-        "<?xml version=\"1.0\"?><!-- a -- b --><sst count=\"2\"><si><t xml:space=\"preserve\"> a&amp;b </t></si>"
+        "<?xml version=\"1.0\"?><!-- a -- b --><sst count=\"2\"><si><t xml:space=\"preserve\"> "
+        "a&amp;b </t></si>"
         "<si><t><![CDATA[x]]y]]]></t></si><!----><si/><e a='>\"' b=\"'>\"/></sst>",
         "<a><!---->text<?pi ?\?>?><b/></a>",
         "<a><![CDATA[]]></a>",
@@ -193,12 +216,13 @@ TEST(XmlScanner, LongTokensArrivingInPiecesTakeLinearTime)
         const std::string document = head + std::string(length, ' ') + tail;
         const auto start = std::chrono::steady_clock::now();
         const std::vector<ScannedToken> tokens = scanInPieces(document, 8u << 10);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds
+                = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(tokens.back().kind, XmlTokenKind::End);
         // Starting over at each of the 4,096 pieces would look through 64 GB.
         EXPECT_LT(seconds, 2.0);
     }
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

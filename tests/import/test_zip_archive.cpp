@@ -24,8 +24,10 @@ TEST(ZipArchive, OneInflateBudgetForAllMembers)
         std::vector<ZipStatus> expected;
     } cases[] = {
         { "TwoMembersWithinTheBudget", { "a.xml", "b.xml" }, { ZipStatus::Ok, ZipStatus::Ok } },
-        { "TheThirdPassesIt", { "a.xml", "b.xml", "c.xml" }, { ZipStatus::Ok, ZipStatus::Ok, ZipStatus::TooLarge } },
-        { "OneMemberReadThreeTimes", { "a.xml", "a.xml", "a.xml" }, { ZipStatus::Ok, ZipStatus::Ok, ZipStatus::TooLarge } },
+        { "TheThirdPassesIt", { "a.xml", "b.xml", "c.xml" },
+                { ZipStatus::Ok, ZipStatus::Ok, ZipStatus::TooLarge } },
+        { "OneMemberReadThreeTimes", { "a.xml", "a.xml", "a.xml" },
+                { ZipStatus::Ok, ZipStatus::Ok, ZipStatus::TooLarge } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,7 +35,8 @@ TEST(ZipArchive, OneInflateBudgetForAllMembers)
         ASSERT_EQ(archive.open(bytesOf(zip), nullptr), ZipStatus::Ok);
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
             std::string text, detail;
-            EXPECT_EQ(archive.read(*archive.find(c.reads[i]), 1500, text, &detail), c.expected[i]) << i;
+            EXPECT_EQ(archive.read(*archive.find(c.reads[i]), 1500, text, &detail), c.expected[i])
+                    << i;
             if (c.expected[i] == ZipStatus::TooLarge) {
                 EXPECT_NE(detail.find("已解压的 1200 字节"), std::string::npos) << detail;
             }
@@ -48,5 +51,5 @@ TEST(ZipArchive, OneInflateBudgetForAllMembers)
     EXPECT_EQ(archive.read(*archive.find("b.xml"), 1200, text, nullptr), ZipStatus::Ok);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

@@ -3,8 +3,8 @@
 // Run by scripts/integration.sh, which installs LibreOffice; not part of the normal test run.
 #include "import/import_driver.h"
 #include "import/macro_runner.h"
-#include "support/temporary_folder.h"
 #include "support/scripted_ui_port.h"
+#include "support/temporary_folder.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -76,10 +76,10 @@ struct VbaModule
 std::string vbaDirectory(const std::vector<VbaModule> &modules)
 {
     std::string dir;
-    appendRecord(dir, 0x0001, littleEndian(1, 4));      // PROJECTSYSKIND: 32-bit Windows
-    appendRecord(dir, 0x0002, littleEndian(0x0804, 4)); // PROJECTLCID
-    appendRecord(dir, 0x0003, littleEndian(936, 2));    // PROJECTCODEPAGE: GBK
-    appendRecord(dir, 0x0004, "VBAProject");            // PROJECTNAME
+    appendRecord(dir, 0x0001, littleEndian(1, 4));        // PROJECTSYSKIND: 32-bit Windows
+    appendRecord(dir, 0x0002, littleEndian(0x0804, 4));   // PROJECTLCID
+    appendRecord(dir, 0x0003, littleEndian(936, 2));      // PROJECTCODEPAGE: GBK
+    appendRecord(dir, 0x0004, "VBAProject");              // PROJECTNAME
     appendRecord(dir, 0x000F, littleEndian(static_cast<std::uint32_t>(modules.size()), 2));
     for (const VbaModule &module : modules) {
         appendRecord(dir, 0x0019, module.name);          // MODULENAME
@@ -88,7 +88,7 @@ std::string vbaDirectory(const std::vector<VbaModule> &modules)
         appendRecord(dir, 0x0021, "");                   // MODULETYPEPROCEDURAL
         appendRecord(dir, 0x002B, "");                   // MODULEEND
     }
-    appendRecord(dir, 0x0010, "");                       // PROJECTEND
+    appendRecord(dir, 0x0010, "");   // PROJECTEND
     return dir;
 }
 
@@ -97,8 +97,8 @@ bool writeStream(GsfOutfile *parent, const char *name, const std::string &bytes)
     GsfOutput *stream = gsf_outfile_new_child(parent, name, FALSE);
     if (!stream)
         return false;
-    const bool written = gsf_output_write(stream, bytes.size(),
-            reinterpret_cast<const guint8 *>(bytes.data()));
+    const bool written = gsf_output_write(
+            stream, bytes.size(), reinterpret_cast<const guint8 *>(bytes.data()));
     const bool closed = gsf_output_close(stream);
     g_object_unref(stream);
     return written && closed;
@@ -120,7 +120,8 @@ bool writeVbaProject(const std::filesystem::path &path, const std::vector<VbaMod
     GsfOutput *vba = gsf_outfile_new_child(root, "VBA", TRUE);
     ok = ok && vba && writeStream(GSF_OUTFILE(vba), "dir", vbaCompressed(vbaDirectory(modules)));
     for (const VbaModule &module : modules) {
-        const std::string source = "Attribute VB_Name = \"" + module.name + "\"\r\n" + module.source;
+        const std::string source
+                = "Attribute VB_Name = \"" + module.name + "\"\r\n" + module.source;
         ok = ok && writeStream(GSF_OUTFILE(vba), module.name.c_str(), vbaCompressed(source));
     }
     const std::string header("\xCC\x61\xFF\xFF\x00\x00\x00", 7);   // no cached compiled code
@@ -139,12 +140,12 @@ bool writeVbaProject(const std::filesystem::path &path, const std::vector<VbaMod
 std::filesystem::path writeMacroWorkbook(const std::filesystem::path &folder)
 {
     // The module source is in the project's code page, GBK.
-    const std::string fill = "\xCC\xEE\xB1\xED";                          // 填表
-    const std::string ran = "\xBA\xEA\xD2\xD1\xD4\xCB\xD0\xD0";           // 宏已运行
-    const std::string hang = "\xB2\xBB\xCD\xA3";                          // 不停
+    const std::string fill = "\xCC\xEE\xB1\xED";                  // 填表
+    const std::string ran = "\xBA\xEA\xD2\xD1\xD4\xCB\xD0\xD0";   // 宏已运行
+    const std::string hang = "\xB2\xBB\xCD\xA3";                  // 不停
     const VbaModule module { "Module1",
-        "Sub " + fill + "()\r\n    Worksheets(1).Range(\"A1\").Value = \"" + ran + "\"\r\nEnd Sub\r\n"
-                + "Sub " + hang + "()\r\n    Do\r\n    Loop\r\nEnd Sub\r\n" };
+        "Sub " + fill + "()\r\n    Worksheets(1).Range(\"A1\").Value = \"" + ran
+                + "\"\r\nEnd Sub\r\n" + "Sub " + hang + "()\r\n    Do\r\n    Loop\r\nEnd Sub\r\n" };
     const std::filesystem::path project = folder / "vbaProject.bin";
     EXPECT_TRUE(writeVbaProject(project, { module }));
     const std::filesystem::path path = folder / "带宏.xlsm";
@@ -264,7 +265,8 @@ TEST_F(RealOfficeTest, AHangingOfficeSuiteIsEndedByTheGuard)
     ShortGuardLauncher launcher(std::chrono::seconds(20));
     const auto start = std::chrono::steady_clock::now();
     import(launcher);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("hanging macro ended after %.1f s\n", seconds);
     EXPECT_EQ(firstCell(), "原值");
     EXPECT_TRUE(ui.messages.empty());
@@ -272,5 +274,5 @@ TEST_F(RealOfficeTest, AHangingOfficeSuiteIsEndedByTheGuard)
     EXPECT_EQ(officeProcessesLeft(), 0);
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

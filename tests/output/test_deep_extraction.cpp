@@ -1,6 +1,6 @@
 #include "output/deep_extraction.h"
-#include "support/table_builder.h"
 #include "support/scripted_ui_port.h"
+#include "support/table_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ struct DeepExtractionTest : ::testing::Test
     FixedTextMeasurer measurer;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(DeepExtractionTest, ResultsBecomeSourcesWithFreshTags)
 {
@@ -31,8 +31,9 @@ TEST_F(DeepExtractionTest, ResultsBecomeSourcesWithFreshTags)
     ws.sourceSlotLimit = 2;
     ws.resultBank().captions[0] = "人员";
     ws.resultBank().captions[1] = "名单";
-    fillResult(0, { { "临时序号", "姓名", "金额", "备注序号" }, { "C5", " 张三 ", "1,234", "1" },
-                          { "A2", "李四", "5", "2" } });
+    fillResult(0,
+            { { "临时序号", "姓名", "金额", "备注序号" }, { "C5", " 张三 ", "1,234", "1" },
+                    { "A2", "李四", "5", "2" } });
     fillResult(1, { { "临时序号", "地址", "备注序号" }, { "B7", "上海", "1" } });
     ws.sourceBank().holdsDocument = true;
 
@@ -40,10 +41,10 @@ TEST_F(DeepExtractionTest, ResultsBecomeSourcesWithFreshTags)
 
     EXPECT_TRUE(ui.messages.empty());
     const Table &first = ws.sourceTable(0);
-    EXPECT_EQ(rowsOf(first), (std::vector<std::vector<std::string>> {
-                                     { "临时序号", "姓名", "金额", "备注序号" },
-                                     { "A1", "张三", "1,234", "1" },   // cells stay cells
-                                     { "A2", "李四", "5", "2" } }));
+    EXPECT_EQ(rowsOf(first),
+            (std::vector<std::vector<std::string>> { { "临时序号", "姓名", "金额", "备注序号" },
+                    { "A1", "张三", "1,234", "1" },   // cells stay cells
+                    { "A2", "李四", "5", "2" } }));
     EXPECT_EQ(columnOf(ws.sourceTable(1), 0), (std::vector<std::string> { "临时序号", "B1" }));
     EXPECT_EQ(first.cellTextColour(1, 0), Colours::Magenta);
     EXPECT_TRUE(first.isReadOnly(2, 0));

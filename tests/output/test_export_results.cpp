@@ -1,8 +1,8 @@
 #include "import/office/xlsx_reader.h"
 #include "output/export_results.h"
 #include "output/workbook_writer.h"
-#include "support/table_builder.h"
 #include "support/scripted_ui_port.h"
+#include "support/table_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +48,16 @@ protected:
     ScriptedUiPort ui;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(ExportTest, WritesOneSheetPerQuerySlotWithoutTagAndNumberColumns)
 {
     ws.querySlotLimit = 3;
-    ws.resultBank().captions = { "人员", "空表", "名单", "表四", "表五", "表六", "表七", "表八", "表九", "表十" };
-    fillResult(0, { { "临时序号", "姓名", "身份证号", "备注序号" }, { "A2", "张三", "110101199001011234", "1" },
-                          { "A3", "李四", "0012", "2" } });
+    ws.resultBank().captions
+            = { "人员", "空表", "名单", "表四", "表五", "表六", "表七", "表八", "表九", "表十" };
+    fillResult(0,
+            { { "临时序号", "姓名", "身份证号", "备注序号" },
+                    { "A2", "张三", "110101199001011234", "1" }, { "A3", "李四", "0012", "2" } });
     fillResult(2, { { "临时序号", "地址", "备注序号" }, { "B5", "北京,海淀", "1" } });
     ws.resultTable(0).setDefaultTextColour(Colours::DarkGreen);
     ws.conditionText = "等同";
@@ -72,11 +74,11 @@ TEST_F(ExportTest, WritesOneSheetPerQuerySlotWithoutTagAndNumberColumns)
     EXPECT_EQ(book.sheets[0].name, "人员");
     EXPECT_EQ(book.sheets[1].name, "空表");
     EXPECT_EQ(book.sheets[2].name, "名单");
-    EXPECT_EQ(rowsOf(book.sheets[0].table), (std::vector<std::vector<std::string>> {
-                                                   { "姓名", "身份证号" },
-                                                   { "张三", "110101199001011234" },
-                                                   { "李四", "0012" } }));
-    EXPECT_EQ(rowsOf(book.sheets[2].table), (std::vector<std::vector<std::string>> { { "地址" }, { "北京,海淀" } }));
+    EXPECT_EQ(rowsOf(book.sheets[0].table),
+            (std::vector<std::vector<std::string>> { { "姓名", "身份证号" },
+                    { "张三", "110101199001011234" }, { "李四", "0012" } }));
+    EXPECT_EQ(rowsOf(book.sheets[2].table),
+            (std::vector<std::vector<std::string>> { { "地址" }, { "北京,海淀" } }));
     EXPECT_EQ(ws.statusLine.text, "导出到  " + (folder / "out.xlsx").string() + "   成功");
     EXPECT_EQ(ws.statusLine.colour, Colours::Magenta);
     EXPECT_EQ(ws.resultTable(0).fixedRowCount(), 1);
@@ -156,7 +158,8 @@ TEST_F(ExportTest, BatchWritesIntoTheDatedDefaultFolderWithDistinctNames)
     ws.proposedExportName = "/data/q/人员◇名单.mdb";
     std::set<std::filesystem::path> taken;
     ExportOptions options;
-    options.today = std::chrono::year_month_day(std::chrono::year(2013), std::chrono::month(1), std::chrono::day(3));
+    options.today = std::chrono::year_month_day(
+            std::chrono::year(2013), std::chrono::month(1), std::chrono::day(3));
     options.defaultFolderParent = folder;
     options.takenPaths = &taken;
 
@@ -175,8 +178,8 @@ TEST(ExportNames, ProposalsAndSheetNames)
     EXPECT_EQ(proposedSaveName("plain.xls", "等同"), "plain.xls");
     EXPECT_EQ(withWorkbookExtension("a/人员◇名单.mdb"), "a/人员◇名单.xlsx");
     EXPECT_EQ(withWorkbookExtension("a/b.XLSX"), "a/b.XLSX");
-    EXPECT_EQ(datedFolderName(std::chrono::year_month_day(std::chrono::year(2012),
-                      std::chrono::month(5), std::chrono::day(10))),
+    EXPECT_EQ(datedFolderName(std::chrono::year_month_day(
+                      std::chrono::year(2012), std::chrono::month(5), std::chrono::day(10))),
             "2012510比对结果");
     EXPECT_EQ(worksheetName("a/b:c", {}), "a_b_c");
     EXPECT_EQ(worksheetName("表一", { "表一" }), "表一(2)");
@@ -214,8 +217,9 @@ TEST_F(ExportTest, NeverReplacesAFileTheRunReadOrAReadOnlyFile)
     const auto writable = folder / "旧结果.xlsx";
     for (const auto &file : { query, source, additions, readOnly, writable })
         std::ofstream(file) << "old";
-    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read
-                    | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(readOnly,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                    | std::filesystem::perms::others_read);
     std::filesystem::create_symlink(source, folder / "链接.xlsx");
     ws.queryBank().documentPath = query;
     ws.sourceBank().documentPath = source;
@@ -224,8 +228,9 @@ TEST_F(ExportTest, NeverReplacesAFileTheRunReadOrAReadOnlyFile)
 
     const std::pair<std::filesystem::path, std::string_view> refused[] = {
         { query, ExportTexts::TargetIsInput },
-        { folder / "." / "名单.xlsx", ExportTexts::TargetIsInput },   // the same file, spelt otherwise
-        { folder / "链接.xlsx", ExportTexts::TargetIsInput },           // a link to it
+        { folder / "." / "名单.xlsx",
+                ExportTexts::TargetIsInput },                   // the same file, spelt otherwise
+        { folder / "链接.xlsx", ExportTexts::TargetIsInput },   // a link to it
         { additions, ExportTexts::TargetIsInput },
         { readOnly, ExportTexts::TargetIsReadOnly },
     };
@@ -237,8 +242,9 @@ TEST_F(ExportTest, NeverReplacesAFileTheRunReadOrAReadOnlyFile)
         EXPECT_TRUE(outcome.failed);
         EXPECT_FALSE(outcome.written);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, std::string(ExportTexts::WriteFailed) + "\r\n" + target.string()
-                        + "\r\n" + std::string(reason));
+        EXPECT_EQ(ui.messages[0].text,
+                std::string(ExportTexts::WriteFailed) + "\r\n" + target.string() + "\r\n"
+                        + std::string(reason));
         EXPECT_EQ(std::filesystem::file_size(target), 3u);
     }
 
@@ -254,10 +260,13 @@ TEST_F(ExportTest, StatusLineTellsHowManyCellsWereCut)
 {
     ws.querySlotLimit = 2;
     const std::string longText(40'000, 'x');
-    fillResult(0, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" }, { "A3", longText, "2" } });
+    fillResult(0,
+            { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" },
+                    { "A3", longText, "2" } });
     fillResult(1, { { "临时序号", "备注", "备注序号" }, { "A2", longText, "1" } });
     ui.savePaths.push_back(folder / "长.xlsx");
     ASSERT_TRUE(exportResults(ws, ui).written);
-    EXPECT_EQ(ws.statusLine.text, "导出到  " + (folder / "长.xlsx").string()
+    EXPECT_EQ(ws.statusLine.text,
+            "导出到  " + (folder / "长.xlsx").string()
                     + "   成功（有 3 个单元格超过 32767 个字符，已截断）");
 }

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 using namespace veltrana;
-using veltrana::testing::TemporaryFolder;
 using veltrana::testing::tableFromRows;
+using veltrana::testing::TemporaryFolder;
 
 namespace {
 
@@ -107,7 +107,8 @@ Table numberedRows(int count)
     Table table = tableFromRows({ { "编号", "姓名", "地址" } });
     for (int row = 1; row < count; ++row) {
         const std::string number = std::to_string(row);
-        table.appendRow({ Text("A" + number), Text("张三" + number), Text("北京市海淀区" + number) });
+        table.appendRow(
+                { Text("A" + number), Text("张三" + number), Text("北京市海淀区" + number) });
     }
     return table;
 }
@@ -128,7 +129,7 @@ Table randomRows(int count)
     return table;
 }
 
-} // namespace
+}   // namespace
 
 TEST(WorkbookWriter, HostileTextsGiveAWorkbookEveryReaderOpens)
 {
@@ -166,12 +167,13 @@ TEST(WorkbookWriter, HostileTextsGiveAWorkbookEveryReaderOpens)
 
 TEST(WorkbookWriter, CountsTheCellsItHadToCut)
 {
-    const Table table = tableFromRows({ { std::string(40'000, 'a'), "甲" }, { "短", std::string(32'767, 'b') },
-            { std::string(32'768, 'c'), "" } });
+    const Table table = tableFromRows({ { std::string(40'000, 'a'), "甲" },
+            { "短", std::string(32'767, 'b') }, { std::string(32'768, 'c'), "" } });
     TemporaryFolder folder("cut");
     WorkbookWriteReport report;
     ::testing::internal::CaptureStderr();
-    const auto failure = writeWorkbook(folder / "cut.xlsx", { SheetBlock { "长", &table, 0, 1 } }, {}, &report);
+    const auto failure = writeWorkbook(
+            folder / "cut.xlsx", { SheetBlock { "长", &table, 0, 1 } }, {}, &report);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");   // no warning about long strings
     ASSERT_FALSE(failure) << failure->detail;
     EXPECT_EQ(report.cutCells, 2);

@@ -14,7 +14,9 @@ struct CellTextCase
     bool cut = false;
 };
 
-class CellTextTest : public ::testing::TestWithParam<CellTextCase> {};
+class CellTextTest : public ::testing::TestWithParam<CellTextCase>
+{
+};
 
 std::string repeated(std::string_view piece, std::size_t times)
 {
@@ -24,7 +26,7 @@ std::string repeated(std::string_view piece, std::size_t times)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(CellTextTest, StoresWhatXmlCarriesAndEveryReaderReadsBack)
 {
@@ -34,8 +36,7 @@ TEST_P(CellTextTest, StoresWhatXmlCarriesAndEveryReaderReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Xlsx, CellTextTest,
-        ::testing::Values(
-                CellTextCase { "PlainTextIsKept", "张三 0012\tA\nB", "张三 0012\tA\nB" },
+        ::testing::Values(CellTextCase { "PlainTextIsKept", "张三 0012\tA\nB", "张三 0012\tA\nB" },
                 CellTextCase { "BrokenUtf8", "a\xFF\xE4\xBA", "a\uFFFD\uFFFD" },
                 CellTextCase { "ControlCharacters", "a\x01z\x1F", "a_x0001_z_x001F_" },
                 CellTextCase { "Nul", std::string("a\0b", 3), "a_x0000_b" },
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Xlsx, CellTextTest,
                 CellTextCase { "TextThatReadsLikeAnEscape", "_x0041_ and _x00zz_",
                         "_x005F_x0041_ and _x00zz_" },
                 CellTextCase { "LongestCell", std::string(32'767, 'a'), std::string(32'767, 'a') },
-                CellTextCase { "CutAtTheLimit", std::string(32'768, 'a'), std::string(32'767, 'a'), true },
+                CellTextCase {
+                        "CutAtTheLimit", std::string(32'768, 'a'), std::string(32'767, 'a'), true },
                 // Characters, not bytes: 20000 Chinese characters are 60000 bytes and fit.
                 CellTextCase { "ChineseIsCountedInCharacters", repeated("甲", 20'000),
                         repeated("甲", 20'000) },

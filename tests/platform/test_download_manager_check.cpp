@@ -1,7 +1,7 @@
 #include "platform/download_manager_check.h"
 #include "platform/process_list.h"
-#include "support/temporary_folder.h"
 #include "support/scripted_ui_port.h"
+#include "support/temporary_folder.h"
 
 #include <algorithm>
 #include <deque>
@@ -62,7 +62,7 @@ struct CheckCase
 {
     const char *name;
     std::deque<std::vector<ProcessEntry>> snapshots;
-    std::optional<Answer> answer; // none: no question may be asked
+    std::optional<Answer> answer;   // none: no question may be asked
     std::vector<int> ended;
 };
 
@@ -75,7 +75,7 @@ class DownloadManagerCheck : public ::testing::TestWithParam<CheckCase>
 {
 };
 
-} // namespace
+}   // namespace
 
 TEST_P(DownloadManagerCheck, AsksOnlyForTheExactNameAndEndsOneProcessOnYes)
 {
@@ -130,24 +130,24 @@ namespace {
 struct FakeProcess
 {
     const char *folder;
-    std::optional<std::string> comm; // none: no comm file
+    std::optional<std::string> comm;   // none: no comm file
     std::string commandLine;
 };
 
-} // namespace
+}   // namespace
 
 TEST(ProcProcessSource, NamesEachProcessByItsProgramsFileName)
 {
     const TemporaryFolder proc("proc");
     const FakeProcess fakes[] = {
-        { "101", "bash\n", "-bash\0"s }, // a login shell: comm is whole
+        { "101", "bash\n", "-bash\0"s },   // a login shell: comm is whole
         { "102", "Thunder.exe\n", "C:\\Program Files\\Thunder\\Program\\Thunder.exe\0/S\0"s },
         { "103", "veltrana_shell_\n", "/opt/bin/veltrana_shell_tests\0--gtest_brief\0"s },
         { "104", "LongWindowsProg\n", "D:\\tools\\LongWindowsProgramName.exe\0"s },
-        { "105", "kworker/0:1-eve\n", "" }, // a kernel thread has no command line
+        { "105", "kworker/0:1-eve\n", "" },   // a kernel thread has no command line
         { "106", "chrome_crashpad\n", "renamed: by itself\0"s },
-        { "107", std::nullopt, "/usr/bin/gone\0"s }, // ended while read
-        { "108", "aaaaaaaaaaaaaaa\n", std::string(5000, 'a') }, // a first word without end
+        { "107", std::nullopt, "/usr/bin/gone\0"s },              // ended while read
+        { "108", "aaaaaaaaaaaaaaa\n", std::string(5000, 'a') },   // a first word without end
         { "self", "selfie\n", "" },
         { "99999999999", "toolarge\n", "" },
         { "12a", "mixed\n", "" },

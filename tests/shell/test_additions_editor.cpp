@@ -1,7 +1,7 @@
 #include "shell/additions_docking.h"
 #include "shell/additions_editor.h"
-#include "support/temporary_folder.h"
 #include "support/scripted_ui_port.h"
+#include "support/temporary_folder.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -65,7 +65,8 @@ TEST(AdditionsDocking, ShowingPutsTheEditorBesideTheMainWindow)
 TEST(AdditionsDocking, HidingGivesANarrowedMainWindowTheWholeScreen)
 {
     EXPECT_EQ(mainWindowOnHide({ 215, 30, 1705, 700 }, Editor, Screen), QRect(0, 30, 1920, 700));
-    EXPECT_EQ(mainWindowOnHide({ 2135, 30, 1065, 700 }, Editor, RightScreen), QRect(1920, 30, 1280, 700));
+    EXPECT_EQ(mainWindowOnHide({ 2135, 30, 1065, 700 }, Editor, RightScreen),
+            QRect(1920, 30, 1280, 700));
     EXPECT_EQ(mainWindowOnHide({ 215, 30, 1704, 700 }, Editor, Screen), std::nullopt);
     EXPECT_EQ(mainWindowOnHide({ 50, 50, 765, 582 }, Editor, Screen), std::nullopt);
 }
@@ -112,9 +113,12 @@ TEST(AdditionsDocking, AMovedMainWindowKeepsTheEditorBesideIt)
     const MoveCase cases[] = {
         { "OnTheLeftFollows", { 405, 60, 765, 582 }, { 185, 50 }, QRect(190, 60, 215, 582) },
         { "OnTheRightFollows", { 60, 50, 765, 582 }, { 815, 50 }, QRect(825, 50, 215, 582) },
-        { "DraggedTwoWidthsPastJumpsLeft", { 481, 50, 765, 582 }, { 815, 50 }, QRect(266, 50, 215, 582) },
-        { "JustShortOfThatStaysRight", { 480, 50, 765, 582 }, { 815, 50 }, QRect(1245, 50, 215, 582) },
-        { "NearTheRightEdgeOfTheScreen", { 1800, 50, 765, 582 }, { 1585, 50 }, QRect(1585, 50, 215, 582) },
+        { "DraggedTwoWidthsPastJumpsLeft", { 481, 50, 765, 582 }, { 815, 50 },
+                QRect(266, 50, 215, 582) },
+        { "JustShortOfThatStaysRight", { 480, 50, 765, 582 }, { 815, 50 },
+                QRect(1245, 50, 215, 582) },
+        { "NearTheRightEdgeOfTheScreen", { 1800, 50, 765, 582 }, { 1585, 50 },
+                QRect(1585, 50, 215, 582) },
         { "BetweenTheMarksStays", { 100, 0, 300, 500 }, { 200, 0 }, std::nullopt },
     };
     for (const MoveCase &c : cases) {
@@ -295,7 +299,9 @@ TEST_F(AdditionsEditorTest, ImportFillsTheListFromATextFile)
         ui.openFiles.push_back(folder.write(std::string(c.name) + ".txt", c.bytes));
         QTest::mouseClick(control<QPushButton>("导入辖区文本"), Qt::LeftButton);
         EXPECT_EQ(workspace.additionsList, c.list);
-        EXPECT_EQ(content()->toPlainText(), QString::fromStdString(c.list).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_EQ(content()->toPlainText(),
+                QString::fromStdString(c.list).replace(
+                        QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     ASSERT_EQ(ui.requests.size(), 2u);
     EXPECT_EQ(ui.requests[0].title, "欲打开的文件");
@@ -350,7 +356,8 @@ TEST_F(AdditionsEditorTest, ToggleShowsItDockedAndHidesItOnlyWhenEmpty)
     ASSERT_GT(mainFrame.width(), area.width() - editorWidth);
     EXPECT_EQ(editorFrame, QRect(area.left(), mainFrame.top(), editorWidth, mainFrame.height()));
     EXPECT_EQ(window.frameGeometry(),
-            QRect(area.left() + editorWidth, mainFrame.top(), area.width() - editorWidth, mainFrame.height()));
+            QRect(area.left() + editorWidth, mainFrame.top(), area.width() - editorWidth,
+                    mainFrame.height()));
     // The add panel stands at the bottom, the list above it fills the rest.
     const QRect panel = control("分组框1")->geometry();
     EXPECT_EQ(panel.bottom(), editor->rect().bottom());
@@ -367,7 +374,8 @@ TEST_F(AdditionsEditorTest, ToggleShowsItDockedAndHidesItOnlyWhenEmpty)
     QTest::mouseClick(hideButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(window.frameGeometry(), QRect(area.left(), mainFrame.top(), area.width(), mainFrame.height()));
+    EXPECT_EQ(window.frameGeometry(),
+            QRect(area.left(), mainFrame.top(), area.width(), mainFrame.height()));
 }
 
 TEST_F(AdditionsEditorTest, ItsOwnCloseButtonHidesItAsTheHideButtonDoes)
@@ -398,7 +406,8 @@ TEST_F(AdditionsEditorTest, TheEditorFollowsTheMainWindowWhileItShows)
     window.resize(area.width(), 500);
     QCoreApplication::processEvents();
     QRect mainFrame = window.frameGeometry();
-    EXPECT_EQ(editor->frameGeometry(), QRect(area.left(), mainFrame.top(), editorWidth, mainFrame.height()));
+    EXPECT_EQ(editor->frameGeometry(),
+            QRect(area.left(), mainFrame.top(), editorWidth, mainFrame.height()));
     EXPECT_EQ(mainFrame.left(), area.left() + editorWidth);
     EXPECT_EQ(mainFrame.width(), area.width() - editorWidth);
 
@@ -407,13 +416,15 @@ TEST_F(AdditionsEditorTest, TheEditorFollowsTheMainWindowWhileItShows)
     QCoreApplication::processEvents();
     mainFrame = window.frameGeometry();
     const int editorLeft = area.left() + (area.width() - mainFrame.width() - editorWidth) / 2;
-    EXPECT_EQ(editor->frameGeometry(), QRect(editorLeft, mainFrame.top(), editorWidth, mainFrame.height()));
+    EXPECT_EQ(editor->frameGeometry(),
+            QRect(editorLeft, mainFrame.top(), editorWidth, mainFrame.height()));
     EXPECT_EQ(mainFrame.left(), editorLeft + editorWidth);
 
     // A move takes it along on the left.
     window.move(window.pos() + QPoint(7, 9));
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->frameGeometry().topLeft(), window.frameGeometry().topLeft() - QPoint(editorWidth, 0));
+    EXPECT_EQ(editor->frameGeometry().topLeft(),
+            window.frameGeometry().topLeft() - QPoint(editorWidth, 0));
 
     // Hidden, it stays where it is.
     QTest::mouseClick(hideButton(), Qt::LeftButton);
@@ -424,4 +435,4 @@ TEST_F(AdditionsEditorTest, TheEditorFollowsTheMainWindowWhileItShows)
     EXPECT_EQ(editor->frameGeometry(), hidden);
 }
 
-} // namespace
+}   // namespace

@@ -84,7 +84,7 @@ void giveTitleRow(Table &table, int rows)
         table.setCellText(0, column, "标题" + std::to_string(column));
 }
 
-} // namespace
+}   // namespace
 
 TEST(GridView, FixedRowsStayInViewWhileTheRestScrolls)
 {
@@ -127,7 +127,9 @@ struct SelectionCase
     CellRange selection;
 };
 
-class GridSelection : public ::testing::TestWithParam<SelectionCase> {};
+class GridSelection : public ::testing::TestWithParam<SelectionCase>
+{
+};
 
 // Click on (2, 1), Shift+click on (4, 3): the commands read what the table holds.
 TEST_P(GridSelection, IsWrittenIntoTheTable)
@@ -148,7 +150,8 @@ TEST_P(GridSelection, IsWrittenIntoTheTable)
 INSTANTIATE_TEST_SUITE_P(Modes, GridSelection,
         ::testing::Values(SelectionCase { "Range", TableRole::Query, 1, { 4, 3 }, { 2, 1, 4, 3 } },
                 SelectionCase { "WholeRows", TableRole::Result, 2, { 4, 3 }, { 2, 0, 4, 7 } },
-                SelectionCase { "CurrentCellOnly", TableRole::FileList, 1, { 4, 3 }, { 4, 3, 4, 3 } }),
+                SelectionCase {
+                        "CurrentCellOnly", TableRole::FileList, 1, { 4, 3 }, { 4, 3, 4, 3 } }),
         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(GridView, SelectionLeavesOutFixedCells)
@@ -215,7 +218,9 @@ struct EnterCase
     CellPlace to;
 };
 
-class EnterRule : public ::testing::TestWithParam<EnterCase> {};
+class EnterRule : public ::testing::TestWithParam<EnterCase>
+{
+};
 
 // Enter pressed on a cell and Enter that ends an edit move the same way.
 TEST_P(EnterRule, MovesTheCurrentCell)
@@ -245,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnterRule,
                 EnterCase { "LastRowToNextColumn", TableRole::Query, false, { 6, 1 }, { 0, 2 } },
                 EnterCase { "PastTheTitleRow", TableRole::Result, true, { 6, 1 }, { 1, 2 } },
                 EnterCase { "LastCellStays", TableRole::Query, false, { 6, 4 }, { 6, 4 } },
-                EnterCase { "NoEffectInSourceTables", TableRole::Source, false, { 2, 1 }, { 2, 1 } }),
+                EnterCase {
+                        "NoEffectInSourceTables", TableRole::Source, false, { 2, 1 }, { 2, 1 } }),
         [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(GridView, AnEditIsHandedToTheWindowNotWritten)
@@ -287,7 +293,8 @@ TEST(GridView, NumberColumnEditorTakesNumbersOnly)
     {
         const char *typed;
         const char *kept;
-    } cases[] = { { "1a-2.3.4", "12.34" }, { "-5", "-5" }, { "x", "" }, { "-.5", "-.5" }, { "5-", "5" } };
+    } cases[] = { { "1a-2.3.4", "12.34" }, { "-5", "-5" }, { "x", "" }, { "-.5", "-.5" },
+        { "5-", "5" } };
     Table table(TableRole::Query);
     table.setColumnKind(2, ColumnKind::Number);
     GridView grid(table);

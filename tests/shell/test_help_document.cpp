@@ -37,7 +37,7 @@ QStringList entriesOf(const QString &folder)
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-} // namespace
+}   // namespace
 
 TEST(HelpDocument, IsChineseHtmlThatExplainsTheWindow)
 {
@@ -50,10 +50,11 @@ TEST(HelpDocument, IsChineseHtmlThatExplainsTheWindow)
     EXPECT_TRUE(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     EXPECT_TRUE(text.contains(QStringLiteral("lang=\"zh-CN\"")));
 
-    const char *words[] = { "需提取", "被提取", "提取结果", "表一", "表十", "参与比对", "导入", "拖",
-        ".xlsx", ".xls", ".docx", ".doc", ".mdb", "临时序号", "备注序号", "等同", "包含", "不等", "不含",
-        "and", "or", "所有等同", "分表提取", "增添", "含增添", "双击", "深入提取", "导出", "导出并打开",
-        "开启多文档", "添加比对文档", "自动比对", "停止", "身份证号", "比对提取", "换肤", "帮助更新" };
+    const char *words[] = { "需提取", "被提取", "提取结果", "表一", "表十", "参与比对", "导入",
+        "拖", ".xlsx", ".xls", ".docx", ".doc", ".mdb", "临时序号", "备注序号", "等同", "包含",
+        "不等", "不含", "and", "or", "所有等同", "分表提取", "增添", "含增添", "双击", "深入提取",
+        "导出", "导出并打开", "开启多文档", "添加比对文档", "自动比对", "停止", "身份证号",
+        "比对提取", "换肤", "帮助更新" };
     for (const char *word : words)
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
 

@@ -1,15 +1,15 @@
 #include "shell/additions_editor.h"
 #include "shell/grid_view.h"
-#include "shell/themes.h"
 #include "shell/macro_strip.h"
 #include "shell/main_window.h"
 #include "shell/progress_panel.h"
 #include "shell/qt_ui_port.h"
+#include "shell/themes.h"
 #include "shell/window_layout.h"
 #include "support/command_session.h"
 #include "support/data_home.h"
-#include "support/xlsx_fixture.h"
 #include "support/scripted_ui_port.h"
+#include "support/xlsx_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -60,7 +60,9 @@ std::vector<std::string> menuShownBy(const std::function<void()> &action)
     QTimer::singleShot(50, [&] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             for (const QAction *item : menu->actions())
-                items.push_back(item->isSeparator() ? "-" : (item->isEnabled() ? "" : "!") + item->text().toStdString());
+                items.push_back(item->isSeparator()
+                                ? "-"
+                                : (item->isEnabled() ? "" : "!") + item->text().toStdString());
             menu->close();
         }
     });
@@ -104,7 +106,7 @@ void typeInto(QWidget *edit, const QString &text)
     QApplication::sendEvent(edit, &press);
 }
 
-} // namespace
+}   // namespace
 
 // The figures the layout rules give at the design size, and the same rules at a larger size.
 TEST(WindowLayout, FollowsTheWindowSize)
@@ -156,15 +158,18 @@ TEST(MainWindow, PlacesItsControlsByTheLayoutRules)
         if (widget->objectName().isEmpty())
             continue;   // the toolkit's own parts, such as the tab bars' scroll buttons
         if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
-                || qobject_cast<const QTabWidget *>(widget) || qobject_cast<const GridView *>(widget)) {
+                || qobject_cast<const QTabWidget *>(widget)
+                || qobject_cast<const GridView *>(widget)) {
             EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
         }
     }
-    EXPECT_EQ(control<QLineEdit>(window, "编辑框_比对列1")->accessibleName(), QString("提取条件1:列头"));
+    EXPECT_EQ(control<QLineEdit>(window, "编辑框_比对列1")->accessibleName(),
+            QString("提取条件1:列头"));
     EXPECT_EQ(control(window, "选择框_被7")->accessibleName(), QString("对应被提取表7"));
     EXPECT_EQ(control(window, "选择夹3")->toolTip(), QString("双击表格头进行排序"));
     EXPECT_EQ(control(window, "选择夹1")->toolTip(), QString("支持文件拖入"));
-    EXPECT_EQ(control(window, "按钮_深入提取")->toolTip(), QString("将提取的结果复制到被提取文档表格中\n便于您进入深入提取！"));
+    EXPECT_EQ(control(window, "按钮_深入提取")->toolTip(),
+            QString("将提取的结果复制到被提取文档表格中\n便于您进入深入提取！"));
     EXPECT_EQ(window.windowTitle(), QString("Veltrana    当前版本:2012.0412"));
     EXPECT_TRUE(control(window, "选择夹1")->acceptDrops());
 }
@@ -209,10 +214,11 @@ TEST(MainWindow, MenusShowTheirItemsAndStayClosedWhileBusy)
     const auto menuOf = [&](MenuId menu) {
         return menuShownBy([&] { window.popUpMenu(menu, window.mapToGlobal(QPoint(100, 100))); });
     };
-    const std::vector<std::string> query { "导入", "粘贴", "-", "!调整列宽", "-", "插入行", "-", "插入多行", "-",
-        "插入列", "-", "整行删除", "-", "整列删除", "-", "清除", "-", "换肤" };
+    const std::vector<std::string> query { "导入", "粘贴", "-", "!调整列宽", "-", "插入行", "-",
+        "插入多行", "-", "插入列", "-", "整行删除", "-", "整列删除", "-", "清除", "-", "换肤" };
     EXPECT_EQ(menuOf(MenuId::Query), query);
-    EXPECT_EQ(menuOf(MenuId::QueryFiles), (std::vector<std::string> { "添加文件", "-", "删除选定文件", "-", "清空列表" }));
+    EXPECT_EQ(menuOf(MenuId::QueryFiles),
+            (std::vector<std::string> { "添加文件", "-", "删除选定文件", "-", "清空列表" }));
 
     window.workspace().busy = true;
     EXPECT_TRUE(menuOf(MenuId::Query).empty());
@@ -222,7 +228,8 @@ TEST(MainWindow, MenusShowTheirItemsAndStayClosedWhileBusy)
 
     // A right click on a grid opens its bank's menu.
     GridView *grid = window.grid(BankId::Source, 0);
-    const auto items = menuShownBy([&] { emit grid->rightButtonPressed(grid->mapToGlobal(QPoint(5, 5))); });
+    const auto items
+            = menuShownBy([&] { emit grid->rightButtonPressed(grid->mapToGlobal(QPoint(5, 5))); });
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back(), "换肤");
     EXPECT_EQ(items[2], "整行删除");
@@ -240,8 +247,10 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
     std::vector<std::filesystem::path> opened;
     window.setFileOpener([&](const std::filesystem::path &path) { opened.push_back(path); });
 
-    dropFiles(control(window, "选择夹1"), { QUrl::fromLocalFile(QString::fromStdString(books.query.string())) });
-    dropFiles(control(window, "选择夹2"), { QUrl::fromLocalFile(QString::fromStdString(books.source.string())) });
+    dropFiles(control(window, "选择夹1"),
+            { QUrl::fromLocalFile(QString::fromStdString(books.query.string())) });
+    dropFiles(control(window, "选择夹2"),
+            { QUrl::fromLocalFile(QString::fromStdString(books.source.string())) });
     QTest::qWait(50);
     EXPECT_EQ(control<QTabWidget>(window, "选择夹1")->tabText(0), QString("人员"));
     EXPECT_TRUE(control<QCheckBox>(window, "选择框_被1")->isChecked());
@@ -269,7 +278,8 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
     std::vector<std::string> names;
     for (int row = 1; row < result->rowCount(); ++row)
         names.push_back(result->data(result->index(row, 1)).toString().toStdString());
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()) || std::is_sorted(names.rbegin(), names.rend()));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())
+            || std::is_sorted(names.rbegin(), names.rend()));
 
     answers.savePaths.push_back(folder / "结果.xlsx");
     window.runMenuCommand(MenuId::Result, MenuCommand::ExportAndOpen);
@@ -307,8 +317,10 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     TemporaryFolder folder("comparison-options");
     const std::filesystem::path query = folder.path() / "查.xlsx";
     const std::filesystem::path source = folder.path() / "源.xlsx";
-    veltrana::testing::writeXlsxFixture(query, { veltrana::testing::FixtureSheet { "查", { { "编号" }, { "A01" } } } });
-    veltrana::testing::writeXlsxFixture(source, { veltrana::testing::FixtureSheet { "源", { { "编号" }, { "ａ０１" } } } });
+    veltrana::testing::writeXlsxFixture(
+            query, { veltrana::testing::FixtureSheet { "查", { { "编号" }, { "A01" } } } });
+    veltrana::testing::writeXlsxFixture(
+            source, { veltrana::testing::FixtureSheet { "源", { { "编号" }, { "ａ０１" } } } });
     ScriptedWindow scripted;
     MainWindow &window = scripted.window;
     window.importFile(ImportSide::Query, query);
@@ -321,7 +333,8 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     EXPECT_EQ(menu->title(), QString("比对选项"));
     const QList<QAction *> actions = menu->actions();
     ASSERT_EQ(actions.size(), 7);
-    const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较", "日期视为相同" };
+    const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较",
+        "日期视为相同" };
     for (int index = 0; index < names.size(); ++index) {
         EXPECT_EQ(actions[index]->text(), names[index]);
         EXPECT_TRUE(actions[index]->isCheckable() && !actions[index]->isChecked());
@@ -339,7 +352,8 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     EXPECT_TRUE(window.workspace().condition.comparison.foldWidth);
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_TRUE(status->text().contains(QString("共找到项: 1")));
-    EXPECT_TRUE(status->text().endsWith(QString("（选项：忽略大小写、全角半角视为相同）"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QString("（选项：忽略大小写、全角半角视为相同）")))
+            << status->text().toStdString();
 
     menu = window.comparisonMenu();
     EXPECT_TRUE(menu->actions()[0]->isChecked() && menu->actions()[1]->isChecked());
@@ -394,7 +408,8 @@ TEST(MainWindow, MacroStripFollowsTheWindow)
     const auto docked = [&] {
         const QRect strip = window.macroStrip()->geometry();
         const QRect main = window.geometry();
-        return strip.left() == main.left() && strip.width() == main.width() && strip.top() == main.bottom() + 1;
+        return strip.left() == main.left() && strip.width() == main.width()
+                && strip.top() == main.bottom() + 1;
     };
     EXPECT_TRUE(docked());
     window.move(200, 120);
@@ -487,7 +502,8 @@ TEST(MainWindow, HelpOpensThePageAndSkinsChange)
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_TRUE(opened.front().isLocalFile());
     EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
-    EXPECT_TRUE(opened.front().toLocalFile().startsWith(QString::fromStdString(home.path().string())));
+    EXPECT_TRUE(
+            opened.front().toLocalFile().startsWith(QString::fromStdString(home.path().string())));
 
     std::set<int> themes;
     for (int turn = 0; turn < 12; ++turn) {

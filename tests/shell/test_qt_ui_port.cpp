@@ -95,7 +95,8 @@ TEST(QtUiPort, FiltersBecomeQtFilters)
                 "*.xls (Excel文档) (*.xls);;*.xlsx (Excel2007-2010文档) (*.xlsx)" },
         // The full-width bar is no separator: "Access文件" belongs to the Word 2007 pattern, and
         // the last description has no pattern of its own.
-        { "Word2007-2010文件|*.docx｜Access文件|*.mdb|无", "Word2007-2010文件 (*.docx｜Access文件);;*.mdb (无)" },
+        { "Word2007-2010文件|*.docx｜Access文件|*.mdb|无",
+                "Word2007-2010文件 (*.docx｜Access文件);;*.mdb (无)" },
         { "Word2007-2010文件|*.docx｜Access文件|*.mdb", "Word2007-2010文件 (*.docx｜Access文件)" },
         { "", "" },
     };
@@ -118,7 +119,8 @@ TEST(QtUiPort, PromptGivesTheTextTypedOrNothing)
         QTest::keyClicks(edit, QStringLiteral("12"));
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    EXPECT_EQ(port.askText("输入要插入的行数", "请输入一个大于0的整数！"), std::optional<std::string>("12"));
+    EXPECT_EQ(port.askText("输入要插入的行数", "请输入一个大于0的整数！"),
+            std::optional<std::string>("12"));
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(port.askText("输入要插入的行数", "请输入一个大于0的整数！"), std::nullopt);
 }

@@ -19,7 +19,7 @@ QLabel *label(const QWidget &window, const char *name)
     return found;
 }
 
-} // namespace
+}   // namespace
 
 TEST(SplashWindow, ShowsItsLabelsAtTheirPlaces)
 {

@@ -36,12 +36,13 @@ std::string differences(const TableModel &model)
         return "counts differ";
     for (int row = 0; row < table.rowCount(); ++row)
         for (int column = 0; column < table.columnCount(); ++column)
-            if (model.data(model.index(row, column)).toString().toStdString() != table.cellText(row, column))
+            if (model.data(model.index(row, column)).toString().toStdString()
+                    != table.cellText(row, column))
                 return "cell " + std::to_string(row) + "," + std::to_string(column);
     return {};
 }
 
-} // namespace
+}   // namespace
 
 // Qt's own checker watches the model of every table through a whole session of commands: every
 // signal is well formed and in order, and the model answers what the table holds.
@@ -58,8 +59,8 @@ TEST(TableModel, FollowsEveryCommandAsQtRequires)
     for (BankId bank : { BankId::Query, BankId::Source, BankId::Result })
         for (Table &table : ws.bank(bank).tables) {
             models.push_back(std::make_unique<TableModel>(table));
-            testers.push_back(std::make_unique<QAbstractItemModelTester>(models.back().get(),
-                    QAbstractItemModelTester::FailureReportingMode::Warning));
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                    models.back().get(), QAbstractItemModelTester::FailureReportingMode::Warning));
         }
     // A view keeps persistent indexes on the rows it shows; a sort must move them with the rows.
     TableModel &result = *models[20];
@@ -88,7 +89,8 @@ TEST(TableModel, FollowsEveryCommandAsQtRequires)
             EXPECT_NE(followed.row(), 5);
             int red = 0;
             for (int row = 1; row < result.rowCount(); ++row)
-                red += result.index(row, 1).data(Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+                red += result.index(row, 1).data(Qt::ForegroundRole).value<QColor>()
+                        == QColor(255, 0, 0);
             EXPECT_EQ(red, 1500);   // the query values no source row holds
         }
     });
@@ -110,7 +112,8 @@ TEST(TableModel, ShowsFormatsAndMarks)
     EXPECT_EQ(cell.data().toString(), QString("甲"));
     EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
     EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 255));
-    EXPECT_EQ(cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+            Qt::AlignRight | Qt::AlignVCenter);
     EXPECT_FALSE(model.flags(cell) & Qt::ItemIsEditable);   // read-only
     EXPECT_TRUE(model.flags(model.index(2, 0)) & Qt::ItemIsEditable);
     EXPECT_EQ(model.flags(model.index(0, 0)), Qt::ItemIsEnabled);   // a fixed cell

@@ -59,7 +59,8 @@ protected:
     }
 
 private:
-    static constexpr Qt::ApplicationAttribute Propagation = Qt::AA_UseStyleSheetPropagationInWidgetStyles;
+    static constexpr Qt::ApplicationAttribute Propagation
+            = Qt::AA_UseStyleSheetPropagationInWidgetStyles;
     QString m_styleName;
     QString m_styleSheet;
     QPalette m_palette;
@@ -96,7 +97,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-} // namespace
+}   // namespace
 
 TEST(Themes, EveryThemeReadsWellAndIsItsOwn)
 {
@@ -111,16 +112,15 @@ TEST(Themes, EveryThemeReadsWellAndIsItsOwn)
         SCOPED_TRACE("theme " + std::to_string(number));
         const QPalette palette = themePalette(number);
         for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-            const auto colour = [&](QPalette::ColorRole role) {
-                return palette.color(group, role);
-            };
+            const auto colour
+                    = [&](QPalette::ColorRole role) { return palette.color(group, role); };
             expectReadable(colour(QPalette::WindowText), colour(QPalette::Window), "window text");
             expectReadable(colour(QPalette::Text), colour(QPalette::Base), "text");
             expectReadable(colour(QPalette::ButtonText), colour(QPalette::Button), "button text");
-            expectReadable(colour(QPalette::HighlightedText), colour(QPalette::Highlight),
-                    "selection");
-            expectReadable(colour(QPalette::ToolTipText), colour(QPalette::ToolTipBase),
-                    "tool tip");
+            expectReadable(
+                    colour(QPalette::HighlightedText), colour(QPalette::Highlight), "selection");
+            expectReadable(
+                    colour(QPalette::ToolTipText), colour(QPalette::ToolTipBase), "tool tip");
         }
         const ThemeColours colours = themeColours(number);
         expectReadable(colours.menuText, colours.menu, "menu");

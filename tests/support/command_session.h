@@ -19,8 +19,9 @@ namespace veltrana::testing {
 
 struct ComparisonWorkbooks
 {
-    std::filesystem::path query;    // 姓名: 人2, 人4, ... 人(2 x rows)
-    std::filesystem::path source;   // 姓名 and 电话: 人1 .. 人(rows); half the query values are found
+    std::filesystem::path query;   // 姓名: 人2, 人4, ... 人(2 x rows)
+    std::filesystem::path
+            source;   // 姓名 and 电话: 人1 .. 人(rows); half the query values are found
 };
 
 inline ComparisonWorkbooks writeComparisonWorkbooks(const TemporaryFolder &folder, int rows)
@@ -77,4 +78,4 @@ inline void runCommandSession(Workspace &ws, UiPort &ui, const TextMeasurer &mea
     check("clear");
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

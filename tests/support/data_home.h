@@ -11,7 +11,8 @@ class DataHome
 {
 public:
     explicit DataHome(const QString &folder)
-        : m_saved(qgetenv("XDG_DATA_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        : m_saved(qgetenv("XDG_DATA_HOME")),
+          m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         qputenv("XDG_DATA_HOME", folder.toLocal8Bit());
     }
@@ -28,4 +29,4 @@ private:
     bool m_wasSet;
 };
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

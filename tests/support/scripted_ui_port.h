@@ -29,11 +29,11 @@ public:
     std::vector<FileDialogRequest> requests;   // every dialog asked for, in order
     std::vector<Progress> progress;            // pump calls whose text differs from the one before
     long long pumpCount = 0;
-    long long stopAfterPumps = -1;             // pump returns false once it was called this often
+    long long stopAfterPumps = -1;   // pump returns false once it was called this often
     // Runs at every pump, before it answers: a person who acts while a long command runs.
     std::function<void()> duringPump;
-    std::vector<LongTask> tasks;               // every task started, in order
-    int openTasks = 0;                         // tasks started and not yet ended
+    std::vector<LongTask> tasks;   // every task started, in order
+    int openTasks = 0;             // tasks started and not yet ended
 
     Answer message(std::string_view title, std::string_view text, Buttons buttons) override
     {
@@ -90,8 +90,8 @@ public:
     void taskEnded() override { --openTasks; }
 
 private:
-    std::optional<std::filesystem::path> next(std::deque<std::optional<std::filesystem::path>> &queue,
-            const FileDialogRequest &request)
+    std::optional<std::filesystem::path>
+    next(std::deque<std::optional<std::filesystem::path>> &queue, const FileDialogRequest &request)
     {
         requests.push_back(request);
         if (queue.empty())
@@ -102,4 +102,4 @@ private:
     }
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -9,8 +9,8 @@
 namespace veltrana::testing {
 
 // A table holding exactly the given rows (padded to the longest row).
-inline Table tableFromRows(const std::vector<std::vector<std::string>> &rows,
-        TableRole role = TableRole::Query)
+inline Table tableFromRows(
+        const std::vector<std::vector<std::string>> &rows, TableRole role = TableRole::Query)
 {
     Table table(role);
     std::size_t columns = 1;
@@ -52,4 +52,4 @@ inline std::vector<std::string> columnOf(const Table &table, int column)
     return texts;
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

@@ -30,11 +30,11 @@ public:
         if (m_pending != Pending::None)
             out += "a change was announced and never confirmed; ";
         if (m_cells.size() != static_cast<std::size_t>(m_table.rowCount()))
-            return out + "rows " + std::to_string(m_cells.size()) + " != "
-                    + std::to_string(m_table.rowCount()) + "; ";
+            return out + "rows " + std::to_string(m_cells.size())
+                    + " != " + std::to_string(m_table.rowCount()) + "; ";
         if (m_widths.size() != static_cast<std::size_t>(m_table.columnCount()))
-            return out + "columns " + std::to_string(m_widths.size()) + " != "
-                    + std::to_string(m_table.columnCount()) + "; ";
+            return out + "columns " + std::to_string(m_widths.size())
+                    + " != " + std::to_string(m_table.columnCount()) + "; ";
         if (m_fixedRows != m_table.fixedRowCount() || m_fixedColumns != m_table.fixedColumnCount())
             out += "fixed counts differ; ";
         for (int row = 0; row < m_table.rowCount(); ++row) {
@@ -131,7 +131,8 @@ public:
     }
     void columnsAboutToBeRemoved(int first, int count) override
     {
-        announce(Pending::RemoveColumns, first, count, static_cast<int>(m_widths.size()) - count + 1,
+        announce(Pending::RemoveColumns, first, count,
+                static_cast<int>(m_widths.size()) - count + 1,
                 m_table.columnCount() == static_cast<int>(m_widths.size()));
     }
     void columnsRemoved(int first, int count) override
@@ -202,7 +203,15 @@ private:
         bool checked = false;
         friend bool operator==(const Cell &, const Cell &) = default;
     };
-    enum class Pending { None, InsertRows, RemoveRows, InsertColumns, RemoveColumns, Reorder, Reset };
+    enum class Pending {
+        None,
+        InsertRows,
+        RemoveRows,
+        InsertColumns,
+        RemoveColumns,
+        Reorder,
+        Reset
+    };
 
     Cell read(int row, int column) const
     {
@@ -283,4 +292,4 @@ private:
     std::string m_faults;
 };
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

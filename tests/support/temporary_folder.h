@@ -19,8 +19,9 @@ class TemporaryFolder
 public:
     explicit TemporaryFolder(const std::string &name = "test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path()
-                / ("veltrana-" + name + "-XXXXXX")).string();
+        std::string pattern
+                = (std::filesystem::temp_directory_path() / ("veltrana-" + name + "-XXXXXX"))
+                          .string();
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "no temporary folder for " << name;
         m_path = pattern;
@@ -42,17 +43,19 @@ public:
     {
         const std::filesystem::path path = file(name);
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char *>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
         EXPECT_TRUE(out.good()) << path;
         return path;
     }
     std::filesystem::path write(const std::string &name, std::string_view text) const
     {
-        return write(name, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
+        return write(
+                name, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
     }
 
 private:
     std::filesystem::path m_path;
 };
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

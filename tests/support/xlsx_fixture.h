@@ -17,7 +17,8 @@ struct FixtureSheet
 };
 
 // Writes a small workbook of text cells.
-inline bool writeXlsxFixture(const std::filesystem::path &path, const std::vector<FixtureSheet> &sheets)
+inline bool writeXlsxFixture(
+        const std::filesystem::path &path, const std::vector<FixtureSheet> &sheets)
 {
     lxw_workbook *workbook = workbook_new(path.string().c_str());
     if (!workbook)
@@ -28,9 +29,10 @@ inline bool writeXlsxFixture(const std::filesystem::path &path, const std::vecto
             for (std::size_t column = 0; column < sheet.rows[row].size(); ++column)
                 if (!sheet.rows[row][column].empty())
                     worksheet_write_string(worksheet, static_cast<lxw_row_t>(row),
-                            static_cast<lxw_col_t>(column), sheet.rows[row][column].c_str(), nullptr);
+                            static_cast<lxw_col_t>(column), sheet.rows[row][column].c_str(),
+                            nullptr);
     }
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
-} // namespace veltrana::testing
+}   // namespace veltrana::testing

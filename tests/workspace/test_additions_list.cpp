@@ -1,5 +1,5 @@
-#include "workspace/additions_list.h"
 #include "support/scripted_ui_port.h"
+#include "workspace/additions_list.h"
 
 #include <gtest/gtest.h>
 
@@ -64,5 +64,5 @@ TEST(AdditionsCommands, ClearEmptiesTheList)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-} // namespace
-} // namespace veltrana
+}   // namespace
+}   // namespace veltrana

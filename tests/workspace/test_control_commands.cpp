@@ -1,6 +1,6 @@
+#include "support/scripted_ui_port.h"
 #include "workspace/control_commands.h"
 #include "workspace/long_command.h"
-#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "support/scripted_ui_port.h"
 #include "support/table_builder.h"
 #include "workspace/editing_commands.h"
 #include "workspace/menus.h"
-#include "support/scripted_ui_port.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::vector<std::vector<std::string>> numberedRows(int count)
     return rows;
 }
 
-} // namespace
+}   // namespace
 
 TEST(EditingCommands, InsertRowsAboveCursorOrWarns)
 {
@@ -146,8 +146,9 @@ TEST(Menus, ListTheirItemsAndStayClosedDuringARun)
     std::vector<std::string_view> texts;
     for (const MenuItem &item : menuItems(ws, MenuId::Result))
         texts.push_back(item.isSeparator() ? "-" : item.text);
-    EXPECT_EQ(texts, (std::vector<std::string_view> { "导出", "导出并打开", "-", "调整列宽", "-",
-                             "删除选定行", "删除选定列", "-", "复制", "-", "清除", "-", "换肤" }));
+    EXPECT_EQ(texts,
+            (std::vector<std::string_view> { "导出", "导出并打开", "-", "调整列宽", "-",
+                    "删除选定行", "删除选定列", "-", "复制", "-", "清除", "-", "换肤" }));
     EXPECT_EQ(menuItems(ws, MenuId::Query).size(), 18u);
     EXPECT_EQ(menuTitle(MenuId::SourceFiles), "添加文档");
     ws.busy = true;

@@ -27,7 +27,7 @@ std::vector<std::string> dataColumn(const Table &table, int column)
     return texts;
 }
 
-} // namespace
+}   // namespace
 
 TEST(Sorting, LastColumnSortsAsNumbersOthersAsText)
 {
@@ -67,16 +67,19 @@ TEST(Sorting, EqualKeysKeepTheirOrderInBothDirections)
     Workspace ws;
     fillResult(ws, 0, { { "b", "1" }, { "a", "2" }, { "b", "3" }, { "a", "4" }, { "", "5" } });
     sortResultTable(ws.resultTable(0), 0, SortDirection::Descending, false);
-    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "1", "3", "2", "4", "5" }));
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1),
+            (std::vector<std::string> { "1", "3", "2", "4", "5" }));
     sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
-    EXPECT_EQ(dataColumn(ws.resultTable(0), 1), (std::vector<std::string> { "5", "2", "4", "1", "3" }));
+    EXPECT_EQ(dataColumn(ws.resultTable(0), 1),
+            (std::vector<std::string> { "5", "2", "4", "1", "3" }));
 }
 
 TEST(Sorting, ChineseTextSortsInLegacyCodePageOrder)
 {
     Workspace ws;
-    fillResult(ws, 0, { { "赵六", "" }, { "阿三", "" }, { "张三", "" }, { "Zoe", "" },
-                               { "北京市朝阳区乙", "" }, { "北京市朝阳区甲", "" }, { "北京市朝阳", "" } });
+    fillResult(ws, 0,
+            { { "赵六", "" }, { "阿三", "" }, { "张三", "" }, { "Zoe", "" },
+                    { "北京市朝阳区乙", "" }, { "北京市朝阳区甲", "" }, { "北京市朝阳", "" } });
     sortResultTable(ws.resultTable(0), 0, SortDirection::Ascending, false);
     // 北 (B1B1) < 张 (D5C5); 甲 (BCD7) < 乙 (D2D2) though U+7532 > U+4E59.
     EXPECT_EQ(dataColumn(ws.resultTable(0), 0),

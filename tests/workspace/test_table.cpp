@@ -122,7 +122,8 @@ TEST(Table, InsertColumnPutsTitleInRowZero)
     Table table = tableFromRows({ { "a", "b" }, { "1", "2" } });
     table.setCursor(1, 1);
     table.insertColumn("中", 1);
-    EXPECT_EQ(rowsOf(table), (std::vector<std::vector<std::string>> { { "a", "中", "b" }, { "1", "", "2" } }));
+    EXPECT_EQ(rowsOf(table),
+            (std::vector<std::vector<std::string>> { { "a", "中", "b" }, { "1", "", "2" } }));
     EXPECT_EQ(table.cursorColumn(), 1);
     table.setCursor(0, 2);
     table.deleteColumn(2);

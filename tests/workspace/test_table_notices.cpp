@@ -7,8 +7,8 @@
 #include <functional>
 
 using namespace veltrana;
-using veltrana::testing::TableMirror;
 using veltrana::testing::tableFromRows;
+using veltrana::testing::TableMirror;
 
 namespace {
 
@@ -22,23 +22,54 @@ struct NoticeLog : TableObserver
     }
     void cellsChanged(const CellRange &r) override
     {
-        events.push_back("cells " + span(r.firstRow, r.firstColumn) + "-" + span(r.lastRow, r.lastColumn));
+        events.push_back(
+                "cells " + span(r.firstRow, r.firstColumn) + "-" + span(r.lastRow, r.lastColumn));
     }
-    void rowsAboutToBeInserted(int first, int count) override { events.push_back("rows+? " + span(first, count)); }
-    void rowsInserted(int first, int count) override { events.push_back("rows+ " + span(first, count)); }
-    void rowsAboutToBeRemoved(int first, int count) override { events.push_back("rows-? " + span(first, count)); }
-    void rowsRemoved(int first, int count) override { events.push_back("rows- " + span(first, count)); }
-    void columnsAboutToBeInserted(int first, int count) override { events.push_back("cols+? " + span(first, count)); }
-    void columnsInserted(int first, int count) override { events.push_back("cols+ " + span(first, count)); }
-    void columnsAboutToBeRemoved(int first, int count) override { events.push_back("cols-? " + span(first, count)); }
-    void columnsRemoved(int first, int count) override { events.push_back("cols- " + span(first, count)); }
+    void rowsAboutToBeInserted(int first, int count) override
+    {
+        events.push_back("rows+? " + span(first, count));
+    }
+    void rowsInserted(int first, int count) override
+    {
+        events.push_back("rows+ " + span(first, count));
+    }
+    void rowsAboutToBeRemoved(int first, int count) override
+    {
+        events.push_back("rows-? " + span(first, count));
+    }
+    void rowsRemoved(int first, int count) override
+    {
+        events.push_back("rows- " + span(first, count));
+    }
+    void columnsAboutToBeInserted(int first, int count) override
+    {
+        events.push_back("cols+? " + span(first, count));
+    }
+    void columnsInserted(int first, int count) override
+    {
+        events.push_back("cols+ " + span(first, count));
+    }
+    void columnsAboutToBeRemoved(int first, int count) override
+    {
+        events.push_back("cols-? " + span(first, count));
+    }
+    void columnsRemoved(int first, int count) override
+    {
+        events.push_back("cols- " + span(first, count));
+    }
     void rowsAboutToBeReordered() override { events.push_back("order?"); }
     void rowsReordered(int first, std::span<const int> order) override
     {
         events.push_back("order " + span(first, static_cast<int>(order.size())));
     }
-    void columnWidthsChanged(int first, int last) override { events.push_back("widths " + span(first, last)); }
-    void rowHeightsChanged(int first, int last) override { events.push_back("heights " + span(first, last)); }
+    void columnWidthsChanged(int first, int last) override
+    {
+        events.push_back("widths " + span(first, last));
+    }
+    void rowHeightsChanged(int first, int last) override
+    {
+        events.push_back("heights " + span(first, last));
+    }
     void tableAboutToBeReset() override { events.push_back("reset?"); }
     void tableReset() override { events.push_back("reset"); }
 };
@@ -51,13 +82,13 @@ struct Step
 
 Table sampleTable()
 {
-    Table table = tableFromRows({ { "编号", "名称", "数量" }, { "1", "甲", "3" }, { "2", "乙", "4" },
-            { "3", "丙", "5" }, { "4", "丁", "6" } });
+    Table table = tableFromRows({ { "编号", "名称", "数量" }, { "1", "甲", "3" },
+            { "2", "乙", "4" }, { "3", "丙", "5" }, { "4", "丁", "6" } });
     table.setRangeTextColour(2, 0, 2, 2, Colours::Red);
     return table;
 }
 
-} // namespace
+}   // namespace
 
 // A view that follows only the notices ends up showing what the table holds, after every kind of
 // change, and two views of one table both do.
@@ -78,47 +109,60 @@ TEST(TableNotices, ReplayIntoAViewThatEqualsTheTable)
         { "deleteRow", [](Table &t) { t.deleteRow(2); } },
         { "deleteColumn", [](Table &t) { t.deleteColumn(1); } },
         { "deleteRows", [](Table &t) { t.deleteRows(1, 2); } },
-        { "appendRow", [](Table &t) { t.appendRow({ Text("a"), Text("b") }); } },
+        { "appendRow",
+                [](Table &t) {
+                    t.appendRow({ Text("a"), Text("b") });
+                } },
         { "copyRow", [&](Table &t) { t.copyRowTexts(other, 1, 1); } },
-        { "copyRows", [&](Table &t) { t.copyRowsTexts(other, std::vector<int> { 1, 0 }, 1); } },
+        { "copyRows",
+                [&](Table &t) {
+                    t.copyRowsTexts(other, std::vector<int> { 1, 0 }, 1);
+                } },
         { "colours", [](Table &t) { t.setRangeBackColour(1, 0, 2, 1, Colours::Cyan); } },
         { "alignment", [](Table &t) { t.setRangeAlignment(1, 1, 2, 2, Alignment::Right); } },
-        { "readOnly", [](Table &t) { t.setRangeReadOnly(1, 0, std::nullopt, std::nullopt, true); } },
-        { "format", [](Table &t) {
-             t.setRangeFormat(1, 0, 2, 1, { Colours::Blue, Colours::Cyan, std::nullopt, std::nullopt });
-         } },
+        { "readOnly",
+                [](Table &t) { t.setRangeReadOnly(1, 0, std::nullopt, std::nullopt, true); } },
+        { "format",
+                [](Table &t) {
+                    t.setRangeFormat(1, 0, 2, 1,
+                            { Colours::Blue, Colours::Cyan, std::nullopt, std::nullopt });
+                } },
         { "defaultColour", [](Table &t) { t.setDefaultTextColour(Colours::Magenta); } },
         { "width", [](Table &t) { t.setColumnWidth(1, 77); } },
         { "height", [](Table &t) { t.setRowHeight(1, 40); } },
         { "numberColumn", [](Table &t) { t.setColumnKind(1, ColumnKind::Number); } },
-        { "checkBoxes", [](Table &t) {
-             t.setColumnKind(2, ColumnKind::CheckBox);
-             t.setCellChecked(1, 2, true);
-         } },
-        { "sort", [](Table &t) {
-             std::vector<int> order;
-             for (int row = t.rowCount() - 1; row >= t.fixedRowCount(); --row)
-                 order.push_back(row);
-             t.permuteRows(order);
-         } },
-        { "paste", [&](Table &t) {
-             clipboard.setText("p,q\nr\ts\n");
-             t.setCursor(1, 0);
-             t.pasteAtCursor(clipboard);
-         } },
+        { "checkBoxes",
+                [](Table &t) {
+                    t.setColumnKind(2, ColumnKind::CheckBox);
+                    t.setCellChecked(1, 2, true);
+                } },
+        { "sort",
+                [](Table &t) {
+                    std::vector<int> order;
+                    for (int row = t.rowCount() - 1; row >= t.fixedRowCount(); --row)
+                        order.push_back(row);
+                    t.permuteRows(order);
+                } },
+        { "paste",
+                [&](Table &t) {
+                    clipboard.setText("p,q\nr\ts\n");
+                    t.setCursor(1, 0);
+                    t.pasteAtCursor(clipboard);
+                } },
         { "replaceCells", [&](Table &t) { t.replaceCells(Table(other)); } },
         { "reset", [](Table &t) { t.resetTable(); } },
         { "assign", [&](Table &t) { t = other; } },
         { "moveAssign", [](Table &t) { t = sampleTable(); } },
         { "deleteEveryRow", [](Table &t) { t.deleteRows(0, t.rowCount()); } },
         { "insertIntoEmpty", [](Table &t) { t.insertRow("首"); } },
-        { "bulk", [](Table &t) {
-             const auto bulk = t.bulkChange();
-             t.setCellText(1, 0, "b");
-             t.insertColumn("c");
-             t.setColumnWidth(0, 5);
-             t.setRowCount(9);
-         } },
+        { "bulk",
+                [](Table &t) {
+                    const auto bulk = t.bulkChange();
+                    t.setCellText(1, 0, "b");
+                    t.insertColumn("c");
+                    t.setColumnWidth(0, 5);
+                    t.setRowCount(9);
+                } },
     };
     Table table = sampleTable();
     TableMirror first(table);
@@ -140,7 +184,8 @@ TEST(TableNotices, StructureIsAnnouncedBeforeAndConfirmedAfter)
     table.insertRow(std::nullopt, 3);
     table.deleteColumn(4);
     table.setRowCount(3);
-    table.setColumnWidth(1, 30);   // not a reset: fitting ten columns must not reset the grid ten times
+    table.setColumnWidth(
+            1, 30);   // not a reset: fitting ten columns must not reset the grid ten times
     table.setRowHeight(2, 10);
     table.permuteRows({ 2, 1, 0 });
     table.resetTable();
@@ -199,7 +244,8 @@ TEST(TableNotices, BulkChangeSendsOneNotice)
             const auto bulk = table.bulkChange();
             c.change(table);
             if (!c.expected.empty() && c.expected.front() == "reset?")
-                EXPECT_EQ(log.events, std::vector<std::string> { "reset?" });   // said before the change
+                EXPECT_EQ(log.events,
+                        std::vector<std::string> { "reset?" });   // said before the change
             else
                 EXPECT_TRUE(log.events.empty());
         }

@@ -8,16 +8,17 @@ using namespace veltrana;
 
 TEST(Text, KeepsShortAndLongTextsAndSharesLongOnes)
 {
-    for (std::string value : { std::string(), std::string("a"), std::string("1234567"),
-                 std::string("12345678"), std::string("张三丰"), std::string(1000, 'x'),
-                 std::string("a\0b", 3) }) {
+    for (std::string value :
+            { std::string(), std::string("a"), std::string("1234567"), std::string("12345678"),
+                    std::string("张三丰"), std::string(1000, 'x'), std::string("a\0b", 3) }) {
         SCOPED_TRACE(value);
         const Text text(value);
         EXPECT_EQ(text.view(), value);
         const Text copy = text;
         EXPECT_EQ(copy.view(), value);
         if (!value.empty()) {
-            EXPECT_EQ(copy.view().data() == text.view().data(), value.size() > Text::InlineCapacity);
+            EXPECT_EQ(
+                    copy.view().data() == text.view().data(), value.size() > Text::InlineCapacity);
         }
     }
 }
@@ -41,7 +42,9 @@ struct StripCase
     std::string expected;
 };
 
-class StripSpacesTest : public ::testing::TestWithParam<StripCase> { };
+class StripSpacesTest : public ::testing::TestWithParam<StripCase>
+{
+};
 
 TEST_P(StripSpacesTest, RemovesOnlyAsciiAndIdeographicSpaces)
 {
@@ -100,19 +103,23 @@ TEST(Utf8, EachBrokenSequenceBecomesOneReplacementCharacter)
 {
     const std::string_view R = "\uFFFD";
     const std::pair<std::string, std::string> cases[] = {
-        { "人员 abc", "人员 abc" },                                       // valid text is kept
-        { "\U0001F600", "\U0001F600" },                                  // four bytes, the top plane
-        { "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },                        // U+10FFFF
-        { "a\xFF" "b", "a" + std::string(R) + "b" },                        // a byte that never starts one
-        { "a\x80\x80" "b", "a" + std::string(R) + std::string(R) + "b" },  // stray continuation bytes
-        { "\xE4\xBA", std::string(R) },                                  // cut at the end
-        { "\xE4\xBAx", std::string(R) + "x" },                           // cut before another char
-        { "\xC0\xAF", std::string(R) + std::string(R) },                 // overlong '/'
+        { "人员 abc", "人员 abc" },                   // valid text is kept
+        { "\U0001F600", "\U0001F600" },               // four bytes, the top plane
+        { "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF" },   // U+10FFFF
+        { "a\xFF"
+          "b",
+                "a" + std::string(R) + "b" },   // a byte that never starts one
+        { "a\x80\x80"
+          "b",
+                "a" + std::string(R) + std::string(R) + "b" },   // stray continuation bytes
+        { "\xE4\xBA", std::string(R) },                          // cut at the end
+        { "\xE4\xBAx", std::string(R) + "x" },                   // cut before another char
+        { "\xC0\xAF", std::string(R) + std::string(R) },         // overlong '/'
         { "\xE0\x80\xAF", std::string(R) + std::string(R) + std::string(R) },   // overlong
         { "\xED\xA0\x80", std::string(R) + std::string(R) + std::string(R) },   // a surrogate
         { "\xF4\x90\x80\x80", std::string(R) + std::string(R) + std::string(R) + std::string(R) },
-        { "\xF0\x9F\x98", std::string(R) },                              // emoji cut short
-        { std::string("a\0b", 3), std::string("a\0b", 3) },              // NUL is a character
+        { "\xF0\x9F\x98", std::string(R) },                   // emoji cut short
+        { std::string("a\0b", 3), std::string("a\0b", 3) },   // NUL is a character
     };
     for (const auto &[text, valid] : cases) {
         SCOPED_TRACE(::testing::PrintToString(text));

@@ -1,5 +1,5 @@
-#include "support/table_builder.h"
 #include "support/scripted_ui_port.h"
+#include "support/table_builder.h"
 #include "workspace/workspace.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "import/office/doc_reader.h"
 
-#include "import/office/reader_support.h"
 #include "import/office/ole2_storage.h"
+#include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "workspace/text_rules.h"
 
@@ -15,7 +15,6 @@
 
 namespace veltrana {
 
-
 namespace {
 
 constexpr std::uint16_t WordIdent = 0xA5EC;
@@ -26,9 +25,9 @@ constexpr std::size_t FkpSize = 512;
 struct ParagraphMarks
 {
     bool inTable = false;
-    bool rowEnd = false;          // the mark ending a table row
-    bool innerCellEnd = false;    // a cell of a nested table ends here
-    bool innerRowEnd = false;     // a row of a nested table ends here
+    bool rowEnd = false;         // the mark ending a table row
+    bool innerCellEnd = false;   // a cell of a nested table ends here
+    bool innerRowEnd = false;    // a row of a nested table ends here
 };
 
 struct ParagraphRun
@@ -42,8 +41,8 @@ struct Piece
 {
     std::uint32_t cpStart = 0;
     std::uint32_t cpEnd = 0;
-    std::uint32_t fc = 0;         // byte offset in the WordDocument stream
-    bool compressed = false;      // 8-bit Windows-1252 characters
+    std::uint32_t fc = 0;      // byte offset in the WordDocument stream
+    bool compressed = false;   // 8-bit Windows-1252 characters
 };
 
 // Reads the piece descriptors of a piece table and keeps the part of each that lies within the
@@ -171,8 +170,11 @@ ParagraphMarks readSprms(const std::uint8_t *data, std::size_t size)
         position += 2;
         std::size_t operand = 0;
         switch (sprm >> 13) {
-        case 0: case 1: operand = 1; break;
-        case 2: case 4: case 5: operand = 2; break;
+        case 0:
+        case 1: operand = 1; break;
+        case 2:
+        case 4:
+        case 5: operand = 2; break;
         case 3: operand = 4; break;
         case 7: operand = 3; break;
         default:
@@ -249,7 +251,8 @@ class TextBuilder
 {
 public:
     TextBuilder(std::vector<ParagraphRun> runs, const ReadLimits &limits)
-        : m_runs(std::move(runs)), m_rows(limits)
+        : m_runs(std::move(runs)),
+          m_rows(limits)
     {
     }
 
@@ -286,7 +289,8 @@ public:
         m_afterCellEnd = false;
         switch (c) {
         case 0x09: m_paragraph += '\t'; break;
-        case 0x0B: case 0x0C: m_paragraph += '\n'; break;
+        case 0x0B:
+        case 0x0C: m_paragraph += '\n'; break;
         case 0x1E: m_paragraph += '-'; break;
         default:
             if (c >= 0x20)
@@ -347,7 +351,8 @@ private:
     {
         if (m_cellHasParagraph && !m_cell.empty() && m_cell.back() != '\t' && m_cell.back() != '\n')
             m_cell += separator;
-        else if (m_cellHasParagraph && separator == '\n' && !m_cell.empty() && m_cell.back() == '\t')
+        else if (m_cellHasParagraph && separator == '\n' && !m_cell.empty()
+                && m_cell.back() == '\t')
             m_cell.back() = '\n';
         m_cell += trimWhiteSpace(m_paragraph);
         m_cellHasParagraph = true;
@@ -383,8 +388,11 @@ private:
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = m_paragraph.find('\n', start);
-            if (!m_rows.add(splitPastedLine(std::string_view(m_paragraph).substr(start,
-                        end == std::string::npos ? std::string::npos : end - start))))
+            if (!m_rows.add(
+                        splitPastedLine(std::string_view(m_paragraph)
+                                                .substr(start,
+                                                        end == std::string::npos ? std::string::npos
+                                                                                 : end - start))))
                 return false;
             if (end == std::string::npos)
                 break;
@@ -427,8 +435,8 @@ private:
     }
 
     std::vector<ParagraphRun> m_runs;
-    std::vector<OpenField> m_fields;        // every open field, innermost last
-    std::vector<std::size_t> m_codeFields;  // indices of the open fields still in their code
+    std::vector<OpenField> m_fields;         // every open field, innermost last
+    std::vector<std::size_t> m_codeFields;   // indices of the open fields still in their code
     std::string m_paragraph;
     std::string m_cell;
     bool m_cellHasParagraph = false;
@@ -437,7 +445,7 @@ private:
     DocumentRows m_rows;
 };
 
-} // namespace
+}   // namespace
 
 ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
@@ -453,8 +461,7 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
     const StreamStatus documentStatus
             = storage->readStream("WordDocument", limits.maxInflatedBytes, document, limits.stop);
     if (documentStatus != StreamStatus::Ok) {
-        const char *detail = documentStatus == StreamStatus::Missing
-                ? "no WordDocument stream"
+        const char *detail = documentStatus == StreamStatus::Missing ? "no WordDocument stream"
                 : documentStatus == StreamStatus::TooLarge ? "WordDocument stream too large"
                                                            : "cannot read the WordDocument stream";
         return toImportError(documentStatus, path, detail);
@@ -497,9 +504,9 @@ ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesys
     const StreamStatus tableStatus
             = storage->readStream(tableName, limits.maxInflatedBytes, table, limits.stop);
     if (tableStatus != StreamStatus::Ok) {
-        return toImportError(tableStatus, path, tableStatus == StreamStatus::TooLarge
-                        ? std::string("table stream too large")
-                        : std::string("no ") + tableName + " stream");
+        return toImportError(tableStatus, path,
+                tableStatus == StreamStatus::TooLarge ? std::string("table stream too large")
+                                                      : std::string("no ") + tableName + " stream");
     }
     if (lcbClx == 0 || fcClx > table.size() || table.size() - fcClx < lcbClx)
         return makeError(ImportErrorKind::Damaged, path, "no piece table");
@@ -569,4 +576,4 @@ ImportResult readDoc(const std::filesystem::path &path, const ReadLimits &limits
             [&](std::span<const std::uint8_t> bytes) { return readDocData(bytes, path, limits); });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ ImportResult readDoc(const std::filesystem::path &path, const ReadLimits &limits
 ImportResult readDocData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

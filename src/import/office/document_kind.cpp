@@ -9,9 +9,8 @@ namespace veltrana {
 DocumentKind documentKindFromExtension(const std::filesystem::path &path)
 {
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+            [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
     if (extension == ".xlsx" || extension == ".xlsm")
         return DocumentKind::Workbook;
     if (extension == ".xls")
@@ -31,7 +30,8 @@ namespace {
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix)
 {
-    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+    return bytes.size() >= prefix.size()
+            && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // The head as lower-case ASCII, without a byte order mark and leading white space.
@@ -50,7 +50,7 @@ std::string lowerHead(std::span<const std::uint8_t> head)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 ContentSignature contentSignature(std::span<const std::uint8_t> head)
 {
@@ -73,8 +73,8 @@ ContentSignature contentSignature(std::span<const std::uint8_t> head)
             return ContentSignature::Html;
         return ContentSignature::Other;
     }
-    if (text.starts_with("<!doctype html") || text.starts_with("<html") || text.starts_with("<table")
-            || text.starts_with("<meta") || text.starts_with("<head"))
+    if (text.starts_with("<!doctype html") || text.starts_with("<html")
+            || text.starts_with("<table") || text.starts_with("<meta") || text.starts_with("<head"))
         return ContentSignature::Html;
     return ContentSignature::Other;
 }
@@ -93,4 +93,4 @@ std::string_view documentKindName(DocumentKind kind)
     return "unknown";
 }
 
-} // namespace veltrana
+}   // namespace veltrana

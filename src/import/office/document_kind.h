@@ -28,4 +28,4 @@ ContentSignature contentSignature(std::span<const std::uint8_t> head);
 // Words for messages and the command line.
 std::string_view documentKindName(DocumentKind kind);
 
-} // namespace veltrana
+}   // namespace veltrana

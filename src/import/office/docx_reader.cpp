@@ -12,14 +12,13 @@
 
 namespace veltrana {
 
-
 namespace {
 
-constexpr std::string_view WordNamespace =
-        "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view WordNamespace
+        = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view StrictWordNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-constexpr std::string_view MarkupCompatibilityNamespace =
-        "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::string_view MarkupCompatibilityNamespace
+        = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
 // Element names arrive as "namespace|local".
 struct ElementName
@@ -60,7 +59,7 @@ public:
     explicit BodyCollector(const ReadLimits &limits) : rows(limits) { }
 
     DocumentRows rows;
-    bool refused = false;   // a document type declaration was found
+    bool refused = false;          // a document type declaration was found
     XML_Parser parser = nullptr;   // the parser feeding this collector, stopped on a refusal
 
     void start(const XML_Char *rawName)
@@ -181,8 +180,10 @@ private:
             std::size_t start = 0;
             for (;;) {
                 const std::size_t end = m_paragraph.find('\n', start);
-                addRow(splitPastedLine(std::string_view(m_paragraph).substr(start,
-                        end == std::string::npos ? std::string::npos : end - start)));
+                addRow(splitPastedLine(std::string_view(m_paragraph)
+                                               .substr(start,
+                                                       end == std::string::npos ? std::string::npos
+                                                                                : end - start)));
                 if (end == std::string::npos)
                     break;
                 start = end + 1;
@@ -255,7 +256,10 @@ std::string mainPartName(const ZipArchive &archive, const ReadLimits &limits)
         return usual;
     const ZipEntry *relationships = archive.find("_rels/.rels");
     std::string xml;
-    if (!relationships || archive.read(*relationships, std::min<std::uint64_t>(limits.maxInflatedBytes, 1 << 20), xml, nullptr) != ZipStatus::Ok)
+    if (!relationships
+            || archive.read(*relationships,
+                       std::min<std::uint64_t>(limits.maxInflatedBytes, 1 << 20), xml, nullptr)
+                    != ZipStatus::Ok)
         return usual;
     // <Relationship Type=".../officeDocument" Target="/word/document2.xml"/>
     const std::size_t type = xml.find("/officeDocument\"");
@@ -271,13 +275,14 @@ std::string mainPartName(const ZipArchive &archive, const ReadLimits &limits)
         return usual;
     const std::size_t valueStart = target + 8;
     const std::size_t valueEnd = element.find('"', valueStart);
-    std::string name = element.substr(valueStart, valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
+    std::string name = element.substr(
+            valueStart, valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart);
     while (!name.empty() && name.front() == '/')
         name.erase(0, 1);
     return name;
 }
 
-} // namespace
+}   // namespace
 
 ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
@@ -319,7 +324,8 @@ ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesy
         const std::size_t length = std::min(chunk, xml.size() - std::min(offset, xml.size()));
         const bool last = offset + length >= xml.size();
         if (XML_Parse(parser.get(), xml.data() + std::min(offset, xml.size()), int(length),
-                    last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+                    last ? XML_TRUE : XML_FALSE)
+                != XML_STATUS_OK) {
             if (!collector.rows.refusal().empty())
                 return makeError(ImportErrorKind::TooLarge, path, collector.rows.refusal());
             if (collector.refused)
@@ -350,4 +356,4 @@ ImportResult readDocx(const std::filesystem::path &path, const ReadLimits &limit
             [&](std::span<const std::uint8_t> bytes) { return readDocxData(bytes, path, limits); });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -21,4 +21,4 @@ ImportResult readDocx(const std::filesystem::path &path, const ReadLimits &limit
 ImportResult readDocxData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -30,13 +30,13 @@ struct ReadLimits
 };
 
 enum class ImportErrorKind {
-    Missing,            // the file does not exist or cannot be opened
-    UnknownKind,        // neither the extension nor the content is a kind we read
-    Damaged,            // the content is not what its kind requires
-    PasswordProtected,  // encrypted or password-protected
-    TooLarge,           // a limit of ReadLimits was hit
-    Stopped,            // the person asked to stop before the file was read whole
-    NoPermission,       // the file is there but we may not read it
+    Missing,             // the file does not exist or cannot be opened
+    UnknownKind,         // neither the extension nor the content is a kind we read
+    Damaged,             // the content is not what its kind requires
+    PasswordProtected,   // encrypted or password-protected
+    TooLarge,            // a limit of ReadLimits was hit
+    Stopped,             // the person asked to stop before the file was read whole
+    NoPermission,        // the file is there but we may not read it
 };
 
 struct ImportError
@@ -46,7 +46,15 @@ struct ImportError
     std::string detail;   // library message or position, for the message text
 };
 
-enum class DocumentKind { Workbook, OldWorkbook, WordDocument, OldWordDocument, Database, Text, Unknown };
+enum class DocumentKind {
+    Workbook,
+    OldWorkbook,
+    WordDocument,
+    OldWordDocument,
+    Database,
+    Text,
+    Unknown
+};
 
 // One worksheet, database table or document body, read whole.
 struct ImportedSheet
@@ -67,4 +75,4 @@ struct ImportedBook
 
 using ImportResult = std::variant<ImportedBook, ImportError>;
 
-} // namespace veltrana
+}   // namespace veltrana

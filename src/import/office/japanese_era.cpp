@@ -34,7 +34,7 @@ bool onOrAfter(const CivilDate &date, const EraStart &start)
     return date.day >= start.day;
 }
 
-} // namespace
+}   // namespace
 
 JapaneseEra japaneseEraOf(const CivilDate &date)
 {
@@ -48,4 +48,4 @@ JapaneseEra japaneseEraOf(const CivilDate &date)
     return { era->initial, era->first, era->name, date.year - era->year + 1 };
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -18,4 +18,4 @@ struct JapaneseEra
 
 JapaneseEra japaneseEraOf(const CivilDate &date);
 
-} // namespace veltrana
+}   // namespace veltrana

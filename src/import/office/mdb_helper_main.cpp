@@ -50,11 +50,12 @@ namespace {
 
 using namespace veltrana;
 
-constexpr char Usage[] =
-        "usage: veltrana-mdb-reader [--memory-cap BYTES] [--max-tables N] [--max-cells N]\n"
-        "                           [--] DATABASE\n"
-        "Writes the user tables of an Access database (DATABASE - for standard input) to standard\n"
-        "output for Veltrana's Access reader.\n";
+constexpr char Usage[]
+        = "usage: veltrana-mdb-reader [--memory-cap BYTES] [--max-tables N] [--max-cells N]\n"
+          "                           [--] DATABASE\n"
+          "Writes the user tables of an Access database (DATABASE - for standard input) to "
+          "standard\n"
+          "output for Veltrana's Access reader.\n";
 constexpr std::size_t FlushSize = 1 << 16;
 // The reader takes a helper that stays silent for long for hung: what has been read goes out at
 // least this often, and a large file is read in pieces with an Alive message after each.
@@ -161,7 +162,7 @@ struct Options
     std::string database;
 };
 
-template<typename Number>
+template <typename Number>
 bool parseNumber(const char *text, Number &value)
 {
     const char *end = text + std::strlen(text);
@@ -238,8 +239,8 @@ bool readDatabase(const std::string &name, std::vector<std::uint8_t> &bytes, std
         if (size == bytes.size())
             bytes.resize(bytes.size() * 2);
         sink.keepAlive();
-        const ssize_t count =
-                ::read(fd, bytes.data() + size, std::min(bytes.size() - size, ReadPieceSize));
+        const ssize_t count
+                = ::read(fd, bytes.data() + size, std::min(bytes.size() - size, ReadPieceSize));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -257,7 +258,7 @@ bool readDatabase(const std::string &name, std::vector<std::uint8_t> &bytes, std
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

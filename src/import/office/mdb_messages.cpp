@@ -1,7 +1,7 @@
 #include "import/office/mdb_messages.h"
 
-#include "import/office/reader_support.h"
 #include "import/office/number_format.h"
+#include "import/office/reader_support.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
@@ -83,7 +83,7 @@ void appendPadded(long long number, int width, std::string &out)
     out += digits;
 }
 
-} // namespace
+}   // namespace
 
 std::string mdbDateText(double stored)
 {
@@ -125,18 +125,16 @@ std::string mdbCellText(MdbFieldKind kind, std::string_view stored)
 {
     stored = trimWhiteSpace(stored);
     switch (kind) {
-    case MdbFieldKind::Number:
-        return numberText(stored);
-    case MdbFieldKind::DateTime:
-        return dateText(stored);
-    case MdbFieldKind::Text:
-        break;
+    case MdbFieldKind::Number: return numberText(stored);
+    case MdbFieldKind::DateTime: return dateText(stored);
+    case MdbFieldKind::Text: break;
     }
     return std::string(stored);
 }
 
 MdbMessageDecoder::MdbMessageDecoder(const std::filesystem::path &path, const ReadLimits &limits)
-    : m_path(path), m_limits(limits)
+    : m_path(path),
+      m_limits(limits)
 {
 }
 
@@ -151,8 +149,8 @@ MdbMessageDecoder::State MdbMessageDecoder::feed(std::string_view bytes)
         const std::string_view waiting = std::string_view(m_pending).substr(m_pendingStart);
         if (waiting.size() < FrameHeaderSize)
             break;
-        const std::uint32_t length =
-                readU32(reinterpret_cast<const std::uint8_t *>(waiting.data() + 1));
+        const std::uint32_t length
+                = readU32(reinterpret_cast<const std::uint8_t *>(waiting.data() + 1));
         if (length > MdbMaxFrameBytes) {
             fail("a message of " + std::to_string(length) + " bytes");
             break;
@@ -279,8 +277,7 @@ bool MdbMessageDecoder::take(MdbMessage type, std::string_view payload)
         m_rows.clear();
         return true;
     case MdbMessage::Hello:
-    case MdbMessage::Alive:
-        break;
+    case MdbMessage::Alive: break;
     }
     return fail("an unknown message");
 }
@@ -292,4 +289,4 @@ ImportResult MdbMessageDecoder::takeResult()
     return std::move(m_book);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -31,7 +31,8 @@
 //   Done      (empty)
 //
 // Texts are UTF-8 as libmdb renders them, dates their stored number as shortest decimal text; the
-// reader trims them and shows numbers and dates as a spreadsheet does. The encoder is header-only: the helper links no library of ours.
+// reader trims them and shows numbers and dates as a spreadsheet does. The encoder is header-only:
+// the helper links no library of ours.
 namespace veltrana {
 
 inline constexpr std::uint32_t MdbProtocolVersion = 2;
@@ -212,4 +213,4 @@ std::string mdbCellText(MdbFieldKind kind, std::string_view stored);
 // 9999-12-31. A number outside that range is no date Access holds: it is shown as a number.
 std::string mdbDateText(double stored);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -1,7 +1,7 @@
 #include "import/office/mdb_reader.h"
 
-#include "import/office/reader_support.h"
 #include "import/office/mdb_messages.h"
+#include "import/office/reader_support.h"
 #include "import/office/spawned_process.h"
 
 #include <algorithm>
@@ -25,7 +25,6 @@
 #endif
 
 namespace veltrana {
-
 
 namespace {
 
@@ -146,12 +145,10 @@ int reap(SpawnedProcess &child, bool kill, const ReadLimits &limits)
         std::chrono::microseconds pause { 200 };
         for (;;) {
             switch (child.poll()) {
-            case SpawnedProcess::State::Ended:
-                return child.status();
+            case SpawnedProcess::State::Ended: return child.status();
             case SpawnedProcess::State::Lost:
                 return 0;   // reaped elsewhere (SIGCHLD ignored): nothing is left to wait for
-            case SpawnedProcess::State::Running:
-                break;
+            case SpawnedProcess::State::Running: break;
             }
             if (limits.stopRequested() || Clock::now() >= deadline)
                 break;
@@ -193,8 +190,8 @@ ImportResult runHelper(const MdbHelper &helper, const std::vector<std::string> &
             ending = Ending::Stopped;
             break;
         }
-        const auto silentFor =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
+        const auto silentFor
+                = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
         if (silentFor >= helper.silenceLimit) {
             ending = Ending::Silent;
             break;
@@ -224,14 +221,12 @@ ImportResult runHelper(const MdbHelper &helper, const std::vector<std::string> &
     const int status = reap(child, ending != Ending::Finished, limits);
 
     switch (ending) {
-    case Ending::Stopped:
-        return stoppedError(path);
+    case Ending::Stopped: return stoppedError(path);
     case Ending::Silent:
         return makeError(ImportErrorKind::Damaged, path,
                 "the database could not be read (reading stopped responding)");
     case Ending::Broken:
-    case Ending::Finished:
-        break;
+    case Ending::Finished: break;
     }
     if (decoder.state() == MdbMessageDecoder::State::Done && WIFEXITED(status)
             && WEXITSTATUS(status) == 0)
@@ -249,7 +244,7 @@ ImportResult runHelper(const MdbHelper &helper, const std::vector<std::string> &
                     + (ending == Ending::Broken ? decoder.problem() : howItEnded(status)) + ")");
 }
 
-} // namespace
+}   // namespace
 
 std::filesystem::path findMdbHelper()
 {
@@ -344,4 +339,4 @@ ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesys
     return readMdbData(bytes, path, limits, MdbHelper { findMdbHelper() });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -44,4 +44,4 @@ ImportResult readMdb(
 ImportResult readMdbData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits, const MdbHelper &helper);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -155,12 +155,9 @@ MdbFieldKind kindOf(int type)
     case MDB_FLOAT:
     case MDB_DOUBLE:
     case MDB_MONEY:
-    case MDB_NUMERIC:
-        return MdbFieldKind::Number;
-    case MDB_DATETIME:
-        return MdbFieldKind::DateTime;
-    default:
-        return MdbFieldKind::Text;
+    case MDB_NUMERIC: return MdbFieldKind::Number;
+    case MDB_DATETIME: return MdbFieldKind::DateTime;
+    default: return MdbFieldKind::Text;
     }
 }
 
@@ -175,7 +172,7 @@ MdbTableFailure failure(ImportErrorKind kind, std::string detail)
     return MdbTableFailure { kind, std::move(detail) };
 }
 
-} // namespace
+}   // namespace
 
 std::optional<MdbTableFailure> readMdbTables(
         std::span<std::uint8_t> database, const ReadLimits &limits, MdbTableSink &sink)
@@ -247,8 +244,8 @@ std::optional<MdbTableFailure> readMdbTables(
                     cells[column] = dates[column];
                     continue;
                 }
-                const int length =
-                        bound[column] ? std::clamp(lengths[column], 0, int(ValueBufferSize)) : 0;
+                const int length
+                        = bound[column] ? std::clamp(lengths[column], 0, int(ValueBufferSize)) : 0;
                 cells[column] = std::string_view(values[column].data(), std::size_t(length));
                 lengths[column] = 0;
             }
@@ -263,4 +260,4 @@ std::optional<MdbTableFailure> readMdbTables(
     return std::nullopt;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

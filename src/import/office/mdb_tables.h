@@ -40,4 +40,4 @@ struct MdbTableFailure
 std::optional<MdbTableFailure> readMdbTables(
         std::span<std::uint8_t> database, const ReadLimits &limits, MdbTableSink &sink);
 
-} // namespace veltrana
+}   // namespace veltrana

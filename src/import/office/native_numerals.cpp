@@ -13,10 +13,10 @@ struct NumeralSet
     std::array<std::string_view, 10> digits;
     std::array<std::string_view, 3> smallUnits;   // 10, 100, 1000
     std::array<std::string_view, 4> groupUnits;   // 10^4, 10^8, 10^12, 10^16
-    bool withUnits;          // false: digits one by one, also in numbers
-    bool omitOne;            // 十 for 10, 百 for 100, 千 for 1000 (not 一十, 一百, 一千)
-    bool zeroInGaps;         // a run of zeros inside a number is written as one zero digit
-    bool shortDateParts;     // 十四日: no 一 before a leading 十 in months, days and times
+    bool withUnits;                               // false: digits one by one, also in numbers
+    bool omitOne;          // 十 for 10, 百 for 100, 千 for 1000 (not 一十, 一百, 一千)
+    bool zeroInGaps;       // a run of zeros inside a number is written as one zero digit
+    bool shortDateParts;   // 十四日: no 一 before a leading 十 in months, days and times
 };
 
 constexpr std::array<std::string_view, 10> FullWidthDigits { "０", "１", "２", "３", "４", "５",
@@ -24,15 +24,19 @@ constexpr std::array<std::string_view, 10> FullWidthDigits { "０", "１", "２"
 
 // Chinese lower-case numerals write zero as ○ (U+25CB, the circle of the GB 2312 character set),
 // not as 〇 (U+3007), which is what the Japanese ones use.
-constexpr NumeralSet SimplifiedLower { { "○", "一", "二", "三", "四", "五", "六", "七", "八", "九" },
+constexpr NumeralSet SimplifiedLower { { "○", "一", "二", "三", "四", "五", "六", "七", "八",
+                                               "九" },
     { "十", "百", "千" }, { "万", "亿", "兆", "京" }, true, false, true, true };
-constexpr NumeralSet SimplifiedUpper { { "零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖" },
+constexpr NumeralSet SimplifiedUpper { { "零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌",
+                                               "玖" },
     { "拾", "佰", "仟" }, { "万", "亿", "兆", "京" }, true, false, true, true };
 constexpr NumeralSet SimplifiedFullWidth { FullWidthDigits, { "十", "百", "千" },
     { "万", "亿", "兆", "京" }, true, false, true, true };
-constexpr NumeralSet TraditionalLower { { "○", "一", "二", "三", "四", "五", "六", "七", "八", "九" },
+constexpr NumeralSet TraditionalLower { { "○", "一", "二", "三", "四", "五", "六", "七", "八",
+                                                "九" },
     { "十", "百", "千" }, { "萬", "億", "兆", "京" }, true, false, true, true };
-constexpr NumeralSet TraditionalUpper { { "零", "壹", "貳", "參", "肆", "伍", "陸", "柒", "捌", "玖" },
+constexpr NumeralSet TraditionalUpper { { "零", "壹", "貳", "參", "肆", "伍", "陸", "柒", "捌",
+                                                "玖" },
     { "拾", "佰", "仟" }, { "萬", "億", "兆", "京" }, true, false, true, true };
 constexpr NumeralSet TraditionalFullWidth { FullWidthDigits, { "十", "百", "千" },
     { "萬", "億", "兆", "京" }, true, false, true, true };
@@ -74,8 +78,8 @@ void appendDigits(const NumeralSet &set, std::string_view digits, std::string &o
 }
 
 // Writes the number out with units, four digits to a group: 一万二千三百二十三.
-void appendWithUnits(const NumeralSet &set, std::string_view digits, bool shortForm,
-        std::string &out)
+void appendWithUnits(
+        const NumeralSet &set, std::string_view digits, bool shortForm, std::string &out)
 {
     while (digits.size() > 1 && digits.front() == '0')
         digits.remove_prefix(1);
@@ -111,7 +115,7 @@ void appendWithUnits(const NumeralSet &set, std::string_view digits, bool shortF
     }
 }
 
-} // namespace
+}   // namespace
 
 NumeralScript numeralScriptOf(unsigned languageId)
 {
@@ -121,15 +125,13 @@ NumeralScript numeralScriptOf(unsigned languageId)
     case 0x1404:   // Macao
     case 0x7C04:   // Chinese (Traditional)
         return NumeralScript::Traditional;
-    case 0x0411:
-        return NumeralScript::Japanese;
-    default:
-        return NumeralScript::Simplified;
+    case 0x0411: return NumeralScript::Japanese;
+    default: return NumeralScript::Simplified;
     }
 }
 
-void appendNumeralNumber(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out)
+void appendNumeralNumber(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out)
 {
     const NumeralSet *set = setFor(style, script);
     if (!set) {
@@ -139,8 +141,8 @@ void appendNumeralNumber(std::string_view digits, NumeralStyle style, NumeralScr
     appendWithUnits(*set, digits, false, out);
 }
 
-void appendNumeralDigits(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out)
+void appendNumeralDigits(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out)
 {
     const NumeralSet *set = setFor(style, script);
     if (!set) {
@@ -150,8 +152,8 @@ void appendNumeralDigits(std::string_view digits, NumeralStyle style, NumeralScr
     appendDigits(*set, digits, out);
 }
 
-void appendNumeralDatePart(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out)
+void appendNumeralDatePart(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out)
 {
     const NumeralSet *set = setFor(style, script);
     if (!set) {
@@ -186,7 +188,8 @@ void appendNumeralText(std::string_view shown, std::string_view mask, NumeralSty
         std::string digits;
         while (end < shown.size()
                 && (isDigit(mask[end])
-                        || (mask[end] == ',' && end + 1 < shown.size() && isDigit(mask[end + 1])))) {
+                        || (mask[end] == ',' && end + 1 < shown.size()
+                                && isDigit(mask[end + 1])))) {
             if (mask[end] != ',')
                 digits.push_back(mask[end]);
             ++end;
@@ -201,4 +204,4 @@ void appendNumeralText(std::string_view shown, std::string_view mask, NumeralSty
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

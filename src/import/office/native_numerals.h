@@ -23,15 +23,15 @@ NumeralScript numeralScriptOf(unsigned languageId);
 
 // A whole number written out with units: "12323" gives 一万二千三百二十三. digits holds ASCII
 // digits only, leading zeros allowed; a number too long for the units is shown digit by digit.
-void appendNumeralNumber(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out);
+void appendNumeralNumber(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out);
 // Every digit on its own: "2024" gives 二○二四 (years in dates).
-void appendNumeralDigits(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out);
+void appendNumeralDigits(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out);
 // A month, day, hour, minute or second: written out like a number, but without the 一 before
 // 十 (十四日, not 一十四日); full-width digits under [DBNum3].
-void appendNumeralDatePart(std::string_view digits, NumeralStyle style, NumeralScript script,
-        std::string &out);
+void appendNumeralDatePart(
+        std::string_view digits, NumeralStyle style, NumeralScript script, std::string &out);
 
 // The display text of a number under a numeral modifier. shown is the text in ASCII digits;
 // mask is the same text with the digits that the format's literal text put there replaced by
@@ -41,4 +41,4 @@ void appendNumeralDatePart(std::string_view digits, NumeralStyle style, NumeralS
 void appendNumeralText(std::string_view shown, std::string_view mask, NumeralStyle style,
         NumeralScript script, std::string &out);
 
-} // namespace veltrana
+}   // namespace veltrana

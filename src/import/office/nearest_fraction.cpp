@@ -14,7 +14,8 @@ constexpr double NearTie = 1e-12;
 
 double distance(double value, const Fraction &fraction)
 {
-    return std::fabs(value - static_cast<double>(fraction.numerator) / static_cast<double>(fraction.denominator));
+    return std::fabs(value
+            - static_cast<double>(fraction.numerator) / static_cast<double>(fraction.denominator));
 }
 
 // The last two convergents of a continued fraction, as its terms come in.
@@ -69,7 +70,8 @@ Fraction simplestBetween(double low, double high)
         if (lowIsWhole || term * lowBottom > lowTop)
             return convergents.with(term);
         convergents.push(term);
-        // Both ends share the whole part: go on with the reciprocals of what remains, which swaps them.
+        // Both ends share the whole part: go on with the reciprocals of what remains, which swaps
+        // them.
         const Wide newLowTop = highBottom, newLowBottom = highTop - term * highBottom;
         const Wide newHighTop = lowBottom, newHighBottom = lowTop - term * lowBottom;
         lowTop = newLowTop;
@@ -100,7 +102,8 @@ Fraction bestFraction(double value, std::uint64_t maxDenominator)
         const Wide term = remainderTop / remainderBottom;
         Wide allowed = term;
         if (lastDenominator != 0)
-            allowed = std::min(allowed, (maxDenominator - convergents.beforeDenominator) / lastDenominator);
+            allowed = std::min(
+                    allowed, (maxDenominator - convergents.beforeDenominator) / lastDenominator);
         if (last != 0)
             allowed = std::min(allowed, (MaxFractionNumerator - convergents.before) / last);
         if (allowed < term) {
@@ -109,7 +112,8 @@ Fraction bestFraction(double value, std::uint64_t maxDenominator)
             const Fraction intermediate = convergents.with(allowed);
             if (lastDenominator == 0)
                 return intermediate;
-            const Fraction convergent { static_cast<std::uint64_t>(last), static_cast<std::uint64_t>(lastDenominator) };
+            const Fraction convergent { static_cast<std::uint64_t>(last),
+                static_cast<std::uint64_t>(lastDenominator) };
             const bool intermediateSmaller = intermediate.denominator < convergent.denominator;
             const Fraction &smaller = intermediateSmaller ? intermediate : convergent;
             const Fraction &larger = intermediateSmaller ? convergent : intermediate;
@@ -123,7 +127,7 @@ Fraction bestFraction(double value, std::uint64_t maxDenominator)
     return { static_cast<std::uint64_t>(last), static_cast<std::uint64_t>(lastDenominator) };
 }
 
-} // namespace
+}   // namespace
 
 Fraction nearestFraction(double value, std::uint64_t maxDenominator)
 {
@@ -138,4 +142,4 @@ Fraction nearestFraction(double value, std::uint64_t maxDenominator)
     return simplest.denominator <= best.denominator ? simplest : best;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

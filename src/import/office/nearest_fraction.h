@@ -22,4 +22,4 @@ struct Fraction
 // proportional to the number of bits of value, whatever maxDenominator is.
 Fraction nearestFraction(double value, std::uint64_t maxDenominator);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace veltrana {
@@ -97,13 +97,15 @@ unsigned parseLanguageId(std::string_view locale)
 void parseBracket(std::string_view content, Section &section)
 {
     const std::string_view lowered = content;
-    if (!content.empty() && (lower(content[0]) == 'h' || lower(content[0]) == 'm' || lower(content[0]) == 's')) {
+    if (!content.empty()
+            && (lower(content[0]) == 'h' || lower(content[0]) == 'm' || lower(content[0]) == 's')) {
         const char letter = lower(content[0]);
-        bool same = std::all_of(content.begin(), content.end(), [&](char c) { return lower(c) == letter; });
+        bool same = std::all_of(
+                content.begin(), content.end(), [&](char c) { return lower(c) == letter; });
         if (same) {
             const TokenKind kind = letter == 'h' ? TokenKind::ElapsedHours
-                    : letter == 'm'               ? TokenKind::ElapsedMinutes
-                                                  : TokenKind::ElapsedSeconds;
+                    : letter == 'm'              ? TokenKind::ElapsedMinutes
+                                                 : TokenKind::ElapsedSeconds;
             addToken(section, kind, static_cast<int>(content.size()));
             section.isDate = true;
             return;
@@ -112,7 +114,9 @@ void parseBracket(std::string_view content, Section &section)
     if (!lowered.empty() && lowered[0] == '$') {
         // [$¥-804]: a currency symbol (before the dash) and a locale.
         const std::size_t dash = content.find('-');
-        addLiteral(section, content.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+        addLiteral(section,
+                content.substr(
+                        1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
         if (dash != std::string_view::npos)
             section.languageId = parseLanguageId(content.substr(dash + 1));
         return;
@@ -124,10 +128,12 @@ void parseBracket(std::string_view content, Section &section)
     }
     if (!content.empty() && (content[0] == '<' || content[0] == '>' || content[0] == '=')) {
         std::size_t at = 0;
-        while (at < content.size() && at < 2 && (content[at] == '<' || content[at] == '>' || content[at] == '='))
+        while (at < content.size() && at < 2
+                && (content[at] == '<' || content[at] == '>' || content[at] == '='))
             ++at;
         double value = 0;
-        const auto result = std::from_chars(content.data() + at, content.data() + content.size(), value);
+        const auto result
+                = std::from_chars(content.data() + at, content.data() + content.size(), value);
         if (result.ec == std::errc()) {
             section.hasCondition = true;
             section.conditionOp[0] = content[0];
@@ -180,10 +186,10 @@ void applyLanguage(Section &section)
     // In a fraction the literal digits after the bar are its fixed denominator: part of the number.
     const bool fraction = std::any_of(section.tokens.begin(), section.tokens.end(),
             [](const Token &token) { return token.kind == TokenKind::Slash; });
-    const bool literalText = std::any_of(section.tokens.begin(), section.tokens.end(),
-            [](const Token &token) {
-                return token.kind == TokenKind::Literal && !token.text.empty();
-            });
+    const bool literalText
+            = std::any_of(section.tokens.begin(), section.tokens.end(), [](const Token &token) {
+                  return token.kind == TokenKind::Literal && !token.text.empty();
+              });
     if (literalText && !fraction) {
         auto masked = std::make_shared<Section>(section);
         for (Token &token : masked->tokens) {
@@ -248,7 +254,8 @@ Section parseSection(std::string_view code)
             for (auto it = section.tokens.rbegin(); it != section.tokens.rend(); ++it) {
                 if (it->kind == TokenKind::Literal)
                     continue;
-                afterSeconds = it->kind == TokenKind::Second || it->kind == TokenKind::ElapsedSeconds;
+                afterSeconds
+                        = it->kind == TokenKind::Second || it->kind == TokenKind::ElapsedSeconds;
                 break;
             }
             if (afterSeconds && at + 1 < code.size() && code[at + 1] == '0') {
@@ -271,8 +278,10 @@ Section parseSection(std::string_view code)
             continue;
         }
         if (c == ',') {
-            // A separator between digit placeholders groups thousands; after the last one it scales.
-            const bool afterDigit = !section.tokens.empty() && section.tokens.back().kind == TokenKind::Digit;
+            // A separator between digit placeholders groups thousands; after the last one it
+            // scales.
+            const bool afterDigit
+                    = !section.tokens.empty() && section.tokens.back().kind == TokenKind::Digit;
             const bool beforeDigit = at + 1 < code.size()
                     && (code[at + 1] == '0' || code[at + 1] == '#' || code[at + 1] == '?');
             if (afterDigit && beforeDigit && !afterPoint) {
@@ -291,8 +300,8 @@ Section parseSection(std::string_view code)
             ++at;
             continue;
         }
-        if ((c == 'E' || c == 'e') && at + 1 < code.size() && (code[at + 1] == '+' || code[at + 1] == '-')
-                && section.hasDigits) {
+        if ((c == 'E' || c == 'e') && at + 1 < code.size()
+                && (code[at + 1] == '+' || code[at + 1] == '-') && section.hasDigits) {
             addToken(section, TokenKind::Exponent, 0, code[at + 1]);
             inExponent = true;
             at += 2;
@@ -329,7 +338,8 @@ Section parseSection(std::string_view code)
             at = end;
             continue;
         }
-        if (startsWithNoCase(code.substr(at), "am/pm") || startsWithNoCase(code.substr(at), "a/p")) {
+        if (startsWithNoCase(code.substr(at), "am/pm")
+                || startsWithNoCase(code.substr(at), "a/p")) {
             const std::size_t length = startsWithNoCase(code.substr(at), "am/pm") ? 5 : 3;
             Token token;
             token.kind = TokenKind::AmPm;
@@ -350,34 +360,22 @@ Section parseSection(std::string_view code)
             at += std::strlen("上午/下午");
             continue;
         }
-        if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's' || l == 'e' || (l == 'a' && at + 2 < code.size() && lower(code[at + 1]) == 'a' && lower(code[at + 2]) == 'a')) {
+        if (l == 'y' || l == 'm' || l == 'd' || l == 'h' || l == 's' || l == 'e'
+                || (l == 'a' && at + 2 < code.size() && lower(code[at + 1]) == 'a'
+                        && lower(code[at + 2]) == 'a')) {
             std::size_t end = at;
             while (end < code.size() && lower(code[end]) == l)
                 ++end;
             const int count = static_cast<int>(end - at);
             TokenKind kind = TokenKind::Year;
             switch (l) {
-            case 'y':
-                kind = TokenKind::Year;
-                break;
-            case 'e':
-                kind = TokenKind::EraYear;
-                break;
-            case 'm':
-                kind = TokenKind::Month;
-                break;
-            case 'd':
-                kind = TokenKind::Day;
-                break;
-            case 'h':
-                kind = TokenKind::Hour;
-                break;
-            case 's':
-                kind = TokenKind::Second;
-                break;
-            default:
-                kind = TokenKind::Weekday;
-                break;
+            case 'y': kind = TokenKind::Year; break;
+            case 'e': kind = TokenKind::EraYear; break;
+            case 'm': kind = TokenKind::Month; break;
+            case 'd': kind = TokenKind::Day; break;
+            case 'h': kind = TokenKind::Hour; break;
+            case 's': kind = TokenKind::Second; break;
+            default: kind = TokenKind::Weekday; break;
             }
             addToken(section, kind, count);
             section.isDate = true;
@@ -434,7 +432,6 @@ bool conditionHolds(const Section &section, double value)
     return value == limit;
 }
 
-
 // Fills the integer digits into the placeholders from the right; the leftmost takes the rest.
 void appendIntegerPart(const std::vector<const Token *> &tokens, std::string digits, bool thousands,
         std::string &out)
@@ -482,7 +479,8 @@ void appendIntegerPart(const std::vector<const Token *> &tokens, std::string dig
     out.append(reversed.rbegin(), reversed.rend());
 }
 
-void appendFractionDigits(const std::vector<const Token *> &tokens, std::string_view digits, std::string &out)
+void appendFractionDigits(
+        const std::vector<const Token *> &tokens, std::string_view digits, std::string &out)
 {
     // Trailing zeros disappear under '#' and become spaces under '?'.
     std::size_t significant = digits.size();
@@ -511,7 +509,8 @@ void appendFractionDigits(const std::vector<const Token *> &tokens, std::string_
 // Fractions: "# ?/?" style. The digit groups give the whole part, the numerator and the
 // denominator; the denominator is either fixed ("?/8") or at most as many digits as it has
 // placeholders, and the fraction shown is the nearest one that fits.
-void appendFractionSection(const Section &section, double value, double magnitude, bool minus, std::string &out)
+void appendFractionSection(
+        const Section &section, double value, double magnitude, bool minus, std::string &out)
 {
     int denominatorDigits = 0;
     bool afterSlash = false;
@@ -529,13 +528,15 @@ void appendFractionSection(const Section &section, double value, double magnitud
                 ++groups;
             inGroup = true;
             if (afterSlash && fixedDenominator && denominatorDigits == 0 && token.digit == '0')
-                denominatorText.push_back('0');   // "?/10": the zero belongs to the fixed denominator
+                denominatorText.push_back(
+                        '0');   // "?/10": the zero belongs to the fixed denominator
             else if (afterSlash)
                 ++denominatorDigits;
         } else {
             inGroup = false;
             if (afterSlash && token.kind == TokenKind::Literal && !token.text.empty()
-                    && token.text[0] >= '1' && token.text[0] <= '9' && denominatorDigits == 0 && !fixedDenominator) {
+                    && token.text[0] >= '1' && token.text[0] <= '9' && denominatorDigits == 0
+                    && !fixedDenominator) {
                 fixedDenominator = true;
                 denominatorText = token.text;
             }
@@ -547,8 +548,9 @@ void appendFractionSection(const Section &section, double value, double magnitud
         appendGeneralNumber(value, out);
         return;
     }
-    const int shownDigits = fixedDenominator ? MaxFractionDenominatorDigits
-                                             : std::clamp(denominatorDigits, 1, MaxFractionDenominatorDigits);
+    const int shownDigits = fixedDenominator
+            ? MaxFractionDenominatorDigits
+            : std::clamp(denominatorDigits, 1, MaxFractionDenominatorDigits);
     std::uint64_t largestDenominator = 1;
     for (int i = 0; i < shownDigits; ++i)
         largestDenominator *= 10;
@@ -653,7 +655,8 @@ void appendNumberSection(const Section &section, double value, bool showMinus, s
         exponentValue = static_cast<int>(std::floor(std::log10(magnitude)));
         const int step = integerPlaceholders > 1 ? integerPlaceholders : 1;
         if (step > 1)
-            exponentValue = static_cast<int>(std::floor(static_cast<double>(exponentValue) / step)) * step;
+            exponentValue = static_cast<int>(std::floor(static_cast<double>(exponentValue) / step))
+                    * step;
         magnitude /= std::pow(10.0, exponentValue);
         // Rounding may carry into the next power of ten.
         char probe[64];
@@ -672,8 +675,10 @@ void appendNumberSection(const Section &section, double value, bool showMinus, s
     const std::string_view printed = buffer;
     const std::size_t point = printed.find('.');
     std::string integerDigits(printed.substr(0, point));
-    const std::string_view fractionText = point == std::string_view::npos ? std::string_view() : printed.substr(point + 1);
-    const bool roundedToZero = std::all_of(printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
+    const std::string_view fractionText
+            = point == std::string_view::npos ? std::string_view() : printed.substr(point + 1);
+    const bool roundedToZero = std::all_of(
+            printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
     if (negative && showMinus && !roundedToZero)
         out.push_back('-');
     if (integerPlaceholders == 0) {
@@ -747,7 +752,7 @@ void appendSectionNumber(const Section &section, double value, bool showMinus, b
     out.append(number);
 }
 
-} // namespace
+}   // namespace
 
 long long daysFromCivil(long long y, unsigned m, unsigned d)
 {
@@ -830,16 +835,25 @@ NumberFormat NumberFormat::builtIn(int id)
     case 20: return fromCode("h:mm");
     case 21: return fromCode("h:mm:ss");
     case 22: return fromCode("yyyy/m/d h:mm");
-    case 27: case 36: case 50: case 52: case 57:
-        return fromCode("yyyy\"年\"m\"月\"");
-    case 28: case 29: case 51: case 53: case 54: case 58:
-        return fromCode("m\"月\"d\"日\"");
+    case 27:
+    case 36:
+    case 50:
+    case 52:
+    case 57: return fromCode("yyyy\"年\"m\"月\"");
+    case 28:
+    case 29:
+    case 51:
+    case 53:
+    case 54:
+    case 58: return fromCode("m\"月\"d\"日\"");
     case 30: return fromCode("m-d-yy");
     case 31: return fromCode("yyyy\"年\"m\"月\"d\"日\"");
     case 32: return fromCode("h\"时\"mm\"分\"");
     case 33: return fromCode("h\"时\"mm\"分\"ss\"秒\"");
-    case 34: case 55: return fromCode("上午/下午h\"时\"mm\"分\"");
-    case 35: case 56: return fromCode("上午/下午h\"时\"mm\"分\"ss\"秒\"");
+    case 34:
+    case 55: return fromCode("上午/下午h\"时\"mm\"分\"");
+    case 35:
+    case 56: return fromCode("上午/下午h\"时\"mm\"分\"ss\"秒\"");
     case 37: return fromCode("#,##0 ;(#,##0)");
     case 38: return fromCode("#,##0 ;[Red](#,##0)");
     case 39: return fromCode("#,##0.00;(#,##0.00)");
@@ -847,7 +861,8 @@ NumberFormat NumberFormat::builtIn(int id)
     case 41: return fromCode("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
     case 42: return fromCode("_(\"¥\"* #,##0_);_(\"¥\"* \\(#,##0\\);_(\"¥\"* \"-\"_);_(@_)");
     case 43: return fromCode("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"?\?_);_(@_)");
-    case 44: return fromCode("_(\"¥\"* #,##0.00_);_(\"¥\"* \\(#,##0.00\\);_(\"¥\"* \"-\"?\?_);_(@_)");
+    case 44:
+        return fromCode("_(\"¥\"* #,##0.00_);_(\"¥\"* \\(#,##0.00\\);_(\"¥\"* \"-\"?\?_);_(@_)");
     case 45: return fromCode("mm:ss");
     case 46: return fromCode("[h]:mm:ss");
     case 47: return fromCode("mm:ss.0");
@@ -915,15 +930,16 @@ void NumberFormat::appendNumber(double value, bool date1904, std::string &out) c
     const std::size_t count = sectionList.size();
     const Section *section = &sectionList[0];
     bool showMinus = true;
-    const bool textOnlyLast = count >= 2 && sectionList.back().hasAt && !sectionList.back().hasDigits;
+    const bool textOnlyLast
+            = count >= 2 && sectionList.back().hasAt && !sectionList.back().hasDigits;
     const std::size_t numberSections = textOnlyLast ? count - 1 : count;
     if (sectionList[0].hasCondition) {
         if (conditionHolds(sectionList[0], value)) {
             section = &sectionList[0];
         } else if (numberSections >= 2 && sectionList[1].hasCondition) {
             section = conditionHolds(sectionList[1], value) ? &sectionList[1]
-                    : numberSections >= 3                  ? &sectionList[2]
-                                                           : nullptr;
+                    : numberSections >= 3                   ? &sectionList[2]
+                                                            : nullptr;
         } else if (numberSections >= 2) {
             section = &sectionList[1];
         } else {
@@ -951,8 +967,8 @@ void NumberFormat::appendNumber(double value, bool date1904, std::string &out) c
     std::string mask;
     if (section->maskedLiterals)
         appendSectionNumber(*section->maskedLiterals, value, showMinus, date1904, count == 1, mask);
-    appendNumeralText(shown, section->maskedLiterals ? mask : shown, section->numerals,
-            section->script, out);
+    appendNumeralText(
+            shown, section->maskedLiterals ? mask : shown, section->numerals, section->script, out);
 }
 
 void NumberFormat::appendText(std::string_view text, std::string &out) const
@@ -1036,7 +1052,8 @@ bool appendStoredGeneralNumber(std::string_view stored, std::string &out)
         digits.remove_prefix(1);
     const std::size_t point = digits.find('.');
     const std::string_view integerPart = digits.substr(0, point);
-    const std::string_view fractionPart = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const std::string_view fractionPart
+            = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
     auto allDigits = [](std::string_view text) {
         return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -1054,4 +1071,4 @@ bool appendStoredGeneralNumber(std::string_view stored, std::string &out)
     return true;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

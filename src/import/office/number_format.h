@@ -60,4 +60,4 @@ bool serialToDate(long long serial, bool date1904, CivilDate &date);
 long long daysFromCivil(long long year, unsigned month, unsigned day);
 CivilDate civilFromDays(long long days);
 
-} // namespace veltrana
+}   // namespace veltrana

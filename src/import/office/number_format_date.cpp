@@ -14,8 +14,8 @@ using Section = NumberFormat::Section;
 
 constexpr const char *MonthNames[12] = { "January", "February", "March", "April", "May", "June",
     "July", "August", "September", "October", "November", "December" };
-constexpr const char *DayNames[7] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
-    "Friday", "Saturday" };
+constexpr const char *DayNames[7]
+        = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
 constexpr const char *ChineseDays[7] = { "日", "一", "二", "三", "四", "五", "六" };
 constexpr const char *JapaneseDays[7] = { "日", "月", "火", "水", "木", "金", "土" };
 
@@ -23,14 +23,15 @@ constexpr const char *JapaneseDays[7] = { "日", "月", "火", "水", "木", "�
 // day or time like a number without the 一 before 十 (十四), elapsed time as a number.
 enum class PartForm { Digits, DatePart, Number };
 
-} // namespace
+}   // namespace
 
 void appendInt(long long value, int minDigits, std::string &out)
 {
     char digits[24];
     int count = 0;
     const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
     do {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -93,9 +94,7 @@ void appendDateSection(const Section &section, double value, bool date1904, std:
     };
     for (const Token &token : section.tokens) {
         switch (token.kind) {
-        case TokenKind::Literal:
-            out.append(token.text);
-            break;
+        case TokenKind::Literal: out.append(token.text); break;
         case TokenKind::Point:   // a full stop between date parts (2024.1.5)
             out.push_back('.');
             break;
@@ -118,12 +117,12 @@ void appendDateSection(const Section &section, double value, bool date1904, std:
                 part(date.month, token.count, PartForm::DatePart);
             } else if (date.month >= 1 && date.month <= 12) {
                 const std::string_view name = MonthNames[date.month - 1];
-                out.append(token.count == 3 ? name.substr(0, 3) : token.count == 4 ? name : name.substr(0, 1));
+                out.append(token.count == 3        ? name.substr(0, 3)
+                                : token.count == 4 ? name
+                                                   : name.substr(0, 1));
             }
             break;
-        case TokenKind::Minute:
-            part(minute, std::min(token.count, 2), PartForm::DatePart);
-            break;
+        case TokenKind::Minute: part(minute, std::min(token.count, 2), PartForm::DatePart); break;
         case TokenKind::Day:
             if (token.count <= 2) {
                 part(date.day, token.count, PartForm::DatePart);
@@ -153,9 +152,7 @@ void appendDateSection(const Section &section, double value, bool date1904, std:
             part(shown, std::min(token.count, 2), PartForm::DatePart);
             break;
         }
-        case TokenKind::Second:
-            part(second, std::min(token.count, 2), PartForm::DatePart);
-            break;
+        case TokenKind::Second: part(second, std::min(token.count, 2), PartForm::DatePart); break;
         case TokenKind::SubSecond: {
             out.push_back('.');
             long long shown = fraction;
@@ -178,13 +175,10 @@ void appendDateSection(const Section &section, double value, bool date1904, std:
         case TokenKind::ElapsedMinutes:
             part(totalSeconds / 60, token.count, PartForm::Number);
             break;
-        case TokenKind::ElapsedSeconds:
-            part(totalSeconds, token.count, PartForm::Number);
-            break;
-        default:
-            break;
+        case TokenKind::ElapsedSeconds: part(totalSeconds, token.count, PartForm::Number); break;
+        default: break;
         }
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -13,11 +13,11 @@ namespace veltrana {
 
 enum class TokenKind {
     Literal,
-    Digit,        // 0 # ?
+    Digit,   // 0 # ?
     Point,
     Percent,
-    Exponent,     // E+ / E-
-    Slash,        // fraction bar
+    Exponent,   // E+ / E-
+    Slash,      // fraction bar
     At,
     General,
     Year,
@@ -26,14 +26,14 @@ enum class TokenKind {
     Day,
     Hour,
     Second,
-    SubSecond,    // .0 .00 .000 after seconds
+    SubSecond,   // .0 .00 .000 after seconds
     AmPm,
     ElapsedHours,
     ElapsedMinutes,
     ElapsedSeconds,
-    Weekday,      // aaa / aaaa: Chinese day of the week
-    Era,          // g / gg / ggg: Japanese era ([$-411])
-    EraYear,      // e / ee: year of the Japanese era ([$-411])
+    Weekday,   // aaa / aaaa: Chinese day of the week
+    Era,       // g / gg / ggg: Japanese era ([$-411])
+    EraYear,   // e / ee: year of the Japanese era ([$-411])
 };
 
 struct NumberFormat::Token
@@ -58,7 +58,7 @@ struct NumberFormat::Section
     bool hasAt = false;
     bool hasDigits = false;
     bool hasGeneral = false;
-    unsigned languageId = 0;   // [$-804]: the Windows language id; 0 without one
+    unsigned languageId = 0;                      // [$-804]: the Windows language id; 0 without one
     NumeralStyle numerals = NumeralStyle::None;   // [DBNum1] .. [DBNum3]
     NumeralScript script = NumeralScript::Simplified;
     // For sections with numerals whose literal text holds digits: the same section with those
@@ -71,7 +71,7 @@ constexpr long long MaxSerial = 2958465;   // 9999-12-31
 // Appends value in decimal, with leading zeros up to minDigits digits.
 void appendInt(long long value, int minDigits, std::string &out);
 // Appends a date or time (value is a serial day number with the time as its fraction).
-void appendDateSection(const NumberFormat::Section &section, double value, bool date1904,
-        std::string &out);
+void appendDateSection(
+        const NumberFormat::Section &section, double value, bool date1904, std::string &out);
 
-} // namespace veltrana
+}   // namespace veltrana

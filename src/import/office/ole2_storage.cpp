@@ -48,8 +48,10 @@ void initialiseGsf()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        constexpr auto everyLevel = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-        for (const char *domain : { "libgsf", "libgsf:msole", "libgsf:zip", "libgsf:open_pkg", "libgsf:tar" })
+        constexpr auto everyLevel
+                = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        for (const char *domain :
+                { "libgsf", "libgsf:msole", "libgsf:zip", "libgsf:open_pkg", "libgsf:tar" })
             g_log_set_handler(domain, everyLevel, dropLibraryMessage, nullptr);
         g_log_set_handler(nullptr, everyLevel, dropLibraryMessage, nullptr);
         gsf_init();
@@ -88,7 +90,8 @@ std::optional<std::string> cutShort(std::span<const std::uint8_t> bytes)
     };
     const auto cut = [&](std::uint64_t neededSectors) {
         return std::optional<std::string>("文件不完整：只有 " + std::to_string(bytes.size())
-                + " 字节，其中的数据应当延续到第 " + std::to_string((neededSectors + 1) * sectorSize) + " 字节");
+                + " 字节，其中的数据应当延续到第 "
+                + std::to_string((neededSectors + 1) * sectorSize) + " 字节");
     };
     const std::uint32_t tableSectors = read32(header + 0x2C);
     // The numbers of the table's own sectors: 109 in the header, the rest in a chain of
@@ -134,19 +137,21 @@ std::optional<std::string> cutShort(std::span<const std::uint8_t> bytes)
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 bool hasOle2Signature(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= sizeof Signature && std::memcmp(bytes.data(), Signature, sizeof Signature) == 0;
+    return bytes.size() >= sizeof Signature
+            && std::memcmp(bytes.data(), Signature, sizeof Signature) == 0;
 }
 
-std::unique_ptr<Ole2Storage> Ole2Storage::open(std::span<const std::uint8_t> bytes,
-        std::string &detail)
+std::unique_ptr<Ole2Storage> Ole2Storage::open(
+        std::span<const std::uint8_t> bytes, std::string &detail)
 {
     if (!hasOle2Signature(bytes) || bytes.size() < HeaderSize) {
-        detail = hasOle2Signature(bytes) ? "文件不完整：只有 " + std::to_string(bytes.size()) + " 字节，连文件头都不全"
-                                         : "not a compound document";
+        detail = hasOle2Signature(bytes)
+                ? "文件不完整：只有 " + std::to_string(bytes.size()) + " 字节，连文件头都不全"
+                : "not a compound document";
         return nullptr;
     }
     if (std::optional<std::string> cut = cutShort(bytes)) {
@@ -224,4 +229,4 @@ Ole2Storage::StreamStatus Ole2Storage::readStream(const char *name, std::uint64_
     return status;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -19,8 +19,8 @@ class Ole2Storage
 {
 public:
     // Empty when the bytes are not a readable compound file; detail then says why.
-    static std::unique_ptr<Ole2Storage> open(std::span<const std::uint8_t> bytes,
-            std::string &detail);
+    static std::unique_ptr<Ole2Storage> open(
+            std::span<const std::uint8_t> bytes, std::string &detail);
     ~Ole2Storage();
     Ole2Storage(const Ole2Storage &) = delete;
     Ole2Storage &operator=(const Ole2Storage &) = delete;
@@ -37,4 +37,4 @@ private:
     void *m_infile;   // GsfInfile
 };
 
-} // namespace veltrana
+}   // namespace veltrana

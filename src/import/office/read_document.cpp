@@ -1,14 +1,14 @@
 #include "import/office/read_document.h"
 
 #include "import/office/doc_reader.h"
-#include "import/office/reader_support.h"
 #include "import/office/docx_reader.h"
 #include "import/office/mdb_reader.h"
 #include "import/office/ole2_storage.h"
+#include "import/office/reader_support.h"
+#include "import/office/text_file_reader.h"
 #include "import/office/xls_markup_reader.h"
 #include "import/office/xls_reader.h"
 #include "import/office/xlsx_reader.h"
-#include "import/office/text_file_reader.h"
 #include "workspace/utf8.h"
 
 #include <cerrno>
@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 namespace veltrana {
-
 
 namespace {
 
@@ -35,7 +34,8 @@ struct HeadProblem
     std::string detail;
 };
 
-std::optional<HeadProblem> readHead(const std::filesystem::path &path, std::vector<std::uint8_t> &head)
+std::optional<HeadProblem> readHead(
+        const std::filesystem::path &path, std::vector<std::uint8_t> &head)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -43,7 +43,9 @@ std::optional<HeadProblem> readHead(const std::filesystem::path &path, std::vect
             return HeadProblem { ImportErrorKind::NoPermission, {} };
         return HeadProblem { ImportErrorKind::Missing, std::strerror(errno) };
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return HeadProblem { ImportErrorKind::Missing, "not a regular file" };
@@ -76,8 +78,8 @@ ImportResult readAs(DocumentKind kind, ImportResult result)
     return result;
 }
 
-ImportResult readCompoundFile(const std::filesystem::path &path, DocumentKind kind,
-        const ReadLimits &limits)
+ImportResult readCompoundFile(
+        const std::filesystem::path &path, DocumentKind kind, const ReadLimits &limits)
 {
     return readFileWith(path, limits, [&](std::span<const std::uint8_t> bytes) -> ImportResult {
         std::string detail;
@@ -110,7 +112,8 @@ void makeTextsValid(ImportedBook &book)
             const std::span<const Text> texts = table.rowTexts(row);
             for (std::size_t column = 0; column < texts.size(); ++column)
                 if (!isValidUtf8(texts[column].view()))
-                    table.setCell(row, static_cast<int>(column), Text(validUtf8(texts[column].view())));
+                    table.setCell(
+                            row, static_cast<int>(column), Text(validUtf8(texts[column].view())));
         }
     }
     for (std::string &name : book.skippedSheets)
@@ -173,8 +176,7 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
             return readAs(kind, readTextTable(path, limits));
         return makeError(ImportErrorKind::UnknownKind, path,
                 "a web page, not a " + std::string(documentKindName(kind)));
-    case ContentSignature::Other:
-        break;
+    case ContentSignature::Other: break;
     }
     switch (kind) {
     case DocumentKind::Workbook: return readAs(kind, readXlsx(path, limits));
@@ -188,7 +190,7 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
     return makeError(ImportErrorKind::UnknownKind, path, "unknown file kind");
 }
 
-} // namespace
+}   // namespace
 
 ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits)
 {
@@ -198,4 +200,4 @@ ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &l
     return result;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

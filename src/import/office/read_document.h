@@ -14,4 +14,4 @@ namespace veltrana {
 // The book says which kind the file was read as.
 ImportResult readDocument(const std::filesystem::path &path, const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -93,7 +93,7 @@ Table tableOfWidth(std::vector<std::vector<Text>> &&rows, std::size_t columns)
     return table;
 }
 
-} // namespace
+}   // namespace
 
 Table tableFromRows(std::vector<std::vector<Text>> &&rows)
 {
@@ -143,8 +143,9 @@ bool DocumentRows::add(std::vector<Text> &&row)
     // Like a sheet's used range: the grid grows with the text, not with empty table cells.
     if (rowCount * columns > std::max(FreeGridCells, m_values * GridCellsPerValue)
             && rowCount * columns <= m_limits.maxCellsPerSheet)
-        return refuse("文档排成表格有 " + std::to_string(rowCount) + " 行 × " + std::to_string(columns)
-                + " 列，其中只有 " + std::to_string(m_values) + " 个单元格有文字");
+        return refuse("文档排成表格有 " + std::to_string(rowCount) + " 行 × "
+                + std::to_string(columns) + " 列，其中只有 " + std::to_string(m_values)
+                + " 个单元格有文字");
     if (rowCount * columns > m_limits.maxCellsPerSheet)
         return refuse("文档排成表格至少有 " + std::to_string(rowCount) + " 行 × "
                 + std::to_string(columns) + " 列，超过一张表 "
@@ -181,7 +182,8 @@ std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
     const std::uint64_t columns = range.columns();
     const std::uint32_t firstRow = range.firstRow();
     const std::uint32_t firstColumn = range.firstColumn();
-    if (rows > std::uint64_t(ReadLimits::SheetRows) || columns > std::uint64_t(ReadLimits::SheetColumns))
+    if (rows > std::uint64_t(ReadLimits::SheetRows)
+            || columns > std::uint64_t(ReadLimits::SheetColumns))
         return makeError(ImportErrorKind::Damaged, path,
                 "sheet \"" + sheetName + "\" has cells beyond the bounds of a sheet");
     // Cells far apart (a wide colspan, a far row) must not make a grid of empty cells out of
@@ -197,7 +199,8 @@ std::optional<ImportError> tableFromPlacedTexts(std::vector<PlacedText> &texts,
 }
 
 std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
-        std::span<const std::uint8_t> bytes, const std::filesystem::path &path, std::string_view what)
+        std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+        std::string_view what)
 {
     if (bytes.empty())
         return makeError(ImportErrorKind::Damaged, path, "the file is empty");
@@ -206,7 +209,8 @@ std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
     if (!storage)
         return makeError(ImportErrorKind::Damaged, path, detail);
     if (storage->hasStream("EncryptedPackage"))
-        return makeError(ImportErrorKind::PasswordProtected, path, std::string(what) + " is encrypted");
+        return makeError(
+                ImportErrorKind::PasswordProtected, path, std::string(what) + " is encrypted");
     return storage;
 }
 
@@ -306,4 +310,4 @@ ImportErrorKind toImportErrorKind(Ole2Storage::StreamStatus status)
     return ImportErrorKind::Damaged;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -8,18 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
-#include <string_view>
-#include <variant>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // Small text and file helpers shared by the binary and XML document readers.
 namespace veltrana {
-
 
 void appendUtf8(std::string &out, char32_t codePoint);
 // UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
@@ -62,9 +60,9 @@ private:
     const ReadLimits &m_limits;
     std::vector<std::vector<Text>> m_rows;
     std::size_t m_columns = 0;
-    std::size_t m_emptyRows = 0;          // empty rows waiting for a row with text
-    std::size_t m_emptyRowColumns = 0;    // the widest of them
-    std::uint64_t m_values = 0;           // cells holding text
+    std::size_t m_emptyRows = 0;         // empty rows waiting for a row with text
+    std::size_t m_emptyRowColumns = 0;   // the widest of them
+    std::uint64_t m_values = 0;          // cells holding text
     std::string m_refusal;
 };
 
@@ -99,7 +97,7 @@ ImportErrorKind toImportErrorKind(FileReadStatus status);
 ImportErrorKind toImportErrorKind(ZipStatus status);
 ImportErrorKind toImportErrorKind(Ole2Storage::StreamStatus status);
 // The error for a failed status; a stop carries no detail, like every other stop.
-template<typename Status>
+template <typename Status>
 ImportError toImportError(Status status, const std::filesystem::path &path, std::string detail)
 {
     const ImportErrorKind kind = toImportErrorKind(status);
@@ -111,11 +109,12 @@ ImportError toImportError(Status status, const std::filesystem::path &path, std:
 // Opens the compound file of an old workbook or document; an empty, damaged or encrypted file
 // gives the error to report instead. what names the content in the detail ("the workbook").
 std::variant<std::unique_ptr<Ole2Storage>, ImportError> openCompoundDocument(
-        std::span<const std::uint8_t> bytes, const std::filesystem::path &path, std::string_view what);
+        std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+        std::string_view what);
 
 // Reads a whole file within limits.maxInflatedBytes and hands its bytes to a reader; a file that
 // cannot be read gives Missing or TooLarge, a raised stop flag Stopped.
-template<typename Reader>
+template <typename Reader>
 ImportResult readFileWith(const std::filesystem::path &path, const ReadLimits &limits, Reader read)
 {
     std::vector<std::uint8_t> bytes;
@@ -127,11 +126,14 @@ ImportResult readFileWith(const std::filesystem::path &path, const ReadLimits &l
     return read(std::span<const std::uint8_t>(bytes));
 }
 
-inline std::uint16_t readU16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint16_t readU16(const std::uint8_t *p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 inline std::uint32_t readU32(const std::uint8_t *p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
             | (std::uint32_t(p[3]) << 24);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

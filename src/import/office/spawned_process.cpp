@@ -15,12 +15,11 @@ namespace veltrana {
 namespace {
 
 // Adds what puts one standard stream where it goes; false when it stays as it is.
-bool addStream(posix_spawn_file_actions_t &actions, const ChildStream &stream, int target,
-        int openFlags)
+bool addStream(
+        posix_spawn_file_actions_t &actions, const ChildStream &stream, int target, int openFlags)
 {
     switch (stream.kind) {
-    case ChildStream::Kind::Inherited:
-        return false;
+    case ChildStream::Kind::Inherited: return false;
     case ChildStream::Kind::NullDevice:
         posix_spawn_file_actions_addopen(&actions, target, "/dev/null", openFlags, 0);
         return true;
@@ -31,7 +30,7 @@ bool addStream(posix_spawn_file_actions_t &actions, const ChildStream &stream, i
     return false;
 }
 
-} // namespace
+}   // namespace
 
 SpawnedProcess::~SpawnedProcess()
 {
@@ -126,4 +125,4 @@ std::optional<int> SpawnedProcess::kill()
     return status;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -68,4 +68,4 @@ private:
     int m_status = 0;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -15,7 +15,8 @@ public:
     static constexpr std::uint32_t DefaultInterval = 4096;
 
     explicit StopCheck(const std::atomic<bool> *stop, std::uint32_t interval = DefaultInterval)
-        : m_stop(stop), m_interval(interval)
+        : m_stop(stop),
+          m_interval(interval)
     {
     }
     explicit StopCheck(const ReadLimits &limits, std::uint32_t interval = DefaultInterval)
@@ -37,4 +38,4 @@ private:
     std::uint32_t m_countdown = 1;
 };
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -20,8 +20,8 @@ bool stopRequested(const std::atomic<bool> *stop)
     return stop && stop->load(std::memory_order_relaxed);
 }
 
-std::optional<std::string> decodeUtf16(std::string_view bytes, bool bigEndian,
-        const std::atomic<bool> *stop)
+std::optional<std::string> decodeUtf16(
+        std::string_view bytes, bool bigEndian, const std::atomic<bool> *stop)
 {
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
@@ -82,10 +82,10 @@ Utf8Scan scanUtf8(std::string_view bytes, const std::atomic<bool> *stop)
     return Utf8Scan::Valid;
 }
 
-} // namespace
+}   // namespace
 
-std::optional<std::string> decodeCodePage(std::string_view bytes, CodePage page,
-        const std::atomic<bool> *stop)
+std::optional<std::string> decodeCodePage(
+        std::string_view bytes, CodePage page, const std::atomic<bool> *stop)
 {
     iconv_t converter = iconv_open("UTF-8", iconvName(page));
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -164,4 +164,4 @@ std::string decodeTextFile(std::string_view bytes)
     return *decodeTextFile(bytes, nullptr);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -22,7 +22,9 @@ public:
 
 private:
     DecodedText(std::string_view view, std::string owned, bool borrowed)
-        : m_view(view), m_owned(std::move(owned)), m_borrowed(borrowed)
+        : m_view(view),
+          m_owned(std::move(owned)),
+          m_borrowed(borrowed)
     {
     }
     std::string_view m_view;
@@ -46,12 +48,12 @@ std::optional<std::string> decodeTextFile(std::string_view bytes, const std::ato
 
 // Text of a code page to UTF-8, bytes that do not decode as U+FFFD; nullopt once the stop flag
 // (when given) rises.
-std::optional<std::string> decodeCodePage(std::string_view bytes, CodePage page,
-        const std::atomic<bool> *stop = nullptr);
-inline std::optional<std::string> decodeGb18030(std::string_view bytes,
-        const std::atomic<bool> *stop = nullptr)
+std::optional<std::string> decodeCodePage(
+        std::string_view bytes, CodePage page, const std::atomic<bool> *stop = nullptr);
+inline std::optional<std::string> decodeGb18030(
+        std::string_view bytes, const std::atomic<bool> *stop = nullptr)
 {
     return decodeCodePage(bytes, CodePage::Gb18030, stop);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

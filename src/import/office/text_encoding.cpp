@@ -54,8 +54,8 @@ ChineseShape chineseShape(std::string_view text, bool cutShort)
                 shape.valid = cutShort;
                 break;
             }
-            shape.valid = inRange(byteAt(at + 2), 0x81, 0xFE)
-                    && inRange(byteAt(at + 3), 0x30, 0x39);
+            shape.valid
+                    = inRange(byteAt(at + 2), 0x81, 0xFE) && inRange(byteAt(at + 3), 0x30, 0x39);
             ++shape.uncommon;
             at += 4;
             continue;
@@ -118,7 +118,7 @@ std::optional<CodePage> statisticalGuess(std::string_view text)
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 const char *iconvName(CodePage page)
 {
@@ -147,7 +147,8 @@ CodePage detectCodePage(std::string_view text)
     // Pure ASCII reads alike in every code page, and a stray byte tells nothing. Bytes that pair
     // up as Chinese need more: a few such characters are too few to tell by.
     const auto high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    const auto highBytes = static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), high));
+    const auto highBytes
+            = static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), high));
     constexpr std::size_t FewestToTell = 8;
     if (highBytes < 2 || (shape.valid && characters < FewestToTell))
         return CodePage::Gb18030;
@@ -164,4 +165,4 @@ CodePage detectCodePage(std::string_view text)
     return *guess;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

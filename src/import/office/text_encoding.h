@@ -35,4 +35,4 @@ inline constexpr std::size_t CodePageSampleBytes = std::size_t(256) << 10;
 // statistical guess says.
 CodePage detectCodePage(std::string_view text);
 
-} // namespace veltrana
+}   // namespace veltrana

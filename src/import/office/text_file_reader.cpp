@@ -24,11 +24,11 @@ class DelimitedScanner
 {
 public:
     enum class Step {
-        Field,         // a field; more of its record follows
-        LastField,     // the last field of a record
-        End,           // no more text
-        Unclosed,      // a quote that opens a field is never closed, and the rest is too long
-        TooLong,       // a field longer than MaxTextFieldBytes
+        Field,       // a field; more of its record follows
+        LastField,   // the last field of a record
+        End,         // no more text
+        Unclosed,    // a quote that opens a field is never closed, and the rest is too long
+        TooLong,     // a field longer than MaxTextFieldBytes
     };
 
     DelimitedScanner(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter)
@@ -179,14 +179,14 @@ std::optional<std::string> notText(std::string_view text)
         return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f'
                 && byte != '\v' && byte != 0x1A && byte != 0x1B;
     };
-    const auto controls =
-            static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), control));
+    const auto controls
+            = static_cast<std::size_t>(std::count_if(sample.begin(), sample.end(), control));
     if (controls * 100 > sample.size())
         return "not a text file: it holds " + std::to_string(controls) + " control characters";
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 char detectDelimiter(std::string_view text)
 {
@@ -244,9 +244,8 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
         StopCheck stop(limits);
         std::uint32_t row = 0;
         std::uint32_t column = 0;
-        const auto where = [&]() {
-            return "line " + std::to_string(lineAt(text, scanner.fieldStart()));
-        };
+        const auto where
+                = [&]() { return "line " + std::to_string(lineAt(text, scanner.fieldStart())); };
         std::string_view field;
         for (;;) {
             const DelimitedScanner::Step step = scanner.next(field);
@@ -264,8 +263,7 @@ ImportResult readTextTableFromText(std::string_view text, const std::string &nam
                                 + std::to_string(MaxTextFieldBytes >> 20) + " MB");
             case DelimitedScanner::Step::Field:
             case DelimitedScanner::Step::LastField:
-            case DelimitedScanner::Step::End:
-                break;
+            case DelimitedScanner::Step::End: break;
             }
             if (column >= static_cast<std::uint32_t>(ReadLimits::SheetColumns))
                 return makeError(ImportErrorKind::TooLarge, pathForErrors,
@@ -329,4 +327,4 @@ ImportResult readTextTable(const std::filesystem::path &path, const ReadLimits &
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

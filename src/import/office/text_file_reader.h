@@ -30,4 +30,4 @@ inline constexpr std::size_t MaxTextFieldBytes = std::size_t(1) << 20;
 // prose hold more often. Comma when none splits a record.
 char detectDelimiter(std::string_view text);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -58,7 +58,7 @@ inline constexpr std::uint64_t GridCellsPerValue = 64;
 // Why no table is made of a sheet's used range (the detail of ImportErrorKind::TooLarge): beyond
 // the sheet's bounds, the cell limit of the limits, or the grid allowed for valueCells cells
 // holding values. Nothing when the table may be made.
-std::optional<std::string> usedRangeRefusal(const UsedRange &range, std::uint64_t valueCells,
-        const ReadLimits &limits);
+std::optional<std::string> usedRangeRefusal(
+        const UsedRange &range, std::uint64_t valueCells, const ReadLimits &limits);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -1,8 +1,8 @@
 #include "import/office/xls_markup_reader.h"
 
-#include "import/office/reader_support.h"
 #include "import/office/document_kind.h"
 #include "import/office/number_format.h"
+#include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "import/office/text_decoding.h"
 #include "workspace/text_rules.h"
@@ -15,7 +15,6 @@
 #include <memory>
 
 namespace veltrana {
-
 
 namespace {
 
@@ -57,12 +56,18 @@ void appendEntity(std::string_view name, std::string &out)
             appendUtf8(out, value == 0xA0 ? U' ' : char32_t(value));
         return;
     }
-    if (name == "amp") out += '&';
-    else if (name == "lt") out += '<';
-    else if (name == "gt") out += '>';
-    else if (name == "quot") out += '"';
-    else if (name == "apos") out += '\'';
-    else if (name == "nbsp") out += ' ';
+    if (name == "amp")
+        out += '&';
+    else if (name == "lt")
+        out += '<';
+    else if (name == "gt")
+        out += '>';
+    else if (name == "quot")
+        out += '"';
+    else if (name == "apos")
+        out += '\'';
+    else if (name == "nbsp")
+        out += ' ';
     else {
         out += '&';
         out += name;
@@ -111,7 +116,8 @@ public:
                 i = end + 1;
                 const bool closing = !tag.empty() && tag[0] == '/';
                 std::size_t nameEnd = closing ? 1 : 0;
-                while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd])))
+                while (nameEnd < tag.size()
+                        && std::isalnum(static_cast<unsigned char>(tag[nameEnd])))
                     ++nameEnd;
                 const std::string name = tag.substr(closing ? 1 : 0, nameEnd - (closing ? 1 : 0));
                 if (!closing && (name == "script" || name == "style")) {
@@ -309,7 +315,8 @@ struct XmlSpreadsheet
         if (dataType == "Number") {
             double value = 0;
             const std::string_view stored = trimWhiteSpace(data);
-            const auto result = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+            const auto result
+                    = std::from_chars(stored.data(), stored.data() + stored.size(), value);
             if (result.ec != std::errc())
                 return data;
             std::string out;
@@ -322,10 +329,12 @@ struct XmlSpreadsheet
             // 2012-05-10T13:45:00.000
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
             if (std::sscanf(data.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute,
-                        &second) >= 3) {
+                        &second)
+                    >= 3) {
                 std::string out;
                 if (year > 1899 || (year == 1899 && month == 12 && day == 31 && false))
-                    out = std::to_string(year) + "/" + std::to_string(month) + "/" + std::to_string(day);
+                    out = std::to_string(year) + "/" + std::to_string(month) + "/"
+                            + std::to_string(day);
                 if (hour || minute || second) {
                     char time[32];
                     std::snprintf(time, sizeof time, "%d:%02d:%02d", hour, minute, second);
@@ -338,21 +347,24 @@ struct XmlSpreadsheet
     }
 };
 
-ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::path &path,
-        const ReadLimits &limits)
+ImportResult readSpreadsheetXml(
+        std::string_view xml, const std::filesystem::path &path, const ReadLimits &limits)
 {
     XmlSpreadsheet state;
-    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
-            XML_ParserFree);
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(
+            XML_ParserCreate(nullptr), XML_ParserFree);
     if (!parser)
         return makeError(ImportErrorKind::TooLarge, path, "out of memory");
     state.parser = parser.get();
     XML_SetUserData(parser.get(), &state);
-    XML_SetElementHandler(parser.get(),
+    XML_SetElementHandler(
+            parser.get(),
             [](void *user, const XML_Char *name, const XML_Char **attributes) {
                 static_cast<XmlSpreadsheet *>(user)->start(name, attributes);
             },
-            [](void *user, const XML_Char *name) { static_cast<XmlSpreadsheet *>(user)->end(name); });
+            [](void *user, const XML_Char *name) {
+                static_cast<XmlSpreadsheet *>(user)->end(name);
+            });
     XML_SetCharacterDataHandler(parser.get(), [](void *user, const XML_Char *data, int length) {
         auto *self = static_cast<XmlSpreadsheet *>(user);
         if (self->inData)
@@ -393,7 +405,8 @@ ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::pat
         }
         ImportedSheet imported;
         imported.name = sheet.name;
-        if (auto error = tableFromPlacedTexts(sheet.texts, sheet.name, path, limits, imported.table))
+        if (auto error
+                = tableFromPlacedTexts(sheet.texts, sheet.name, path, limits, imported.table))
             return *error;
         book.sheets.push_back(std::move(imported));
     }
@@ -402,19 +415,21 @@ ImportResult readSpreadsheetXml(std::string_view xml, const std::filesystem::pat
     return book;
 }
 
-} // namespace
+}   // namespace
 
 ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
         const std::filesystem::path &path, const ReadLimits &limits)
 {
     if (limits.stopRequested())
         return stoppedError(path);
-    const ContentSignature signature = contentSignature(bytes.subspan(0, std::min<std::size_t>(bytes.size(), 4096)));
+    const ContentSignature signature
+            = contentSignature(bytes.subspan(0, std::min<std::size_t>(bytes.size(), 4096)));
     std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     if (signature == ContentSignature::SpreadsheetXml)
         return readSpreadsheetXml(text, path, limits);
     if (signature != ContentSignature::Html)
-        return makeError(ImportErrorKind::UnknownKind, path, "neither a web page nor an XML spreadsheet");
+        return makeError(
+                ImportErrorKind::UnknownKind, path, "neither a web page nor an XML spreadsheet");
 
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -439,8 +454,9 @@ ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
 
 ImportResult readMarkupTable(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    return readFileWith(path, limits,
-            [&](std::span<const std::uint8_t> bytes) { return readMarkupTableData(bytes, path, limits); });
+    return readFileWith(path, limits, [&](std::span<const std::uint8_t> bytes) {
+        return readMarkupTableData(bytes, path, limits);
+    });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

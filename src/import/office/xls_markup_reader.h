@@ -16,4 +16,4 @@ ImportResult readMarkupTable(const std::filesystem::path &path, const ReadLimits
 ImportResult readMarkupTableData(std::span<const std::uint8_t> bytes,
         const std::filesystem::path &path, const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

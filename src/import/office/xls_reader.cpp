@@ -1,8 +1,8 @@
 #include "import/office/xls_reader.h"
 
-#include "import/office/reader_support.h"
-#include "import/office/ole2_storage.h"
 #include "import/office/number_format.h"
+#include "import/office/ole2_storage.h"
+#include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "import/office/used_range.h"
 #include "workspace/text_rules.h"
@@ -14,7 +14,6 @@
 #include <utility>
 
 namespace veltrana {
-
 
 namespace {
 
@@ -52,7 +51,10 @@ class RecordCursor
 {
 public:
     RecordCursor(std::span<const std::uint8_t> stream, std::size_t offset)
-        : m_stream(stream), m_offset(offset) { }
+        : m_stream(stream),
+          m_offset(offset)
+    {
+    }
     bool next(Record &record)
     {
         if (m_offset > m_stream.size() || m_stream.size() - m_offset < 4)
@@ -123,8 +125,8 @@ public:
             settle();
             if (m_segment >= m_segments.size())
                 return false;
-            const std::size_t step = std::size_t(std::min<std::uint64_t>(count,
-                    m_segments[m_segment].size() - m_position));
+            const std::size_t step = std::size_t(
+                    std::min<std::uint64_t>(count, m_segments[m_segment].size() - m_position));
             m_position += step;
             count -= step;
         }
@@ -222,12 +224,11 @@ struct SheetEntry
 struct Globals
 {
     std::vector<std::string> strings;
-    std::map<int, std::string> formats;   // custom number formats by id
-    std::vector<std::uint16_t> xfFormats; // format id of each XF
+    std::map<int, std::string> formats;     // custom number formats by id
+    std::vector<std::uint16_t> xfFormats;   // format id of each XF
     std::vector<SheetEntry> sheets;
     bool date1904 = false;
 };
-
 
 double rkValue(std::uint32_t rk)
 {
@@ -269,7 +270,11 @@ class XlsReader
 public:
     XlsReader(std::span<const std::uint8_t> stream, const std::filesystem::path &path,
             const ReadLimits &limits)
-        : m_stream(stream), m_path(path), m_limits(limits) { }
+        : m_stream(stream),
+          m_path(path),
+          m_limits(limits)
+    {
+    }
 
     ImportResult read()
     {
@@ -309,17 +314,17 @@ private:
         const std::uint16_t version = readU16(record.data);
         if (version != 0x0600)
             return makeError(ImportErrorKind::UnknownKind, m_path,
-                    "Excel 5.0/95 and older workbooks are not read; save as Excel 97-2003 or .xlsx");
+                    "Excel 5.0/95 and older workbooks are not read; save as Excel 97-2003 or "
+                    ".xlsx");
         StopCheck stop(m_limits);
         while (cursor.next(record)) {
             if (stop.requested())
                 return stoppedError(m_path);
             switch (record.id) {
-            case RecEof:
-                return std::nullopt;
+            case RecEof: return std::nullopt;
             case RecFilePass:
-                return makeError(ImportErrorKind::PasswordProtected, m_path,
-                        "the workbook is encrypted");
+                return makeError(
+                        ImportErrorKind::PasswordProtected, m_path, "the workbook is encrypted");
             case RecDateMode:
                 if (record.size >= 2)
                     m_globals.date1904 = readU16(record.data) != 0;
@@ -372,8 +377,7 @@ private:
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
         return damaged("workbook globals end without an EOF record");
@@ -390,9 +394,10 @@ private:
             return cached->second;
         const int id = m_globals.xfFormats[xf];
         const auto custom = m_globals.formats.find(id);
-        NumberFormat format = custom != m_globals.formats.end() ? NumberFormat::fromCode(custom->second)
-                : NumberFormat::isBuiltInId(id)                 ? NumberFormat::builtIn(id)
-                                                                : NumberFormat();
+        NumberFormat format = custom != m_globals.formats.end()
+                ? NumberFormat::fromCode(custom->second)
+                : NumberFormat::isBuiltInId(id) ? NumberFormat::builtIn(id)
+                                                : NumberFormat();
         return m_formatCache.emplace(xf, std::move(format)).first->second;
     }
 
@@ -515,15 +520,16 @@ private:
                     }
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         UsedRange range;
         for (const PlacedText &cell : cells)
             range.include(cell.row, cell.column);
-        if (const std::optional<std::string> refusal = usedRangeRefusal(range, cells.size(), m_limits))
-            return makeError(ImportErrorKind::TooLarge, m_path, "工作表“" + sheet.name + "”的" + *refusal);
+        if (const std::optional<std::string> refusal
+                = usedRangeRefusal(range, cells.size(), m_limits))
+            return makeError(
+                    ImportErrorKind::TooLarge, m_path, "工作表“" + sheet.name + "”的" + *refusal);
         return tableFromPlacedTexts(cells, sheet.name, m_path, m_limits, table);
     }
 
@@ -534,7 +540,7 @@ private:
     std::map<std::uint16_t, NumberFormat> m_formatCache;
 };
 
-} // namespace
+}   // namespace
 
 ImportResult readXlsData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits)
@@ -566,4 +572,4 @@ ImportResult readXls(const std::filesystem::path &path, const ReadLimits &limits
             [&](std::span<const std::uint8_t> bytes) { return readXlsData(bytes, path, limits); });
 }
 
-} // namespace veltrana
+}   // namespace veltrana

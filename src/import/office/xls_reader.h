@@ -16,4 +16,4 @@ ImportResult readXls(const std::filesystem::path &path, const ReadLimits &limits
 ImportResult readXlsData(std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
         const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

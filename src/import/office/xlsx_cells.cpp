@@ -10,13 +10,14 @@ namespace veltrana {
 
 namespace {
 constexpr std::size_t LargeBlock = 4u << 20;
-} // namespace
+}   // namespace
 
 void *allocateLarge(std::size_t bytes)
 {
     if (bytes < LargeBlock)
         return ::operator new(bytes);
-    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -42,8 +43,8 @@ void CellCollector::reserve(std::size_t cells)
     m_pending.reserve(cells);
 }
 
-bool CellCollector::addPending(std::uint32_t row, std::uint32_t column, std::uint32_t reference,
-        std::uint32_t style)
+bool CellCollector::addPending(
+        std::uint32_t row, std::uint32_t column, std::uint32_t reference, std::uint32_t style)
 {
     if (m_cells.size() >= m_limits.maxCellsPerSheet)
         return false;
@@ -82,7 +83,9 @@ bool CellCollector::build(Table &table, std::string *detail)
 {
     Table filled = Table::emptyLike(table);
     // Pending cells that turned out empty neither show nor stretch the used range.
-    if (!m_pending.empty() || std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &cell) { return cell.text.empty(); })) {
+    if (!m_pending.empty() || std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &cell) {
+            return cell.text.empty();
+        })) {
         std::erase_if(m_cells, [](const Cell &cell) { return cell.text.empty(); });
     }
     if (m_cells.empty() && m_hiddenValueCount == 0) {
@@ -97,7 +100,8 @@ bool CellCollector::build(Table &table, std::string *detail)
         std::vector<Cell, LargeAllocator<Cell>> unique;
         unique.reserve(m_cells.size());
         for (Cell &cell : m_cells) {
-            if (!unique.empty() && unique.back().row == cell.row && unique.back().column == cell.column)
+            if (!unique.empty() && unique.back().row == cell.row
+                    && unique.back().column == cell.column)
                 unique.back() = std::move(cell);
             else
                 unique.push_back(std::move(cell));
@@ -144,4 +148,4 @@ bool CellCollector::build(Table &table, std::string *detail)
     return true;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -21,16 +21,24 @@ struct LargeAllocator
     using value_type = T;
     LargeAllocator() = default;
     template <typename U>
-    LargeAllocator(const LargeAllocator<U> &) noexcept { }
+    LargeAllocator(const LargeAllocator<U> &) noexcept
+    {
+    }
     T *allocate(std::size_t count)
     {
         if (count > static_cast<std::size_t>(-1) / sizeof(T))
             throw std::bad_alloc();
         return static_cast<T *>(allocateLarge(count * sizeof(T)));
     }
-    void deallocate(T *memory, std::size_t count) noexcept { releaseLarge(memory, count * sizeof(T)); }
+    void deallocate(T *memory, std::size_t count) noexcept
+    {
+        releaseLarge(memory, count * sizeof(T));
+    }
     template <typename U>
-    bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
+    bool operator==(const LargeAllocator<U> &) const noexcept
+    {
+        return true;
+    }
 };
 
 // Gathers the non-empty cells of one sheet as they are read, and turns them into a table that
@@ -48,7 +56,8 @@ public:
     void addHiddenValue(std::uint32_t row, std::uint32_t column);
     // A cell whose text is not known yet (a shared string still being read): it gets its text
     // from resolve(), which is given the reference and style. Returns false like add().
-    bool addPending(std::uint32_t row, std::uint32_t column, std::uint32_t reference, std::uint32_t style);
+    bool addPending(
+            std::uint32_t row, std::uint32_t column, std::uint32_t reference, std::uint32_t style);
     // What a pending cell turned out to be: its text is set (an empty one is no value), or it
     // holds a value that shows as nothing, or its reference is refused.
     enum class Resolution { Text, HiddenValue, Refused };
@@ -97,14 +106,12 @@ bool CellCollector::resolve(TextOf &&textOf)
     for (const Pending &pending : m_pending) {
         Cell &cell = m_cells[pending.cell];
         switch (textOf(pending.reference, pending.style, cell.text)) {
-        case Resolution::Text:
-            break;
+        case Resolution::Text: break;
         case Resolution::HiddenValue:
             cell.text = Text();
             addHiddenValue(cell.row, cell.column);
             break;
-        case Resolution::Refused:
-            return false;
+        case Resolution::Refused: return false;
         }
     }
     m_pending.clear();
@@ -112,4 +119,4 @@ bool CellCollector::resolve(TextOf &&textOf)
     return true;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -26,10 +26,10 @@ bool failed(const XmlScanner &scanner, std::string *error)
     return false;
 }
 
-} // namespace
+}   // namespace
 
-bool parseRelationships(std::string_view xml, std::vector<PackageRelationship> &relationships,
-        std::string *error)
+bool parseRelationships(
+        std::string_view xml, std::vector<PackageRelationship> &relationships, std::string *error)
 {
     XmlScanner scanner(xml, true);
     while (true) {
@@ -52,7 +52,8 @@ bool parseRelationships(std::string_view xml, std::vector<PackageRelationship> &
 std::string relationshipsPartName(std::string_view part)
 {
     const std::size_t slash = part.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
+    const std::string_view folder
+            = slash == std::string_view::npos ? std::string_view() : part.substr(0, slash + 1);
     const std::string_view file = slash == std::string_view::npos ? part : part.substr(slash + 1);
     return std::string(folder) + "_rels/" + std::string(file) + ".rels";
 }
@@ -160,8 +161,9 @@ bool CellStyles::parse(std::string_view xml, std::string *error)
         auto found = compiled.find(id);
         if (found == compiled.end()) {
             const auto custom = customCodes.find(id);
-            NumberFormat format = custom != customCodes.end() ? NumberFormat::fromCode(custom->second)
-                                                              : NumberFormat::builtIn(id);
+            NumberFormat format = custom != customCodes.end()
+                    ? NumberFormat::fromCode(custom->second)
+                    : NumberFormat::builtIn(id);
             int index = -1;
             if (!format.isGeneral()) {
                 index = static_cast<int>(m_formats.size());
@@ -203,11 +205,9 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
     while (true) {
         const XmlToken token = scanner.next();
         switch (token.kind) {
-        case XmlTokenKind::End:
-            return true;
+        case XmlTokenKind::End: return true;
         case XmlTokenKind::Error:
-        case XmlTokenKind::NeedMore:
-            return failed(scanner, error);
+        case XmlTokenKind::NeedMore: return failed(scanner, error);
         case XmlTokenKind::StartTag:
             if (token.name == "si") {
                 current.clear();
@@ -230,7 +230,8 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
                 decodeOfficeEscapes(current);
                 const std::string_view trimmed = trimWhiteSpace(current);
                 if (trimmed.empty() && !current.empty())
-                    strings.whiteSpaceOnly.push_back(static_cast<std::uint32_t>(strings.texts.size()));
+                    strings.whiteSpaceOnly.push_back(
+                            static_cast<std::uint32_t>(strings.texts.size()));
                 strings.texts.emplace_back(trimmed);
                 inItem = false;
                 if (stopCheck.requested()) {
@@ -248,4 +249,4 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

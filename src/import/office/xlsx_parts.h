@@ -21,12 +21,13 @@ struct PackageRelationship
     bool external = false;
 };
 
-bool parseRelationships(std::string_view xml, std::vector<PackageRelationship> &relationships,
-        std::string *error);
+bool parseRelationships(
+        std::string_view xml, std::vector<PackageRelationship> &relationships, std::string *error);
 
 // The member name a relationship target points to, from the folder of its source part.
 std::string resolvePartName(std::string_view sourcePart, std::string_view target);
-// The relationships part that belongs to a part ("xl/workbook.xml" -> "xl/_rels/workbook.xml.rels").
+// The relationships part that belongs to a part ("xl/workbook.xml" ->
+// "xl/_rels/workbook.xml.rels").
 std::string relationshipsPartName(std::string_view part);
 
 struct WorkbookSheet
@@ -61,7 +62,10 @@ public:
     {
         return index < m_styles.size() ? m_styles[index] : m_general;
     }
-    const NumberFormat &format(int index) const { return m_formats[static_cast<std::size_t>(index)]; }
+    const NumberFormat &format(int index) const
+    {
+        return m_formats[static_cast<std::size_t>(index)];
+    }
 
     bool parse(std::string_view xml, std::string *error);
 
@@ -88,4 +92,4 @@ struct SharedStringTable
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
         const std::atomic<bool> *stop = nullptr);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -28,8 +28,11 @@ struct SharedStrings
 class WorkbookReader
 {
 public:
-    WorkbookReader(std::span<const std::uint8_t> bytes, const std::string &path, const ReadLimits &limits)
-        : m_bytes(bytes), m_path(path), m_limits(limits)
+    WorkbookReader(
+            std::span<const std::uint8_t> bytes, const std::string &path, const ReadLimits &limits)
+        : m_bytes(bytes),
+          m_path(path),
+          m_limits(limits)
     {
     }
 
@@ -111,7 +114,8 @@ ImportResult WorkbookReader::read()
     if (!parseWorkbook(*workbookXml, workbook, &detail))
         return error(ImportErrorKind::Damaged, workbookPart + ": " + detail);
 
-    const std::optional<std::string> workbookRelsXml = readPart(relationshipsPartName(workbookPart), false);
+    const std::optional<std::string> workbookRelsXml
+            = readPart(relationshipsPartName(workbookPart), false);
     if (!workbookRelsXml)
         return *m_error;
     std::vector<PackageRelationship> relationships;
@@ -173,7 +177,8 @@ ImportResult WorkbookReader::read()
 
     CellStyles styles;
     {
-        const std::optional<std::string> stylesXml = readPart(partOfType(StylesType, "xl/styles.xml"), false);
+        const std::optional<std::string> stylesXml
+                = readPart(partOfType(StylesType, "xl/styles.xml"), false);
         if (!stylesXml) {
             takeSharedStrings();
             return *m_error;
@@ -204,14 +209,15 @@ ImportResult WorkbookReader::read()
             return error(ImportErrorKind::Damaged, "worksheet " + sheet.name + " is missing");
         }
         InflatedBuffer buffer;
-        if (const ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, buffer, &detail);
+        if (const ZipStatus status
+                = m_zip.prepare(*entry, m_limits.maxInflatedBytes, buffer, &detail);
                 status != ZipStatus::Ok) {
             takeSharedStrings();
             return error(toImportErrorKind(status), detail);
         }
         // The sheet inflates on another thread while this one reads what has arrived.
-        std::future<void> inflating = std::async(std::launch::async,
-                [&]() { m_zip.inflate(*entry, buffer, m_limits.stop); });
+        std::future<void> inflating = std::async(
+                std::launch::async, [&]() { m_zip.inflate(*entry, buffer, m_limits.stop); });
         SheetContext context;
         context.styles = &styles;
         context.date1904 = workbook.date1904;
@@ -255,7 +261,7 @@ ImportResult WorkbookReader::read()
     return book;
 }
 
-} // namespace
+}   // namespace
 
 ImportResult readXlsxBytes(std::span<const std::uint8_t> bytes, const std::string &pathForErrors,
         const ReadLimits &limits)
@@ -287,4 +293,4 @@ ImportResult readXlsx(const std::filesystem::path &path, const ReadLimits &limit
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

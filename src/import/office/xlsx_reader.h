@@ -15,4 +15,4 @@ ImportResult readXlsx(const std::filesystem::path &path, const ReadLimits &limit
 ImportResult readXlsxBytes(std::span<const std::uint8_t> bytes, const std::string &pathForErrors,
         const ReadLimits &limits = {});
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -45,7 +45,9 @@ bool isoToSerial(std::string_view text, bool date1904, double &serial)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double second = 0;
-    if (std::sscanf(std::string(text).c_str(), "%d-%d-%dT%d:%d:%lf", &year, &month, &day, &hour, &minute, &second) < 3)
+    if (std::sscanf(std::string(text).c_str(), "%d-%d-%dT%d:%d:%lf", &year, &month, &day, &hour,
+                &minute, &second)
+            < 3)
         return false;
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
@@ -72,7 +74,9 @@ class SheetReader
 {
 public:
     SheetReader(const SheetContext &context, CellCollector &cells, SheetProblem &problem)
-        : m_context(context), m_cells(cells), m_problem(problem)
+        : m_context(context),
+          m_cells(cells),
+          m_problem(problem)
     {
     }
 
@@ -145,9 +149,11 @@ bool SheetReader::take(const XmlToken &token)
             const std::string_view number = xmlAttribute(token.attributes, "r");
             std::uint32_t row = 0;
             if (!number.empty()) {
-                if ((!parseUnsigned(number, row) && !parseUnsigned(attributeText(number, m_decoded), row))
+                if ((!parseUnsigned(number, row)
+                            && !parseUnsigned(attributeText(number, m_decoded), row))
                         || row == 0 || row > static_cast<std::uint32_t>(ReadLimits::SheetRows))
-                    return fail(ImportErrorKind::Damaged, "row number " + std::string(number) + " out of range");
+                    return fail(ImportErrorKind::Damaged,
+                            "row number " + std::string(number) + " out of range");
                 m_row = static_cast<std::int64_t>(row) - 1;
             } else {
                 ++m_row;
@@ -183,8 +189,7 @@ bool SheetReader::take(const XmlToken &token)
         else
             appendTokenText(token, m_value);
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -195,7 +200,9 @@ bool SheetReader::startCell(const XmlToken &token)
     // One pass over the attributes: r, s and t are all a cell usually has.
     std::size_t at = 0;
     while (at < attributes.size()) {
-        while (at < attributes.size() && (attributes[at] == ' ' || attributes[at] == '\t' || attributes[at] == '\r' || attributes[at] == '\n'))
+        while (at < attributes.size()
+                && (attributes[at] == ' ' || attributes[at] == '\t' || attributes[at] == '\r'
+                        || attributes[at] == '\n'))
             ++at;
         const std::size_t nameStart = at;
         while (at < attributes.size() && attributes[at] != '=')
@@ -232,7 +239,8 @@ bool SheetReader::startCell(const XmlToken &token)
         std::uint32_t row = 0, column = 0;
         if (!parseCellReference(reference, row, column)
                 && !parseCellReference(attributeText(reference, m_decoded), row, column))
-            return fail(ImportErrorKind::Damaged, "cell reference " + std::string(reference.substr(0, 20)) + " out of range");
+            return fail(ImportErrorKind::Damaged,
+                    "cell reference " + std::string(reference.substr(0, 20)) + " out of range");
         m_cellRow = row;
         m_cellColumn = column;
     } else if (m_cellColumn >= static_cast<std::uint32_t>(ReadLimits::SheetColumns)) {
@@ -243,7 +251,8 @@ bool SheetReader::startCell(const XmlToken &token)
     if (!style.empty() && !parseUnsigned(style, m_cellStyle)
             && !parseUnsigned(attributeText(style, m_decoded), m_cellStyle))
         m_cellStyle = 0;
-    m_cellType = cellType(type.find('&') == std::string_view::npos ? type : attributeText(type, m_decoded));
+    m_cellType = cellType(
+            type.find('&') == std::string_view::npos ? type : attributeText(type, m_decoded));
     m_value.clear();
     m_inValue = m_inInline = m_inInlineText = false;
     m_phoneticDepth = 0;
@@ -256,7 +265,8 @@ bool SheetReader::displayNumber(std::string_view stored, std::uint32_t styleInde
     if (stored.empty())
         return true;
     const CellStyles::Style &style = m_context.styles->style(styleIndex);
-    if (style.display == CellStyles::Display::General && appendStoredGeneralNumber(stored, m_display))
+    if (style.display == CellStyles::Display::General
+            && appendStoredGeneralNumber(stored, m_display))
         return true;
     double value = 0;
     const auto result = std::from_chars(stored.data(), stored.data() + stored.size(), value);
@@ -294,7 +304,8 @@ bool SheetReader::finishCell()
             return true;
         if (!parseUnsigned(trimWhiteSpace(m_value), index)
                 && !(decodeRawValue() && parseUnsigned(trimWhiteSpace(m_value), index)))
-            return fail(ImportErrorKind::Damaged, "shared string " + m_value.substr(0, 20) + " does not exist");
+            return fail(ImportErrorKind::Damaged,
+                    "shared string " + m_value.substr(0, 20) + " does not exist");
         if (!m_cells.addPending(m_cellRow, m_cellColumn, index, m_cellStyle))
             return fail(ImportErrorKind::TooLarge, "too many cells");
         return true;
@@ -315,9 +326,7 @@ bool SheetReader::finishCell()
             m_display = stored == "0" || stored == "false" ? "FALSE" : "TRUE";
         break;
     }
-    case CellType::Error:
-        m_display = m_value;
-        break;
+    case CellType::Error: m_display = m_value; break;
     case CellType::Date: {
         double serial = 0;
         const std::string_view stored = trimWhiteSpace(m_value);
@@ -330,9 +339,11 @@ bool SheetReader::finishCell()
         const CellStyles::Style &style = m_context.styles->style(m_cellStyle);
         if (style.display == CellStyles::Display::General) {
             const bool withTime = serial != std::floor(serial);
-            NumberFormat::builtIn(withTime ? 22 : 14).appendNumber(serial, m_context.date1904, m_display);
+            NumberFormat::builtIn(withTime ? 22 : 14)
+                    .appendNumber(serial, m_context.date1904, m_display);
         } else {
-            m_context.styles->format(style.format).appendNumber(serial, m_context.date1904, m_display);
+            m_context.styles->format(style.format)
+                    .appendNumber(serial, m_context.date1904, m_display);
         }
         break;
     }
@@ -354,14 +365,12 @@ bool SheetReader::holdsValue() const
     switch (m_cellType) {
     case CellType::Inline:
     case CellType::FormulaText:
-    case CellType::Error:
-        return !m_value.empty();
-    default:
-        return !trimWhiteSpace(m_value).empty();
+    case CellType::Error: return !m_value.empty();
+    default: return !trimWhiteSpace(m_value).empty();
     }
 }
 
-} // namespace
+}   // namespace
 
 bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings,
         const CellStyles &styles, SheetProblem &problem)
@@ -369,21 +378,23 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
     using Resolution = CellCollector::Resolution;
     std::string shown;
     std::uint32_t missing = 0;
-    const bool resolved = cells.resolve([&](std::uint32_t reference, std::uint32_t styleIndex, Text &text) {
-        if (reference >= strings.texts.size()) {
-            missing = reference;
-            return Resolution::Refused;
-        }
-        const CellStyles::Style &style = styles.style(styleIndex);
-        if (!style.formatsText) {
-            text = strings.texts[reference];
-        } else {
-            shown.clear();
-            styles.format(style.format).appendText(strings.texts[reference].view(), shown);
-            text = Text(trimWhiteSpace(shown));
-        }
-        return text.empty() && strings.holdsValue(reference) ? Resolution::HiddenValue : Resolution::Text;
-    });
+    const bool resolved = cells.resolve(
+            [&](std::uint32_t reference, std::uint32_t styleIndex, Text &text) {
+                if (reference >= strings.texts.size()) {
+                    missing = reference;
+                    return Resolution::Refused;
+                }
+                const CellStyles::Style &style = styles.style(styleIndex);
+                if (!style.formatsText) {
+                    text = strings.texts[reference];
+                } else {
+                    shown.clear();
+                    styles.format(style.format).appendText(strings.texts[reference].view(), shown);
+                    text = Text(trimWhiteSpace(shown));
+                }
+                return text.empty() && strings.holdsValue(reference) ? Resolution::HiddenValue
+                                                                     : Resolution::Text;
+            });
     if (!resolved) {
         problem.kind = ImportErrorKind::Damaged;
         problem.detail = "shared string " + std::to_string(missing) + " does not exist";
@@ -406,7 +417,8 @@ bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uin
         ++letters;
         ++at;
     }
-    if (letters == 0 || letters > 3 || columnNumber > static_cast<std::uint32_t>(ReadLimits::SheetColumns))
+    if (letters == 0 || letters > 3
+            || columnNumber > static_cast<std::uint32_t>(ReadLimits::SheetColumns))
         return false;
     std::uint32_t rowNumber = 0;
     const std::string_view digits = reference.substr(at);
@@ -422,7 +434,8 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
         SheetProblem &problem)
 {
     std::uint64_t seen = buffer.progress();
-    XmlScanner scanner({ buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
+    XmlScanner scanner(
+            { buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
             (seen & InflatedBuffer::FinishedBit) != 0);
     SheetReader reader(context, cells, problem);
     StopCheck stop(context.stop);
@@ -448,7 +461,9 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
                 problem.detail = buffer.detail();
                 return false;
             }
-            scanner.extend({ buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) }, finished);
+            scanner.extend({ buffer.data(),
+                                   static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
+                    finished);
             continue;
         }
         if (token.kind == XmlTokenKind::End) {
@@ -472,4 +487,4 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
     }
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -38,4 +38,4 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
 // within the sheet's bounds.
 bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uint32_t &column);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -30,7 +30,7 @@ int hexValue(char c)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 XmlToken XmlScanner::fail(std::string message)
 {
@@ -95,7 +95,8 @@ template <bool resuming>
         const void *lt = std::memchr(data + from, '<', size - from);
         if (!lt && !m_complete)
             return needMore(size);
-        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char *>(lt) - data) : size;
+        const std::size_t end
+                = lt ? static_cast<std::size_t>(static_cast<const char *>(lt) - data) : size;
         token.kind = XmlTokenKind::Text;
         token.text = m_text.substr(m_position, end - m_position);
         m_position = end;
@@ -307,8 +308,9 @@ void appendText(std::string_view raw, bool cdata, std::string &out)
     const std::size_t size = raw.size();
     // Many texts are a few characters long: a name, a code.
     constexpr std::size_t ShortText = 24;
-    if (size <= ShortText
-            && std::none_of(data, data + size, [&](char c) { return c == '\r' || (c == '&' && !cdata); })) {
+    if (size <= ShortText && std::none_of(data, data + size, [&](char c) {
+            return c == '\r' || (c == '&' && !cdata);
+        })) {
         out.append(data, size);
         return;
     }
@@ -359,7 +361,7 @@ void appendAttributeText(std::string_view raw, std::string &out)
     }
 }
 
-} // namespace
+}   // namespace
 
 void appendXmlText(std::string_view raw, std::string &out)
 {
@@ -420,4 +422,4 @@ void decodeOfficeEscapes(std::string &text)
     text = std::move(out);
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -70,8 +70,8 @@ private:
 
 // The value of the attribute with the given local name in a start tag's raw attributes, still
 // escaped. found (when given) tells an empty value from a missing attribute.
-std::string_view xmlAttribute(std::string_view attributes, std::string_view localName,
-        bool *found = nullptr);
+std::string_view xmlAttribute(
+        std::string_view attributes, std::string_view localName, bool *found = nullptr);
 
 // The text XML 1.0 gives for what a document holds as written. Line ends come first: every raw
 // CR LF pair and every lone CR is one LF. Then, in character data, the five predefined entities
@@ -100,4 +100,4 @@ void decodeOfficeEscapes(std::string &text);
 // Appends the UTF-8 form of a code point (U+FFFD for invalid ones).
 void appendUtf8(char32_t codePoint, std::string &out);
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -41,7 +41,8 @@ std::uint32_t read32(const std::uint8_t *p)
 
 std::uint64_t read64(const std::uint8_t *p)
 {
-    return static_cast<std::uint64_t>(read32(p)) | (static_cast<std::uint64_t>(read32(p + 4)) << 32);
+    return static_cast<std::uint64_t>(read32(p))
+            | (static_cast<std::uint64_t>(read32(p + 4)) << 32);
 }
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::size_t total)
@@ -102,11 +103,14 @@ void setDetail(std::string *detail, std::string text)
         *detail = std::move(text);
 }
 
-} // namespace
+}   // namespace
 
 MappedFile::MappedFile(MappedFile &&other) noexcept
-    : m_data(other.m_data), m_size(other.m_size), m_mapped(other.m_mapped),
-      m_owned(std::move(other.m_owned)), m_error(std::move(other.m_error))
+    : m_data(other.m_data),
+      m_size(other.m_size),
+      m_mapped(other.m_mapped),
+      m_owned(std::move(other.m_owned)),
+      m_error(std::move(other.m_error))
 {
     other.m_data = nullptr;
     other.m_size = 0;
@@ -153,7 +157,9 @@ bool MappedFile::open(const std::filesystem::path &path)
         m_error = std::strerror(errno);
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         m_error = "not a regular file";
         ::close(fd);
@@ -232,7 +238,8 @@ char *allocateBuffer(std::size_t size)
 {
     if (size < LargeBuffer)
         return new (std::nothrow) char[size];
-    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
 #ifdef MADV_HUGEPAGE
@@ -241,7 +248,7 @@ char *allocateBuffer(std::size_t size)
     return static_cast<char *>(memory);
 }
 
-} // namespace
+}   // namespace
 
 void BufferRelease::operator()(char *memory) const
 {
@@ -324,7 +331,8 @@ ZipStatus ZipArchive::open(std::span<const std::uint8_t> bytes, std::string *det
         const std::uint16_t extraLength = read16(header + 30);
         const std::uint16_t commentLength = read16(header + 32);
         entry.localHeaderOffset = read32(header + 42);
-        const std::uint64_t recordLength = CentralHeaderSize + nameLength + extraLength + commentLength;
+        const std::uint64_t recordLength
+                = CentralHeaderSize + nameLength + extraLength + commentLength;
         if (!fits(at, recordLength, size) || at + recordLength > directoryEnd) {
             setDetail(detail, "central directory entry damaged");
             return ZipStatus::Damaged;
@@ -376,28 +384,31 @@ std::span<const std::uint8_t> ZipArchive::memberData(const ZipEntry &entry) cons
     const std::uint8_t *local = m_bytes.data() + entry.localHeaderOffset;
     if (read32(local) != LocalHeaderSignature)
         return {};
-    const std::uint64_t dataOffset = entry.localHeaderOffset + LocalHeaderSize + read16(local + 26)
-            + read16(local + 28);
+    const std::uint64_t dataOffset
+            = entry.localHeaderOffset + LocalHeaderSize + read16(local + 26) + read16(local + 28);
     if (!fits(dataOffset, entry.compressedSize, size))
         return {};
-    return m_bytes.subspan(static_cast<std::size_t>(dataOffset),
-            static_cast<std::size_t>(entry.compressedSize));
+    return m_bytes.subspan(
+            static_cast<std::size_t>(dataOffset), static_cast<std::size_t>(entry.compressedSize));
 }
 
-bool ZipArchive::spend(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
-        std::string *detail) const
+bool ZipArchive::spend(
+        const ZipEntry &entry, std::uint64_t maxInflatedBytes, std::string *detail) const
 {
     std::uint64_t spent = m_inflatedBytes.load(std::memory_order_relaxed);
     do {
         if (spent > maxInflatedBytes || entry.uncompressedSize > maxInflatedBytes - spent) {
-            std::string text = entry.name + " 解压后有 " + std::to_string(entry.uncompressedSize) + " 字节";
+            std::string text
+                    = entry.name + " 解压后有 " + std::to_string(entry.uncompressedSize) + " 字节";
             if (spent > 0)
                 text += "，加上同一文件中已解压的 " + std::to_string(spent) + " 字节";
-            setDetail(detail, text + "，超过了一个文件最多 " + std::to_string(maxInflatedBytes) + " 字节的上限");
+            setDetail(detail,
+                    text + "，超过了一个文件最多 " + std::to_string(maxInflatedBytes)
+                            + " 字节的上限");
             return false;
         }
-    } while (!m_inflatedBytes.compare_exchange_weak(spent, spent + entry.uncompressedSize,
-            std::memory_order_relaxed));
+    } while (!m_inflatedBytes.compare_exchange_weak(
+            spent, spent + entry.uncompressedSize, std::memory_order_relaxed));
     return true;
 }
 
@@ -446,8 +457,8 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
     // Pages are only committed as the inflater writes them, so a large declared size costs
     // nothing until the data is really there.
     const std::size_t bufferSize = static_cast<std::size_t>(entry.uncompressedSize) + 1;
-    buffer.m_owned = std::unique_ptr<char, BufferRelease>(allocateBuffer(bufferSize),
-            BufferRelease { bufferSize });
+    buffer.m_owned = std::unique_ptr<char, BufferRelease>(
+            allocateBuffer(bufferSize), BufferRelease { bufferSize });
     if (!buffer.m_owned) {
         setDetail(detail, entry.name + ": out of memory");
         return ZipStatus::TooLarge;
@@ -456,8 +467,8 @@ ZipStatus ZipArchive::prepare(const ZipEntry &entry, std::uint64_t maxInflatedBy
     return ZipStatus::Ok;
 }
 
-void ZipArchive::inflate(const ZipEntry &entry, InflatedBuffer &buffer,
-        const std::atomic<bool> *stop) const
+void ZipArchive::inflate(
+        const ZipEntry &entry, InflatedBuffer &buffer, const std::atomic<bool> *stop) const
 {
     if (entry.method == 0) {
         buffer.publish(entry.uncompressedSize, true);
@@ -572,8 +583,8 @@ ZipStatus ZipArchive::readPieces(const ZipEntry &entry,
     return ZipStatus::Ok;
 }
 
-ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
-        std::string &out, std::string *detail, const std::atomic<bool> *stop) const
+ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes, std::string &out,
+        std::string *detail, const std::atomic<bool> *stop) const
 {
     InflatedBuffer buffer;
     const ZipStatus status = prepare(entry, maxInflatedBytes, buffer, detail);
@@ -588,4 +599,4 @@ ZipStatus ZipArchive::read(const ZipEntry &entry, std::uint64_t maxInflatedBytes
     return ZipStatus::Ok;
 }
 
-} // namespace veltrana
+}   // namespace veltrana

@@ -127,8 +127,8 @@ public:
     // archive bounds and the budget (what the archive inflated so far plus this member's declared
     // size, at most maxInflatedBytes: TooLarge otherwise), and counts the member against the
     // budget. The returned buffer is then filled by inflate().
-    ZipStatus prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
-            InflatedBuffer &buffer, std::string *detail) const;
+    ZipStatus prepare(const ZipEntry &entry, std::uint64_t maxInflatedBytes, InflatedBuffer &buffer,
+            std::string *detail) const;
     // Inflates a prepared member into its buffer, publishing progress as it goes. Safe to run on
     // a thread of its own. Output beyond the declared size is refused (zip bombs that lie). Ends
     // with Stopped soon after the stop flag (when given) rises.
@@ -160,4 +160,4 @@ private:
     mutable std::atomic<std::uint64_t> m_inflatedBytes { 0 };
 };
 
-} // namespace veltrana
+}   // namespace veltrana
