@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     libxlsxwriter-dev mdbtools libmdb3 mdbtools-dev
     zlib1g-dev libdeflate-dev libexpat1-dev libgsf-1-dev libuchardet-dev

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a normal build, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the suites whose code runs on several threads (tables shared out
-# over the cores, files read while the window breathes) also under ThreadSanitizer.
+# Sets up, checks the layout of the code, builds and runs every test: once in a normal build, once
+# with AddressSanitizer and UndefinedBehaviorSanitizer; the suites whose code runs on several
+# threads (tables shared out over the cores, files read while the window breathes) also under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/format.sh --check
 jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
