@@ -15,15 +15,22 @@ class FixedRowsView;
 class GridDelegate;
 class TableModel;
 
-// Measures texts as a grid draws them: with the grid's own font.
+// Measures texts as a grid draws them: with the grid's own font, and a cell as wide as the text
+// plus the margins its cells leave either side of the text.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
-    explicit FontTextMeasurer(const QFont &font) : m_font(font) { }
+    explicit FontTextMeasurer(const QFont &font, int cellMargins = 0)
+        : m_font(font),
+          m_cellMargins(cellMargins)
+    {
+    }
     int textWidth(std::string_view text) const override;
+    long long cellWidth(std::string_view text) const override;
 
 private:
     QFont m_font;
+    int m_cellMargins;
 };
 
 // One table on screen. It shows the table through a TableModel and keeps nothing of its own:
@@ -86,6 +93,8 @@ protected slots:
 
 private:
     bool isFixedCell(const QModelIndex &index) const;
+    // The measurer for the grid's font and style as they are now.
+    FontTextMeasurer currentMeasurer() const;
     // Emits rightButtonPressed for a right press; false for any other.
     bool handOnRightPress(QMouseEvent *event);
     void applyColumnWidths(int first, int last);

@@ -443,3 +443,64 @@ TEST(GridView, MillionRowsOpenAndScrollToTheEnd)
     click(grid, 999'999, 2, Qt::ShiftModifier);
     EXPECT_EQ(table.selectionRange(), (CellRange { 1, 0, 999'999, 2 }));
 }
+
+namespace {
+
+// The texts of one column, fitted in a grid drawn in a font of the given pixel size.
+struct FitCase
+{
+    std::string text;
+    int pixelSize;
+};
+
+class FittedColumn : public ::testing::TestWithParam<FitCase>
+{
+};
+
+}   // namespace
+
+TEST_P(FittedColumn, ShowsTheWidestTextWhole)
+{
+    const FitCase &c = GetParam();
+    Table table(TableRole::Result, 2);
+    table.setColumnCount(2);
+    giveTitleRow(table, 3);
+    table.setCellText(0, 1, "身份证号");
+    table.setCellText(1, 1, c.text);
+    table.setCellText(2, 1, "1");
+    GridView grid(table);
+    QFont font = grid.font();
+    font.setPixelSize(c.pixelSize);
+    grid.setFont(font);
+    show(grid);
+
+    fitColumnWidths(table, grid.measurer());
+    const QString text = QString::fromStdString(c.text);
+    const int width = grid.columnWidth(1);
+    // What the delegate asks for the column's cells, grid line included.
+    EXPECT_GE(width, static_cast<const QAbstractItemView &>(grid).sizeHintForColumn(1));
+    // The room the style leaves for the text is enough for all of it.
+    const int margins
+            = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    EXPECT_GE(width - margins, QFontMetrics(font).horizontalAdvance(text));
+    EXPECT_EQ(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - margins), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(GridView, FittedColumn,
+        ::testing::Values(FitCase { "110106198205210018", 12 },
+                FitCase { "110106198205210018", 24 },
+                FitCase { "北京市海淀区中关村南大街五号院三号楼二单元", 12 },
+                FitCase { "北京市海淀区中关村南大街五号院三号楼二单元", 20 },
+                FitCase { "13800138000", 16 }));
+
+TEST(GridView, FittingStopsAtTheWidestColumn)
+{
+    Table table(TableRole::Result, 2);
+    table.setColumnCount(1);
+    table.setRowCount(1);
+    table.setCellText(0, 0, std::string(5000, 'W'));
+    GridView grid(table);
+    fitColumnWidths(table, grid.measurer());
+    EXPECT_EQ(table.columnWidth(0), WidestColumnWidth);
+    EXPECT_EQ(grid.columnWidth(0), WidestColumnWidth);
+}
