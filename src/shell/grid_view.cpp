@@ -82,6 +82,12 @@ GridView::GridView(Table &table, QWidget *parent)
     m_fixedRows->setItemDelegate(new GridDelegate(toQColor(settings.cursorFrame), m_fixedRows));
     connect(m_fixedRows, &FixedRowsView::rightButtonPressed, this, &GridView::rightButtonPressed);
     connect(m_fixedRows, &FixedRowsView::cellDoubleClicked, this, &GridView::headerDoubleClicked);
+    // A width a person gives a column is the table's, like a fitted one; the grid shows it when
+    // the table says so.
+    connect(m_fixedRows, &FixedRowsView::columnEdgeDragged, this,
+            [this](int column, int width) { setColumnWidthByHand(m_table, column, width); });
+    connect(m_fixedRows, &FixedRowsView::columnEdgeDoubleClicked, this,
+            [this](int column) { fitColumnWidth(m_table, column, m_measurer); });
 
     for (const auto changed : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                  &QAbstractItemModel::columnsRemoved })

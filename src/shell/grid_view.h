@@ -37,7 +37,8 @@ private:
 // texts, colours, alignment, widths, fixed rows and kinds are read from the table; the person's
 // current cell and selection are written back into it, so that commands act on what is selected.
 //
-// Fixed rows are drawn in the header style and stay in view while the rest scrolls. The
+// Fixed rows are drawn in the header style and stay in view while the rest scrolls; a column's
+// right edge in them can be dragged to give the column a width, or double-clicked to fit it. The
 // selection follows the table's design (a range; whole rows; the current cell only), and so does
 // the Enter key (down, then on to the top of the next column; or nothing).
 //

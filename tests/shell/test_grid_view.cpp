@@ -504,3 +504,86 @@ TEST(GridView, FittingStopsAtTheWidestColumn)
     EXPECT_EQ(table.columnWidth(0), WidestColumnWidth);
     EXPECT_EQ(grid.columnWidth(0), WidestColumnWidth);
 }
+
+namespace {
+
+// The right edge of a column in the fixed rows, as the person sees it.
+QPoint rightEdgeOf(const GridView &grid, int column)
+{
+    const FixedRowsView *titles = grid.fixedRowsView();
+    const QRect cell = titles->visualRect(titles->model()->index(0, column));
+    return { cell.x() + grid.columnWidth(column), cell.center().y() };
+}
+
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mouseMove(widget, from);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+}   // namespace
+
+TEST(GridView, DraggingAColumnEdgeInTheFixedRowsResizesTheColumn)
+{
+    Table table(TableRole::Result, 2);
+    giveTitleRow(table, 7);
+    table.setColumnWidth(2, 0);
+    GridView grid(table);
+    show(grid);
+    QWidget *titles = grid.fixedRowsView()->viewport();
+    QSignalSpy header(&grid, &GridView::headerDoubleClicked);
+    const int before = table.columnWidth(1);
+
+    // Just inside and just outside the edge both take it.
+    const QPoint edge = rightEdgeOf(grid, 1);
+    drag(titles, edge - QPoint(2, 0), edge + QPoint(38, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 40);
+    EXPECT_EQ(grid.columnWidth(1), before + 40);
+    EXPECT_EQ(grid.fixedRowsView()->columnWidth(1), before + 40);
+    drag(titles, rightEdgeOf(grid, 1) + QPoint(2, 0), rightEdgeOf(grid, 1) - QPoint(18, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 20);
+
+    // The hidden column stays hidden: its edge is the one of the column before it.
+    EXPECT_EQ(grid.fixedRowsView()->columnAt(rightEdgeOf(grid, 1).x() + 1), 3);
+    drag(titles, rightEdgeOf(grid, 1), rightEdgeOf(grid, 1) + QPoint(10, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 30);
+    EXPECT_EQ(table.columnWidth(2), 0);
+
+    // A column dragged narrower than the narrowest stays visible; a drag within a cell does
+    // nothing.
+    drag(titles, rightEdgeOf(grid, 0), QPoint(0, rightEdgeOf(grid, 0).y()));
+    EXPECT_EQ(table.columnWidth(0), NarrowestColumnWidth);
+    const int third = table.columnWidth(3);
+    const FixedRowsView *view = grid.fixedRowsView();
+    const QPoint inside = view->visualRect(view->model()->index(0, 3)).center();
+    drag(titles, inside, inside + QPoint(50, 0));
+    EXPECT_EQ(table.columnWidth(3), third);
+    EXPECT_EQ(header.count(), 0);
+}
+
+TEST(GridView, DoubleClickOnAColumnEdgeFitsTheColumn)
+{
+    Table table(TableRole::Result, 2);
+    giveTitleRow(table, 7);
+    table.setCellText(3, 1, "110106198205210018");
+    GridView grid(table);
+    show(grid);
+    QSignalSpy header(&grid, &GridView::headerDoubleClicked);
+    Table fitted = table;
+    fitColumnWidths(fitted, grid.measurer());
+    ASSERT_NE(fitted.columnWidth(1), table.columnWidth(1));
+
+    const FixedRowsView *titles = grid.fixedRowsView();
+    doubleClick(titles->viewport(), rightEdgeOf(grid, 1));
+    EXPECT_EQ(table.columnWidth(1), fitted.columnWidth(1));
+    EXPECT_EQ(grid.columnWidth(1), fitted.columnWidth(1));
+    // Only that column, and no sorting.
+    EXPECT_EQ(table.columnWidth(2), table.settings().columnWidth);
+    EXPECT_EQ(header.count(), 0);
+
+    doubleClick(titles->viewport(), titles->visualRect(titles->model()->index(0, 2)).center());
+    ASSERT_EQ(header.count(), 1);
+    EXPECT_EQ(header[0], (QList<QVariant> { 0, 2 }));
+}
