@@ -36,6 +36,13 @@ QPoint centreOf(const GridView &grid, int row, int column)
     return grid.visualRect(cellAt(grid, row, column)).center();
 }
 
+// A fixed cell where the view that keeps the fixed rows in sight draws it.
+QRect fixedCellRect(const GridView &grid, int row, int column)
+{
+    const FixedRowsView *titles = grid.fixedRowsView();
+    return titles->visualRect(titles->model()->index(row, column));
+}
+
 void click(GridView &grid, int row, int column, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, centreOf(grid, row, column));
@@ -364,7 +371,7 @@ TEST(GridView, DoubleClickOnAFixedCellIsAHeaderDoubleClick)
 
     // A title row is clicked in the view that keeps it in sight.
     const FixedRowsView *titles = grid.fixedRowsView();
-    doubleClick(titles->viewport(), titles->visualRect(cellAt(grid, 0, 2)).center());
+    doubleClick(titles->viewport(), fixedCellRect(grid, 0, 2).center());
     ASSERT_EQ(header.count(), 1);
     EXPECT_EQ(header[0], (QList<QVariant> { 0, 2 }));
 
@@ -510,8 +517,7 @@ namespace {
 // The right edge of a column in the fixed rows, as the person sees it.
 QPoint rightEdgeOf(const GridView &grid, int column)
 {
-    const FixedRowsView *titles = grid.fixedRowsView();
-    const QRect cell = titles->visualRect(titles->model()->index(0, column));
+    const QRect cell = fixedCellRect(grid, 0, column);
     return { cell.x() + grid.columnWidth(column), cell.center().y() };
 }
 
@@ -556,8 +562,7 @@ TEST(GridView, DraggingAColumnEdgeInTheFixedRowsResizesTheColumn)
     drag(titles, rightEdgeOf(grid, 0), QPoint(0, rightEdgeOf(grid, 0).y()));
     EXPECT_EQ(table.columnWidth(0), NarrowestColumnWidth);
     const int third = table.columnWidth(3);
-    const FixedRowsView *view = grid.fixedRowsView();
-    const QPoint inside = view->visualRect(view->model()->index(0, 3)).center();
+    const QPoint inside = fixedCellRect(grid, 0, 3).center();
     drag(titles, inside, inside + QPoint(50, 0));
     EXPECT_EQ(table.columnWidth(3), third);
     EXPECT_EQ(header.count(), 0);
@@ -583,7 +588,7 @@ TEST(GridView, DoubleClickOnAColumnEdgeFitsTheColumn)
     EXPECT_EQ(table.columnWidth(2), table.settings().columnWidth);
     EXPECT_EQ(header.count(), 0);
 
-    doubleClick(titles->viewport(), titles->visualRect(titles->model()->index(0, 2)).center());
+    doubleClick(titles->viewport(), fixedCellRect(grid, 0, 2).center());
     ASSERT_EQ(header.count(), 1);
     EXPECT_EQ(header[0], (QList<QVariant> { 0, 2 }));
 }
