@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -521,6 +522,15 @@ QPoint rightEdgeOf(const GridView &grid, int column)
     return { cell.x() + grid.columnWidth(column), cell.center().y() };
 }
 
+// The pointer moved over the widget with no button down (whatever buttons QTest still holds from
+// other tests).
+void hover(QWidget *widget, QPoint position)
+{
+    QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
 void drag(QWidget *widget, QPoint from, QPoint to)
 {
     QTest::mouseMove(widget, from);
@@ -542,8 +552,14 @@ TEST(GridView, DraggingAColumnEdgeInTheFixedRowsResizesTheColumn)
     QSignalSpy header(&grid, &GridView::headerDoubleClicked);
     const int before = table.columnWidth(1);
 
-    // Just inside and just outside the edge both take it.
+    // The pointer shows where an edge can be taken.
     const QPoint edge = rightEdgeOf(grid, 1);
+    hover(titles, edge);
+    EXPECT_EQ(titles->cursor().shape(), Qt::SplitHCursor);
+    hover(titles, edge + QPoint(40, 0));
+    EXPECT_EQ(titles->cursor().shape(), Qt::ArrowCursor);
+
+    // Just inside and just outside the edge both take it.
     drag(titles, edge - QPoint(2, 0), edge + QPoint(38, 0));
     EXPECT_EQ(table.columnWidth(1), before + 40);
     EXPECT_EQ(grid.columnWidth(1), before + 40);
