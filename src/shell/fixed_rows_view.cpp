@@ -8,8 +8,16 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace veltrana {
+
+namespace {
+
+// How far from a column's right edge, on either side, the edge can still be taken.
+constexpr int EdgeReach = 4;
+
+}   // namespace
 
 FixedRowsView::FixedRowsView(QTableView &grid) : QTableView(&grid), m_grid(grid)
 {
@@ -22,6 +30,8 @@ FixedRowsView::FixedRowsView(QTableView &grid) : QTableView(&grid), m_grid(grid)
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAutoScroll(false);
     setTabKeyNavigation(false);
+    // The pointer shows where a column edge can be taken, also without a button down.
+    viewport()->setMouseTracking(true);
     hide();
     // Only the first rows: a view keeps a record per row of its model.
     m_firstRows = new FirstRowsModel(*grid.model(), this);
@@ -66,21 +76,58 @@ void FixedRowsView::takeGridSizes()
         verticalHeader()->resizeSection(row, rows->sectionSize(row));
 }
 
+int FixedRowsView::columnEdgeAt(int x) const
+{
+    const int columns = model()->columnCount();
+    if (columns == 0)
+        return -1;
+    // The edge to the right of x belongs to the column under x; the one to the left, to the
+    // nearest column before it that is shown. Columns of width 0 are hidden on purpose and stay so.
+    const int under = columnAt(x);
+    if (under >= 0 && columnWidth(under) > 0
+            && columnViewportPosition(under) + columnWidth(under) - x <= EdgeReach)
+        return under;
+    int before = under >= 0 ? under - 1 : columns - 1;
+    while (before >= 0 && columnWidth(before) == 0)
+        --before;
+    if (before < 0)
+        return -1;
+    const int edge = columnViewportPosition(before) + columnWidth(before);
+    return std::abs(x - edge) <= EdgeReach ? before : -1;
+}
+
 void FixedRowsView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton)
-        emit rightButtonPressed(event->globalPosition().toPoint());
     event->accept();
+    if (event->button() == Qt::RightButton) {
+        emit rightButtonPressed(event->globalPosition().toPoint());
+        return;
+    }
+    const int x = event->position().toPoint().x();
+    const int column = event->button() == Qt::LeftButton ? columnEdgeAt(x) : -1;
+    if (column >= 0)
+        m_drag = { column, x, columnWidth(column) };
 }
 
 void FixedRowsView::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
+    const int x = event->position().toPoint().x();
+    if (m_drag.column >= 0) {
+        emit columnEdgeDragged(m_drag.column, m_drag.startWidth + x - m_drag.startX);
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && columnEdgeAt(x) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void FixedRowsView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+    if (event->button() == Qt::LeftButton)
+        m_drag = {};
 }
 
 void FixedRowsView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -90,8 +137,17 @@ void FixedRowsView::mouseDoubleClickEvent(QMouseEvent *event)
         emit rightButtonPressed(event->globalPosition().toPoint());
         return;
     }
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid())
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (const int column = columnEdgeAt(at.x()); column >= 0) {
+        // The second press of a quick pair on an edge fits the column and starts no drag.
+        m_drag = {};
+        emit columnEdgeDoubleClicked(column);
+        return;
+    }
+    const QModelIndex index = indexAt(at);
+    if (index.isValid())
         emit cellDoubleClicked(index.row(), index.column());
 }
 

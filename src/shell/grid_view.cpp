@@ -24,6 +24,11 @@ int FontTextMeasurer::textWidth(std::string_view text) const
     return QFontMetrics(m_font).horizontalAdvance(toQString(text));
 }
 
+long long FontTextMeasurer::cellWidth(std::string_view text) const
+{
+    return static_cast<long long>(textWidth(text)) + m_cellMargins;
+}
+
 namespace {
 
 void setSelectionStyle(QAbstractItemView &view, const DesignSettings &settings)
@@ -45,7 +50,7 @@ GridView::GridView(Table &table, QWidget *parent)
     : QTableView(parent),
       m_table(table),
       m_model(new TableModel(table, this)),
-      m_measurer(font())
+      m_measurer(currentMeasurer())
 {
     const DesignSettings &settings = table.settings();
     prepareGridSections(*this, settings);
@@ -77,6 +82,12 @@ GridView::GridView(Table &table, QWidget *parent)
     m_fixedRows->setItemDelegate(new GridDelegate(toQColor(settings.cursorFrame), m_fixedRows));
     connect(m_fixedRows, &FixedRowsView::rightButtonPressed, this, &GridView::rightButtonPressed);
     connect(m_fixedRows, &FixedRowsView::cellDoubleClicked, this, &GridView::headerDoubleClicked);
+    // A width a person gives a column is the table's, like a fitted one; the grid shows it when
+    // the table says so.
+    connect(m_fixedRows, &FixedRowsView::columnEdgeDragged, this,
+            [this](int column, int width) { setColumnWidthByHand(m_table, column, width); });
+    connect(m_fixedRows, &FixedRowsView::columnEdgeDoubleClicked, this,
+            [this](int column) { fitColumnWidth(m_table, column, m_measurer); });
 
     for (const auto changed : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                  &QAbstractItemModel::columnsRemoved })
@@ -115,6 +126,14 @@ bool GridView::isFixedCell(const QModelIndex &index) const
     return index.isValid()
             && (index.row() < m_table.fixedRowCount()
                     || index.column() < m_table.fixedColumnCount());
+}
+
+FontTextMeasurer GridView::currentMeasurer() const
+{
+    // The style draws a cell's text inside a margin of the focus frame's width plus one pixel on
+    // either side, and the grid line takes the last pixel of the column.
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return FontTextMeasurer(font(), 2 * textMargin + (showGrid() ? 1 : 0));
 }
 
 void GridView::applyColumnWidths(int first, int last)
@@ -336,8 +355,8 @@ void GridView::updateGeometries()
 void GridView::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        m_measurer = FontTextMeasurer(font());
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_measurer = currentMeasurer();
 }
 
 }   // namespace veltrana

@@ -15,22 +15,30 @@ class FixedRowsView;
 class GridDelegate;
 class TableModel;
 
-// Measures texts as a grid draws them: with the grid's own font.
+// Measures texts as a grid draws them: with the grid's own font, and a cell as wide as the text
+// plus the margins its cells leave either side of the text.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
-    explicit FontTextMeasurer(const QFont &font) : m_font(font) { }
+    explicit FontTextMeasurer(const QFont &font, int cellMargins = 0)
+        : m_font(font),
+          m_cellMargins(cellMargins)
+    {
+    }
     int textWidth(std::string_view text) const override;
+    long long cellWidth(std::string_view text) const override;
 
 private:
     QFont m_font;
+    int m_cellMargins;
 };
 
 // One table on screen. It shows the table through a TableModel and keeps nothing of its own:
 // texts, colours, alignment, widths, fixed rows and kinds are read from the table; the person's
 // current cell and selection are written back into it, so that commands act on what is selected.
 //
-// Fixed rows are drawn in the header style and stay in view while the rest scrolls. The
+// Fixed rows are drawn in the header style and stay in view while the rest scrolls; a column's
+// right edge in them can be dragged to give the column a width, or double-clicked to fit it. The
 // selection follows the table's design (a range; whole rows; the current cell only), and so does
 // the Enter key (down, then on to the top of the next column; or nothing).
 //
@@ -86,6 +94,8 @@ protected slots:
 
 private:
     bool isFixedCell(const QModelIndex &index) const;
+    // The measurer for the grid's font and style as they are now.
+    FontTextMeasurer currentMeasurer() const;
     // Emits rightButtonPressed for a right press; false for any other.
     bool handOnRightPress(QMouseEvent *event);
     void applyColumnWidths(int first, int last);

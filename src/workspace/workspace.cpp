@@ -105,26 +105,42 @@ void Workspace::contentWatcher(int slotIndex)
     notifyChanged();
 }
 
+long long TextMeasurer::cellWidth(std::string_view text) const
+{
+    const int unit = static_cast<int>(std::floor(0.85 * textWidth("A")));
+    return static_cast<long long>(unit) * static_cast<long long>(legacyByteLength(text)) + 10;
+}
+
+void fitColumnWidth(Table &table, int column, const TextMeasurer &measurer)
+{
+    if (column < 0 || column >= table.columnCount())
+        return;
+    // Every pass of the measuring measures with the same font here, so one pass gives what the
+    // last of the repeated passes would.
+    const int rows = std::min(table.rowCount(), 10);
+    int width = NarrowestColumnWidth;
+    for (int row = 0; row < rows; ++row) {
+        const long long w = measurer.cellWidth(table.cellText(row, column));
+        if (w > width)
+            width = static_cast<int>(std::min<long long>(w + 5, WidestColumnWidth));
+    }
+    table.setColumnWidth(column, width);
+}
+
 void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui)
 {
-    // The width of one byte of text is 85 % of the width of "A"; every pass measures with the same
-    // font here, so one pass gives what the last of the repeated passes would.
-    const int unit = static_cast<int>(std::floor(0.85 * measurer.textWidth("A")));
-    const int rows = std::min(table.rowCount(), 10);
     const auto bulk = table.bulkChange();
     for (int column = 0; column < table.columnCount(); ++column) {
         if (ui)
             ui->pump({ "调整列宽", column, table.columnCount() });
-        int width = 10;
-        for (int row = 0; row < rows; ++row) {
-            const auto bytes
-                    = static_cast<long long>(legacyByteLength(table.cellText(row, column)));
-            const long long w = static_cast<long long>(unit) * bytes + 10;
-            if (w > width)
-                width = static_cast<int>(std::min<long long>(w + 5, 1'000'000));
-        }
-        table.setColumnWidth(column, width);
+        fitColumnWidth(table, column, measurer);
     }
+}
+
+void setColumnWidthByHand(Table &table, int column, int pixels)
+{
+    if (column >= 0 && column < table.columnCount())
+        table.setColumnWidth(column, std::clamp(pixels, NarrowestColumnWidth, WidestColumnWidth));
 }
 
 }   // namespace veltrana

@@ -132,6 +132,9 @@ class TextMeasurer
 public:
     virtual ~TextMeasurer() = default;
     virtual int textWidth(std::string_view text) const = 0;
+    // How wide a column must be to show the text whole. Unless a measurer knows its cells: one
+    // byte of the text in the legacy code page is 85 % of the width of "A", plus 10.
+    virtual long long cellWidth(std::string_view text) const;
 };
 
 // Without a window: every character of "A" is 8 pixels wide.
@@ -239,7 +242,16 @@ private:
     WorkspaceObserver *m_observer = nullptr;
 };
 
+// The narrowest and widest a column gets from fitting or from a person's drag: an empty column is
+// 10 pixels wide, and no text makes one wider than a few screens.
+inline constexpr int NarrowestColumnWidth = 10;
+inline constexpr int WidestColumnWidth = 2000;
+
 // Sets the column widths of a table from the texts of its first ten rows.
 void fitColumnWidths(Table &table, const TextMeasurer &measurer, UiPort *ui = nullptr);
+// The same for one column.
+void fitColumnWidth(Table &table, int column, const TextMeasurer &measurer);
+// The width a person dragged a column to, kept between the narrowest and widest width.
+void setColumnWidthByHand(Table &table, int column, int pixels);
 
 }   // namespace veltrana

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,13 @@ QModelIndex cellAt(const GridView &grid, int row, int column)
 QPoint centreOf(const GridView &grid, int row, int column)
 {
     return grid.visualRect(cellAt(grid, row, column)).center();
+}
+
+// A fixed cell where the view that keeps the fixed rows in sight draws it.
+QRect fixedCellRect(const GridView &grid, int row, int column)
+{
+    const FixedRowsView *titles = grid.fixedRowsView();
+    return titles->visualRect(titles->model()->index(row, column));
 }
 
 void click(GridView &grid, int row, int column, Qt::KeyboardModifiers modifiers = {})
@@ -364,7 +372,7 @@ TEST(GridView, DoubleClickOnAFixedCellIsAHeaderDoubleClick)
 
     // A title row is clicked in the view that keeps it in sight.
     const FixedRowsView *titles = grid.fixedRowsView();
-    doubleClick(titles->viewport(), titles->visualRect(cellAt(grid, 0, 2)).center());
+    doubleClick(titles->viewport(), fixedCellRect(grid, 0, 2).center());
     ASSERT_EQ(header.count(), 1);
     EXPECT_EQ(header[0], (QList<QVariant> { 0, 2 }));
 
@@ -442,4 +450,161 @@ TEST(GridView, MillionRowsOpenAndScrollToTheEnd)
     grid.scrollToBottom();
     click(grid, 999'999, 2, Qt::ShiftModifier);
     EXPECT_EQ(table.selectionRange(), (CellRange { 1, 0, 999'999, 2 }));
+}
+
+namespace {
+
+// The texts of one column, fitted in a grid drawn in a font of the given pixel size.
+struct FitCase
+{
+    std::string text;
+    int pixelSize;
+};
+
+class FittedColumn : public ::testing::TestWithParam<FitCase>
+{
+};
+
+}   // namespace
+
+TEST_P(FittedColumn, ShowsTheWidestTextWhole)
+{
+    const FitCase &c = GetParam();
+    Table table(TableRole::Result, 2);
+    table.setColumnCount(2);
+    giveTitleRow(table, 3);
+    table.setCellText(0, 1, "身份证号");
+    table.setCellText(1, 1, c.text);
+    table.setCellText(2, 1, "1");
+    GridView grid(table);
+    QFont font = grid.font();
+    font.setPixelSize(c.pixelSize);
+    grid.setFont(font);
+    show(grid);
+
+    fitColumnWidths(table, grid.measurer());
+    const QString text = QString::fromStdString(c.text);
+    const int width = grid.columnWidth(1);
+    // What the delegate asks for the column's cells, grid line included.
+    EXPECT_GE(width, static_cast<const QAbstractItemView &>(grid).sizeHintForColumn(1));
+    // The room the style leaves for the text is enough for all of it.
+    const int margins
+            = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    EXPECT_GE(width - margins, QFontMetrics(font).horizontalAdvance(text));
+    EXPECT_EQ(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - margins), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(GridView, FittedColumn,
+        ::testing::Values(FitCase { "110106198205210018", 12 },
+                FitCase { "110106198205210018", 24 },
+                FitCase { "北京市海淀区中关村南大街五号院三号楼二单元", 12 },
+                FitCase { "北京市海淀区中关村南大街五号院三号楼二单元", 20 },
+                FitCase { "13800138000", 16 }));
+
+TEST(GridView, FittingStopsAtTheWidestColumn)
+{
+    Table table(TableRole::Result, 2);
+    table.setColumnCount(1);
+    table.setRowCount(1);
+    table.setCellText(0, 0, std::string(5000, 'W'));
+    GridView grid(table);
+    fitColumnWidths(table, grid.measurer());
+    EXPECT_EQ(table.columnWidth(0), WidestColumnWidth);
+    EXPECT_EQ(grid.columnWidth(0), WidestColumnWidth);
+}
+
+namespace {
+
+// The right edge of a column in the fixed rows, as the person sees it.
+QPoint rightEdgeOf(const GridView &grid, int column)
+{
+    const QRect cell = fixedCellRect(grid, 0, column);
+    return { cell.x() + grid.columnWidth(column), cell.center().y() };
+}
+
+// The pointer moved over the widget with no button down (whatever buttons QTest still holds from
+// other tests).
+void hover(QWidget *widget, QPoint position)
+{
+    QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mouseMove(widget, from);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+}   // namespace
+
+TEST(GridView, DraggingAColumnEdgeInTheFixedRowsResizesTheColumn)
+{
+    Table table(TableRole::Result, 2);
+    giveTitleRow(table, 7);
+    table.setColumnWidth(2, 0);
+    GridView grid(table);
+    show(grid);
+    QWidget *titles = grid.fixedRowsView()->viewport();
+    QSignalSpy header(&grid, &GridView::headerDoubleClicked);
+    const int before = table.columnWidth(1);
+
+    // The pointer shows where an edge can be taken.
+    const QPoint edge = rightEdgeOf(grid, 1);
+    hover(titles, edge);
+    EXPECT_EQ(titles->cursor().shape(), Qt::SplitHCursor);
+    hover(titles, edge + QPoint(40, 0));
+    EXPECT_EQ(titles->cursor().shape(), Qt::ArrowCursor);
+
+    // Just inside and just outside the edge both take it.
+    drag(titles, edge - QPoint(2, 0), edge + QPoint(38, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 40);
+    EXPECT_EQ(grid.columnWidth(1), before + 40);
+    EXPECT_EQ(grid.fixedRowsView()->columnWidth(1), before + 40);
+    drag(titles, rightEdgeOf(grid, 1) + QPoint(2, 0), rightEdgeOf(grid, 1) - QPoint(18, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 20);
+
+    // The hidden column stays hidden: its edge is the one of the column before it.
+    EXPECT_EQ(grid.fixedRowsView()->columnAt(rightEdgeOf(grid, 1).x() + 1), 3);
+    drag(titles, rightEdgeOf(grid, 1), rightEdgeOf(grid, 1) + QPoint(10, 0));
+    EXPECT_EQ(table.columnWidth(1), before + 30);
+    EXPECT_EQ(table.columnWidth(2), 0);
+
+    // A column dragged narrower than the narrowest stays visible; a drag within a cell does
+    // nothing.
+    drag(titles, rightEdgeOf(grid, 0), QPoint(0, rightEdgeOf(grid, 0).y()));
+    EXPECT_EQ(table.columnWidth(0), NarrowestColumnWidth);
+    const int third = table.columnWidth(3);
+    const QPoint inside = fixedCellRect(grid, 0, 3).center();
+    drag(titles, inside, inside + QPoint(50, 0));
+    EXPECT_EQ(table.columnWidth(3), third);
+    EXPECT_EQ(header.count(), 0);
+}
+
+TEST(GridView, DoubleClickOnAColumnEdgeFitsTheColumn)
+{
+    Table table(TableRole::Result, 2);
+    giveTitleRow(table, 7);
+    table.setCellText(3, 1, "110106198205210018");
+    GridView grid(table);
+    show(grid);
+    QSignalSpy header(&grid, &GridView::headerDoubleClicked);
+    Table fitted = table;
+    fitColumnWidths(fitted, grid.measurer());
+    ASSERT_NE(fitted.columnWidth(1), table.columnWidth(1));
+
+    const FixedRowsView *titles = grid.fixedRowsView();
+    doubleClick(titles->viewport(), rightEdgeOf(grid, 1));
+    EXPECT_EQ(table.columnWidth(1), fitted.columnWidth(1));
+    EXPECT_EQ(grid.columnWidth(1), fitted.columnWidth(1));
+    // Only that column, and no sorting.
+    EXPECT_EQ(table.columnWidth(2), table.settings().columnWidth);
+    EXPECT_EQ(header.count(), 0);
+
+    doubleClick(titles->viewport(), fixedCellRect(grid, 0, 2).center());
+    ASSERT_EQ(header.count(), 1);
+    EXPECT_EQ(header[0], (QList<QVariant> { 0, 2 }));
 }

@@ -111,3 +111,26 @@ TEST(Workspace, FitColumnWidthsMeasuresOnlyTheFirstTenRows)
     fitColumnWidths(table, FixedTextMeasurer(10));
     EXPECT_EQ(table.columnWidth(0), 10);
 }
+
+TEST(Workspace, FitColumnWidthFitsOneColumnAndStopsAtTheWidest)
+{
+    Table table = veltrana::testing::tableFromRows({ { "abcd", "abcd", std::string(1000, 'x') } });
+    table.setColumnWidth(0, 99);
+    fitColumnWidth(table, 1, FixedTextMeasurer(10));
+    EXPECT_EQ(table.columnWidth(0), 99);
+    EXPECT_EQ(table.columnWidth(1), 8 * 4 + 10 + 5);
+    fitColumnWidths(table, FixedTextMeasurer(10));
+    EXPECT_EQ(table.columnWidth(2), WidestColumnWidth);
+}
+
+TEST(Workspace, AWidthSetByHandStaysBetweenTheNarrowestAndWidest)
+{
+    Table table = veltrana::testing::tableFromRows({ { "a", "b" } });
+    for (const auto &[pixels, kept] : { std::pair { 150, 150 }, { -20, NarrowestColumnWidth },
+                 { 3, NarrowestColumnWidth }, { 90'000, WidestColumnWidth } }) {
+        setColumnWidthByHand(table, 1, pixels);
+        EXPECT_EQ(table.columnWidth(1), kept) << pixels;
+    }
+    setColumnWidthByHand(table, 2, 50);   // no such column: nothing happens
+    EXPECT_EQ(table.columnWidth(0), table.settings().columnWidth);
+}
