@@ -1,6 +1,7 @@
 #include "workspace/editing_commands.h"
 
 #include "workspace/long_command.h"
+#include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
 #include <limits>
@@ -192,19 +193,8 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
         return;
     }
     workspace.stagedText = text;
-    // Lines end at CR LF; a final empty piece does not count.
-    long long lines = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            if (start < text.size())
-                ++lines;
-            break;
-        }
-        ++lines;
-        start = end + 2;
-    }
+    // Lines end at LF, CR LF or CR; a final empty piece does not count.
+    const long long lines = countLines(text);
     Bank &query = workspace.queryBank();
     Table &table = query.currentTable();
     const auto bulk = table.bulkChange();
