@@ -131,15 +131,21 @@ void deleteRowsAt(Table &table, UiPort &ui, std::string_view what, int first, in
     }
 }
 
-}   // namespace
-
-void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
+// Deletes exactly the rows of the selection, wherever in it the current cell stands.
+void deleteSelectionRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view what)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
-    deleteRowsAt(table, ui, "整行删除", range.firstRow, range.lastRow - range.firstRow + 1);
+    deleteRowsAt(table, ui, what, range.firstRow, range.lastRow - range.firstRow + 1);
+}
+
+}   // namespace
+
+void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
+{
+    deleteSelectionRows(workspace, ui, bank, "整行删除");
 }
 
 void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
@@ -160,15 +166,7 @@ void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
 
 void deleteSelectedRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
-    if (refuseWhileBusy(workspace, ui))
-        return;
-    Table &table = workspace.currentTable(bank);
-    const CellRange range = table.selectionRange();
-    // All rows of the selection but its last go, and then the cursor's row: the command has
-    // always worked this way (with the cursor in the selection's last row, that is the selection),
-    // and people rely on it to remove the row they clicked.
-    deleteRowsAt(table, ui, "删除选定行", range.firstRow, range.lastRow - range.firstRow);
-    table.deleteRow(table.cursorRow());
+    deleteSelectionRows(workspace, ui, bank, "删除选定行");
 }
 
 void clearBank(Workspace &workspace, UiPort &ui, BankId bank)

@@ -89,6 +89,34 @@ TEST(EditingCommands, DeleteRowsAndDeleteSelectedRowsRemoveTheSameRows)
     EXPECT_EQ(columnOf(ws.resultTable(0), 0), (std::vector<std::string> { "0", "1", "5", "6" }));
 }
 
+TEST(EditingCommands, DeleteSelectedRowsRemovesExactlyTheSelection)
+{
+    struct Case
+    {
+        const char *name;
+        int firstRow, lastRow, cursorRow;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "TopDownCursorAtLast", 2, 4, 4, { "0", "1", "5", "6" } },
+        { "BottomUpCursorAtFirst", 2, 4, 2, { "0", "1", "5", "6" } },
+        { "CursorInside", 2, 4, 3, { "0", "1", "5", "6" } },
+        { "SingleRow", 3, 3, 3, { "0", "1", "2", "4", "5", "6" } },
+        { "ReachesLastRow", 5, 6, 6, { "0", "1", "2", "3", "4" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ScriptedUiPort ui;
+        Table &table = ws.resultTable(0);
+        fillTable(table, numberedRows(7));
+        table.setCursor(c.cursorRow, 0);
+        table.selectRange(c.firstRow, 0, c.lastRow, 0);
+        deleteSelectedRows(ws, ui, BankId::Result);
+        EXPECT_EQ(columnOf(table, 0), c.expected);
+    }
+}
+
 TEST(EditingCommands, PasteResizesToTheLinesAndChecksTheBox)
 {
     Workspace ws;
