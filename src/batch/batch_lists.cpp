@@ -1,5 +1,7 @@
 #include "batch/batch_lists.h"
 
+#include "import/import_driver.h"
+
 #include <algorithm>
 
 namespace veltrana {
@@ -44,7 +46,7 @@ void addFilesCommand(Table &list, UiPort &ui)
 {
     FileDialogRequest request;
     request.title = std::string(BatchListTexts::DialogTitle);
-    request.filter = std::string(BatchListTexts::DialogFilter);
+    request.filter = withSupportedFilesEntry(BatchListTexts::DialogFilter);
     addFilesToList(list, ui.chooseOpenFiles(request));
 }
 

@@ -261,9 +261,17 @@ BankId bankOf(ImportSide side)
     return side == ImportSide::Source ? BankId::Source : BankId::Query;
 }
 
-std::string_view importFilter(ImportSide side)
+std::string withSupportedFilesEntry(std::string_view filter)
 {
-    return side == ImportSide::Source ? SourceFilter : QueryFilter;
+    std::string combined(SupportedFilesFilterEntry);
+    combined += '|';
+    combined += filter;
+    return combined;
+}
+
+std::string importFilter(ImportSide side)
+{
+    return withSupportedFilesEntry(side == ImportSide::Source ? SourceFilter : QueryFilter);
 }
 
 std::string_view importErrorReason(ImportErrorKind kind)
@@ -412,7 +420,7 @@ void importCommand(Workspace &workspace, UiPort &ui, ImportSide side, const Impo
 {
     FileDialogRequest request;
     request.title = "导入";
-    request.filter = std::string(importFilter(side));
+    request.filter = importFilter(side);
     const auto chosen = ui.chooseOpenFile(request);
     if (chosen && !workspace.importInProgress)
         importDocument(workspace, ui, side, *chosen, options);

@@ -61,8 +61,14 @@ void importCommand(
 void dropFile(Workspace &workspace, UiPort &ui, ImportSide side, const std::filesystem::path &path,
         const ImportOptions &options = {});
 
+// The first entry of every dialog that chooses documents to read: all the kinds an import reads.
+inline constexpr std::string_view SupportedFilesFilterEntry
+        = "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt";
+// A dialog's filter with that entry before its own entries.
+std::string withSupportedFilesEntry(std::string_view filter);
+
 // The open-file filter of the side's "导入" dialog.
-std::string_view importFilter(ImportSide side);
+std::string importFilter(ImportSide side);
 
 // Why a file could not be read, in the person's words; one text for every kind of failure.
 std::string_view importErrorReason(ImportErrorKind kind);

@@ -141,6 +141,11 @@ void ConditionPanel::showWorkspace()
             condition.operator2.enabled);
     showChoice(m_conjunction, conjunctionText(condition.conjunction.value),
             condition.conjunction.colour, condition.conjunction.enabled);
+    if (const QString caption = QString::fromStdString(condition.allEqual.caption);
+            m_allEqualBox->text() != caption) {
+        m_allEqualBox->setText(caption);
+        m_allEqualBox->setAccessibleName(caption);
+    }
     showCheckBox(m_allEqualBox, condition.allEqual.checked, condition.allEqual.enabled);
     m_extractButton->setEnabled(condition.extractButtonEnabled);
     m_deepButton->setEnabled(condition.deepButtonEnabled);

@@ -1,6 +1,7 @@
 #include "workspace/editing_commands.h"
 
 #include "workspace/long_command.h"
+#include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
 #include <limits>
@@ -130,15 +131,21 @@ void deleteRowsAt(Table &table, UiPort &ui, std::string_view what, int first, in
     }
 }
 
-}   // namespace
-
-void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
+// Deletes exactly the rows of the selection, wherever in it the current cell stands.
+void deleteSelectionRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view what)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
-    deleteRowsAt(table, ui, "整行删除", range.firstRow, range.lastRow - range.firstRow + 1);
+    deleteRowsAt(table, ui, what, range.firstRow, range.lastRow - range.firstRow + 1);
+}
+
+}   // namespace
+
+void deleteRows(Workspace &workspace, UiPort &ui, BankId bank)
+{
+    deleteSelectionRows(workspace, ui, bank, "整行删除");
 }
 
 void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
@@ -159,15 +166,7 @@ void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
 
 void deleteSelectedRows(Workspace &workspace, UiPort &ui, BankId bank)
 {
-    if (refuseWhileBusy(workspace, ui))
-        return;
-    Table &table = workspace.currentTable(bank);
-    const CellRange range = table.selectionRange();
-    // All rows of the selection but its last go, and then the cursor's row: the command has
-    // always worked this way (with the cursor in the selection's last row, that is the selection),
-    // and people rely on it to remove the row they clicked.
-    deleteRowsAt(table, ui, "删除选定行", range.firstRow, range.lastRow - range.firstRow);
-    table.deleteRow(table.cursorRow());
+    deleteSelectionRows(workspace, ui, bank, "删除选定行");
 }
 
 void clearBank(Workspace &workspace, UiPort &ui, BankId bank)
@@ -192,19 +191,8 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
         return;
     }
     workspace.stagedText = text;
-    // Lines end at CR LF; a final empty piece does not count.
-    long long lines = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            if (start < text.size())
-                ++lines;
-            break;
-        }
-        ++lines;
-        start = end + 2;
-    }
+    // Lines end at LF, CR LF or CR; a final empty piece does not count.
+    const long long lines = countLines(text);
     Bank &query = workspace.queryBank();
     Table &table = query.currentTable();
     const auto bulk = table.bulkChange();

@@ -98,14 +98,9 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
         return;
 
     const BulkChange bulk(*this);
-    std::string_view rest = text;
     int rowIndex = startRow;
-    while (true) {
-        const std::size_t lineEnd = rest.find('\n');
-        const bool last = lineEnd == std::string_view::npos;
-        const std::string_view line = last ? rest : rest.substr(0, lineEnd);
-        if (last && line.empty())
-            break;
+    std::size_t pos = 0;
+    while (const std::optional<std::string_view> line = nextLine(text, pos)) {
         // Skip rows of zero height.
         while (rowIndex < rowCount() && rowHeight(rowIndex) == 0)
             ++rowIndex;
@@ -113,26 +108,23 @@ void Table::pasteAtCursor(const Clipboard &clipboard)
             break;
         int columnIndex = startColumn;
         std::size_t fieldStart = 0;
-        while (fieldStart <= line.size()) {
-            const std::size_t separator = line.find_first_of("\t,", fieldStart);
+        while (fieldStart <= line->size()) {
+            const std::size_t separator = line->find_first_of("\t,", fieldStart);
             const std::size_t fieldEnd
-                    = separator == std::string_view::npos ? line.size() : separator;
+                    = separator == std::string_view::npos ? line->size() : separator;
             while (columnIndex < m_columnCount && columnWidth(columnIndex) == 0)
                 ++columnIndex;
             if (columnIndex < m_columnCount)
                 setCellText(rowIndex, columnIndex,
-                        trimWhiteSpace(line.substr(fieldStart, fieldEnd - fieldStart)));
+                        trimWhiteSpace(line->substr(fieldStart, fieldEnd - fieldStart)));
             ++columnIndex;
             if (separator == std::string_view::npos)
                 break;
             fieldStart = separator + 1;
-            if (fieldStart == line.size())
+            if (fieldStart == line->size())
                 break;   // a separator at the very end adds no field
         }
         ++rowIndex;
-        if (last)
-            break;
-        rest.remove_prefix(lineEnd + 1);
     }
 }
 

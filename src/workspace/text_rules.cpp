@@ -179,6 +179,30 @@ void appendLines(std::vector<std::string> &values, std::string_view joined)
     }
 }
 
+std::optional<std::string_view> nextLine(std::string_view text, std::size_t &pos)
+{
+    if (pos >= text.size())
+        return std::nullopt;
+    const std::size_t start = pos;
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+        pos = text.size();
+        return text.substr(start);
+    }
+    pos = end + 1;
+    if (text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+        ++pos;
+    return text.substr(start, end - start);
+}
+
+long long countLines(std::string_view text)
+{
+    long long lines = 0;
+    for (std::size_t pos = 0; nextLine(text, pos);)
+        ++lines;
+    return lines;
+}
+
 std::size_t legacyByteLength(std::string_view utf8)
 {
     std::size_t length = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,12 @@ bool isBlankAfterStripping(std::string_view text);
 
 // Cuts a text at every CR LF and appends the pieces; a final empty piece is dropped.
 void appendLines(std::vector<std::string> &values, std::string_view joined);
+
+// The line of a text that starts at pos, where LF, CR LF and a lone CR all end a line; pos moves
+// past the line's end. Nothing when no line is left: a final empty piece is no line.
+std::optional<std::string_view> nextLine(std::string_view text, std::size_t &pos);
+// The number of lines nextLine finds in a text.
+long long countLines(std::string_view text);
 
 // Length of a text in the legacy Chinese code page: one for an ASCII character, two for any other.
 std::size_t legacyByteLength(std::string_view utf8);

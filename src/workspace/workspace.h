@@ -92,8 +92,8 @@ struct ConditionControls
     EditBoxState keyHeader2 { {}, false, false };   // `编辑框_比对列2`, disabled at start-up
     ChoiceLabel<MatchOperator> operator1 { MatchOperator::Equals, Colours::Black,
         true };   // `透明标签12`
-    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black,
-        true };   // `透明标签13`
+    // `透明标签13`: disabled until a key header is typed for the first condition.
+    ChoiceLabel<MatchOperator> operator2 { MatchOperator::Equals, Colours::Black, false };
     ChoiceLabel<Conjunction> conjunction { Conjunction::And, Colours::DarkGreen,
         true };                                           // `透明标签11`
     CheckBoxState allEqual { "所有等同", false, true };   // `选择框所有`

@@ -25,6 +25,24 @@ TEST(BatchLists, AddSkipsListedPathsAndChecksEveryRow)
     EXPECT_EQ(checkedFiles(list).size(), 4u);
 }
 
+// The add-files dialog first offers every kind an import reads, then its entries as they were.
+TEST(BatchLists, AddFilesDialogOffersEverySupportedKindFirst)
+{
+    Workspace ws;
+    ScriptedUiPort ui;
+    ui.openFileLists.push_back({ "/a/人员.accdb" });
+    writeFileListHeader(ws.sourceFileList);
+    addFilesCommand(ws.sourceFileList, ui);
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].title, "请选择文件");
+    EXPECT_EQ(ui.requests[0].filter,
+            "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt|"
+            "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
+            "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜Access文件|*.mdb");
+    EXPECT_EQ(columnOf(ws.sourceFileList, 1),
+            (std::vector<std::string> { "导入比对文件名", "/a/人员.accdb" }));
+}
+
 TEST(BatchLists, DeleteSelectedAndClear)
 {
     Workspace ws;

@@ -106,6 +106,21 @@ TEST(ConditionControls, ConjunctionAndAllEqualCue)
     EXPECT_EQ(workspace.condition.cueColour, Black);
 }
 
+TEST(ConditionControls, SecondOperatorWaitsForTheFirstKeyHeader)
+{
+    Workspace workspace;
+    EXPECT_FALSE(workspace.condition.operator2.enabled);
+    clickOperator2(workspace);
+    EXPECT_EQ(workspace.condition.operator2.value, MatchOperator::Equals);
+    EXPECT_TRUE(workspace.condition.allEqual.enabled);
+    EXPECT_EQ(workspace.condition.cueColour, Black);
+
+    typeKeyHeader1(workspace, "编号");
+    EXPECT_TRUE(workspace.condition.operator2.enabled);
+    clickOperator2(workspace);
+    EXPECT_EQ(workspace.condition.operator2.value, MatchOperator::Contains);
+}
+
 TEST(ConditionControls, DisabledControlsDoNotReact)
 {
     Workspace workspace;   // KeyHeader2, its operator and the conjunction start disabled

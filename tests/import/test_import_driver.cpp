@@ -1,11 +1,13 @@
 #include "import/export_name.h"
 #include "import/import_driver.h"
+#include "import/office/document_kind.h"
 #include "import_driver_fixtures.h"
 #include "support/scripted_ui_port.h"
 #include "workspace/text_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <tuple>
 
 namespace veltrana {
@@ -366,6 +368,31 @@ TEST_F(ImportDriverTest, LongCommandsRefuseTheImport)
                 = c.expected == ImportOutcome::Refused ? "s/人员◇.xlsx" : "s/人员◇名单.xlsx";
         EXPECT_EQ(ws.proposedExportName, (folder / expectedName).string()) << c.name;
     }
+}
+
+// Each "导入" dialog first offers every kind an import reads, then its own entries as they were.
+TEST(ImportFilters, OfferEverySupportedKindFirst)
+{
+    const std::string all
+            = "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt|";
+    EXPECT_EQ(importFilter(ImportSide::Query),
+            all
+                    + "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+                      "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+                      "*.mdb (Access2003文档)|*.mdb|*.csv (CSV文本文档)|*.csv|*.txt "
+                      "(文本文档)|*.txt");
+    EXPECT_EQ(importFilter(ImportSide::Source),
+            all
+                    + "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
+                      "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
+                      "*.mdb (Access2003文档)|*.mdb|*.csv (CSV文本文档)|*.csv|*.txt "
+                      "(文本文档)|*.txt");
+    // Every pattern of the first entry names a kind the import knows.
+    const std::string_view entry = SupportedFilesFilterEntry;
+    std::istringstream patterns { std::string(entry.substr(entry.find('|') + 1)) };
+    for (std::string pattern; patterns >> pattern;)
+        EXPECT_NE(documentKindFromExtension("a" + pattern.substr(1)), DocumentKind::Unknown)
+                << pattern;
 }
 
 TEST_F(ImportDriverTest, CommandAndDropUseTheSidesDialogAndFlag)

@@ -288,6 +288,39 @@ TEST(MainWindow, RunsAComparisonThroughItsControls)
     EXPECT_TRUE(std::filesystem::exists(opened.front()));
 }
 
+// The second operator waits for a first key header, and the all-box shows the caption that goes
+// with the first operator.
+TEST(MainWindow, ConditionControlsShowTheirStatesAndCaptions)
+{
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    auto *operator1 = control<QLabel>(window, "透明标签12");
+    auto *operator2 = control<QLabel>(window, "透明标签13");
+    auto *allBox = control<QCheckBox>(window, "选择框所有");
+    EXPECT_FALSE(operator2->isEnabled());
+    QTest::mouseClick(operator2, Qt::LeftButton);
+    EXPECT_EQ(operator2->text(), QString("等同"));
+    EXPECT_TRUE(window.workspace().condition.cueColour == Colours::Black);
+    EXPECT_TRUE(allBox->isEnabled());
+
+    typeInto(control(window, "编辑框_比对列1"), QString("姓名"));
+    EXPECT_TRUE(operator2->isEnabled());
+    const std::pair<QString, QString> steps[] = {
+        { "包含", "所有等同" },
+        { "不含", "分表提取" },
+        { "不等", "分表提取" },
+        { "等同", "所有等同" },
+    };
+    for (const auto &[operatorText, caption] : steps) {
+        SCOPED_TRACE(operatorText.toStdString());
+        QTest::mouseClick(operator1, Qt::LeftButton);
+        EXPECT_EQ(operator1->text(), operatorText);
+        EXPECT_EQ(allBox->text(), caption);
+        EXPECT_EQ(allBox->accessibleName(), caption);
+    }
+    EXPECT_TRUE(operator2->isEnabled());
+}
+
 // One click on "比对提取" shows the workspace once, at the end of the run, however often the run
 // announced a change on its way; nothing is left to show in the next turn of the event loop.
 TEST(MainWindow, OneCompareClickRefreshesTheWindowOnce)

@@ -98,6 +98,9 @@ TEST(QtUiPort, FiltersBecomeQtFilters)
         { "Word2007-2010文件|*.docx｜Access文件|*.mdb|无",
                 "Word2007-2010文件 (*.docx｜Access文件);;*.mdb (无)" },
         { "Word2007-2010文件|*.docx｜Access文件|*.mdb", "Word2007-2010文件 (*.docx｜Access文件)" },
+        // Several patterns of one entry stay together, separated by spaces as Qt reads them.
+        { "所有支持的文件|*.xlsx *.csv|*.txt (文本文档)|*.txt",
+                "所有支持的文件 (*.xlsx *.csv);;*.txt (文本文档) (*.txt)" },
         { "", "" },
     };
     for (const Case &c : cases)

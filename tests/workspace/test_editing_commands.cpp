@@ -8,6 +8,7 @@
 using namespace veltrana;
 using veltrana::testing::columnOf;
 using veltrana::testing::fillTable;
+using veltrana::testing::rowsOf;
 
 namespace {
 
@@ -88,6 +89,34 @@ TEST(EditingCommands, DeleteRowsAndDeleteSelectedRowsRemoveTheSameRows)
     EXPECT_EQ(columnOf(ws.resultTable(0), 0), (std::vector<std::string> { "0", "1", "5", "6" }));
 }
 
+TEST(EditingCommands, DeleteSelectedRowsRemovesExactlyTheSelection)
+{
+    struct Case
+    {
+        const char *name;
+        int firstRow, lastRow, cursorRow;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "TopDownCursorAtLast", 2, 4, 4, { "0", "1", "5", "6" } },
+        { "BottomUpCursorAtFirst", 2, 4, 2, { "0", "1", "5", "6" } },
+        { "CursorInside", 2, 4, 3, { "0", "1", "5", "6" } },
+        { "SingleRow", 3, 3, 3, { "0", "1", "2", "4", "5", "6" } },
+        { "ReachesLastRow", 5, 6, 6, { "0", "1", "2", "3", "4" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ScriptedUiPort ui;
+        Table &table = ws.resultTable(0);
+        fillTable(table, numberedRows(7));
+        table.setCursor(c.cursorRow, 0);
+        table.selectRange(c.firstRow, 0, c.lastRow, 0);
+        deleteSelectedRows(ws, ui, BankId::Result);
+        EXPECT_EQ(columnOf(table, 0), c.expected);
+    }
+}
+
 TEST(EditingCommands, PasteResizesToTheLinesAndChecksTheBox)
 {
     Workspace ws;
@@ -109,6 +138,56 @@ TEST(EditingCommands, PasteResizesToTheLinesAndChecksTheBox)
     pasteIntoQuery(ws, ui, clipboard);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "剪切板中没有内容，请重新复制！");
+}
+
+TEST(EditingCommands, PasteCutsLinesAtAnyLineEnd)
+{
+    struct Case
+    {
+        const char *name;
+        std::string clipboard;
+    };
+    // Four lines each: two cut at TAB and comma, an empty one, and a last one.
+    const Case cases[] = {
+        { "Lf", "a\tb\nc,d\n\ne\n" },
+        { "CrLf", "a\tb\r\nc,d\r\n\r\ne\r\n" },
+        { "CrOnly", "a\tb\rc,d\r\re\r" },
+        { "MixedWithoutFinalEnd", "a\tb\r\nc,d\n\re" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ScriptedUiPort ui;
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.push_back({ std::to_string(i), "x", "y" });
+        fillTable(ws.queryTable(0), rows);
+        ws.queryTable(0).setCursor(5, 1);
+        MemoryClipboard clipboard;
+        clipboard.setText(c.clipboard);
+        pasteIntoQuery(ws, ui, clipboard);
+        EXPECT_EQ(rowsOf(ws.queryTable(0)),
+                (std::vector<std::vector<std::string>> { { "0", "x", "y" }, { "1", "x", "y" },
+                        { "2", "x", "y" }, { "3", "x", "y" }, { "4", "x", "y" }, { "5", "a", "b" },
+                        { "6", "c", "d" }, { "7", "", "y" }, { "8", "e", "y" } }));
+        EXPECT_EQ(ws.stagedText, c.clipboard);
+    }
+
+    // Twenty lines from a Linux clipboard into row 3 of a long table arrive whole.
+    Workspace ws;
+    ScriptedUiPort ui;
+    ws.queryTable(0).setRowCount(500);
+    ws.queryTable(0).setCursor(3, 0);
+    std::string text;
+    std::vector<std::string> expected(3);
+    for (int i = 0; i < 20; ++i) {
+        text += "行" + std::to_string(i) + "\n";
+        expected.push_back("行" + std::to_string(i));
+    }
+    MemoryClipboard clipboard;
+    clipboard.setText(text);
+    pasteIntoQuery(ws, ui, clipboard);
+    EXPECT_EQ(columnOf(ws.queryTable(0), 0), expected);
 }
 
 TEST(EditingCommands, CopyTakesTheResultSelection)

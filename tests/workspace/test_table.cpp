@@ -284,6 +284,7 @@ TEST(Table, PasteSplitsAtTabsAndCommasWithinTheTable)
         { "FieldsTrimmed", " a \t b\r\nc", { { "a", "b", "", "" }, { "c", "", "", "" } } },
         { "TooWideIsCut", "1,2,3,4,5,6", { { "1", "2", "3", "4" }, { "", "", "", "" } } },
         { "EmptyLineWritesEmptyText", "\nz", { { "", "", "", "" }, { "z", "", "", "" } } },
+        { "LoneCrEndsALine", "a,b\rc", { { "a", "b", "", "" }, { "c", "", "", "" } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,24 @@ TEST(TextRules, TrimsWhiteSpaceAtBothEndsOnly)
         EXPECT_EQ(trimWhiteSpace(text), trimmed) << text;
 }
 
+TEST(TextRules, CutsLinesAtLfCrLfOrCr)
+{
+    const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+        { "a\nb\r\nc\rd", { "a", "b", "c", "d" } },
+        { "a\n", { "a" } },           // a final empty piece is no line
+        { "\r\n\r\n", { "", "" } },   // CR LF is one line end
+        { "\n\r", { "", "" } },       // LF then CR is two
+        { "", {} },
+    };
+    for (const auto &[text, lines] : cases) {
+        std::vector<std::string_view> found;
+        for (std::size_t pos = 0; const auto line = nextLine(text, pos);)
+            found.push_back(*line);
+        EXPECT_EQ(found, lines) << text;
+        EXPECT_EQ(countLines(text), static_cast<long long>(lines.size())) << text;
+    }
+}
+
 TEST(Utf8, EachBrokenSequenceBecomesOneReplacementCharacter)
 {
     const std::string_view R = "\uFFFD";
