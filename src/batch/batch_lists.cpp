@@ -1,6 +1,7 @@
 #include "batch/batch_lists.h"
 
 #include "import/import_driver.h"
+#include "workspace/long_command.h"
 
 #include <algorithm>
 
@@ -48,6 +49,35 @@ void addFilesCommand(Table &list, UiPort &ui)
     request.title = std::string(BatchListTexts::DialogTitle);
     request.filter = withSupportedFilesEntry(BatchListTexts::DialogFilter);
     addFilesToList(list, ui.chooseOpenFiles(request));
+}
+
+void dropFilesOnList(Workspace &workspace, UiPort &ui, Table &list,
+        const std::vector<std::filesystem::path> &paths)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path &path : paths) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            files.push_back(path);
+    }
+    addFilesToList(list, files);
+}
+
+void toggleFileChecks(Workspace &workspace, UiPort &ui, Table &list, int firstRow, int lastRow)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    const int first = std::max(firstRow, 1);
+    const int last = std::min(lastRow, list.rowCount() - 1);
+    if (first > last || list.columnKind(FileListCheckColumn) != ColumnKind::CheckBox)
+        return;
+    bool allTicked = true;
+    for (int row = first; row <= last && allTicked; ++row)
+        allTicked = list.cellChecked(row, FileListCheckColumn);
+    for (int row = first; row <= last; ++row)
+        list.setCellChecked(row, FileListCheckColumn, !allTicked);
 }
 
 void deleteSelectedFiles(Table &list)

@@ -34,6 +34,15 @@ void writeFileListHeader(Table &list);
 void addFilesToList(Table &list, const std::vector<std::filesystem::path> &paths);
 // "添加文件": asks for files and adds them.
 void addFilesCommand(Table &list, UiPort &ui);
+// Files dropped on a list: refused while a long command holds the tables; otherwise the dropped
+// paths that name a file are added as "添加文件" adds them (folders and missing paths are left out,
+// as the file dialog offers neither).
+void dropFilesOnList(Workspace &workspace, UiPort &ui, Table &list,
+        const std::vector<std::filesystem::path> &paths);
+// A click on a file's box, or Space on the selected files (rows first to last): refused while a
+// long command holds the tables; otherwise the files are all ticked when any of them is unticked,
+// and all unticked when every one is ticked. The header row and rows past the end are left alone.
+void toggleFileChecks(Workspace &workspace, UiPort &ui, Table &list, int firstRow, int lastRow);
 // "删除选定文件": removes the rows of the selection (the cursor row without one).
 void deleteSelectedFiles(Table &list);
 // "清空列表": only the header row stays.

@@ -4,7 +4,12 @@
 #include "shell/grid_view.h"
 #include "shell/widget_placement.h"
 
+#include <algorithm>
+
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 
 namespace veltrana {
 
@@ -26,6 +31,17 @@ constexpr std::array<ListDesign, 2> ListDesigns { {
 } };
 
 constexpr int FileListCheckWidth = 40;
+
+// The local files a drag carries, in the order they were picked.
+QStringList draggedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (data && data->hasUrls())
+        for (const QUrl &url : data->urls())
+            if (url.isLocalFile())
+                files.append(url.toLocalFile());
+    return files;
+}
 
 }   // namespace
 
@@ -49,8 +65,46 @@ FileListPanel::FileListPanel(Table &queryList, Table &sourceList, QWidget *paren
         const MenuId menu = design.menu;
         connect(view, &GridView::rightButtonPressed, this,
                 [this, menu](const QPoint &at) { emit menuRequested(menu, at); });
+        const ImportSide listSide = side == 0 ? ImportSide::Query : ImportSide::Source;
+        connect(view, &GridView::checkBoxClicked, this, [this, listSide](int row, int column) {
+            if (column == FileListCheckColumn)
+                emit checksToggleRequested(listSide, row, row);
+        });
+        // Space turns the boxes of the selected rows (the current row when nothing is selected).
+        connect(view, &GridView::spacePressed, this, [this, listSide, view] {
+            const CellRange range = view->table().selectionRange();
+            if (range.valid())
+                emit checksToggleRequested(listSide, range.firstRow, range.lastRow);
+        });
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->viewport()->installEventFilter(this);
         m_lists[side] = view;
     }
+}
+
+bool FileListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QGroupBox::eventFilter(watched, event);
+    const auto side = static_cast<std::size_t>(
+            std::find_if(m_lists.begin(), m_lists.end(),
+                    [watched](const GridView *view) { return view->viewport() == watched; })
+            - m_lists.begin());
+    if (side >= m_lists.size())
+        return QGroupBox::eventFilter(watched, event);
+    // The list's own drag handling would move cells; a list takes files only.
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QStringList files = draggedFiles(drag->mimeData());
+    if (files.isEmpty()) {
+        drag->ignore();
+        return true;
+    }
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop)
+        emit filesDropped(side == 0 ? ImportSide::Query : ImportSide::Source, files);
+    return true;
 }
 
 void FileListPanel::setLayoutGeometry(const WindowLayout &layout)

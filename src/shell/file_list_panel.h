@@ -5,6 +5,7 @@
 #include "workspace/menus.h"
 
 #include <QGroupBox>
+#include <QStringList>
 
 #include <array>
 
@@ -14,7 +15,8 @@ class GridView;
 class Table;
 
 // The batch panel (`分组框5`): the query and source file lists under their captions, shown in
-// place of the result tabs. A right click on a list asks for the list's context menu.
+// place of the result tabs. A right click on a list asks for the list's context menu; a click on a
+// file's box, or Space, asks for the boxes to turn; files dropped on a list ask to be added.
 class FileListPanel : public QGroupBox
 {
     Q_OBJECT
@@ -32,6 +34,13 @@ public:
 
 signals:
     void menuRequested(MenuId menu, const QPoint &globalPosition);
+    // The boxes of rows firstRow to lastRow of a list are to turn.
+    void checksToggleRequested(ImportSide side, int firstRow, int lastRow);
+    // Local files were dropped on a list, in the order they were picked.
+    void filesDropped(ImportSide side, const QStringList &files);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static std::size_t indexOf(ImportSide side) { return side == ImportSide::Source ? 1 : 0; }

@@ -248,6 +248,9 @@ void GridView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
+            && state() != EditingState)
+        emit spacePressed();
     QTableView::keyPressEvent(event);
 }
 
@@ -323,6 +326,11 @@ void GridView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QTableView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()
+            && m_table.columnKind(index.column()) == ColumnKind::CheckBox
+            && !(index.flags() & Qt::ItemIsUserCheckable) && !isFixedCell(index))
+        emit checkBoxClicked(index.row(), index.column());
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -77,6 +77,10 @@ signals:
     void rightButtonPressed(const QPoint &globalPosition);
     // A fixed cell was double-clicked.
     void headerDoubleClicked(int row, int column);
+    // A left click on a check box the grid does not turn itself (the table is not editable).
+    void checkBoxClicked(int row, int column);
+    // Space was pressed outside an in-place edit.
+    void spacePressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

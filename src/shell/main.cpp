@@ -111,13 +111,26 @@ std::optional<StartRequest> parse(int argc, char **argv)
     return request;
 }
 
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
 bool hasDisplay()
 {
-    const auto set = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && *value;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+// A Wayland compositor ignores the moves a window makes of itself, and the small windows dock to
+// the main window by moving: in a Wayland session the program runs through its X server instead.
+// A platform the person chose is kept, and without an X server the session's own one is used.
+void preferX11OnWayland()
+{
+    // Should the variable not take, the session's platform is used: the program still runs.
+    if (isSet("WAYLAND_DISPLAY") && isSet("DISPLAY") && !isSet("QT_QPA_PLATFORM")
+            && setenv("QT_QPA_PLATFORM", "xcb", 1) != 0)
+        std::fputs("无法改用 X11 显示，窗口停靠可能不准。\n", stderr);
 }
 
 // The window as it looks now, or in each of the themes side by side.
@@ -186,6 +199,7 @@ int main(int argc, char **argv)
 
     // An export cut short by the end of the program leaves nothing behind.
     veltrana::removeTemporaryPathsOnSignals();
+    preferX11OnWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veltrana"));
     QApplication::setWindowIcon(veltrana::veltranaIcon());

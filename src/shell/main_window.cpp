@@ -233,6 +233,26 @@ void MainWindow::buildFileListPanel()
             = new FileListPanel(m_workspace->queryFileList, m_workspace->sourceFileList, this);
     m_fileListPanel->setLayoutGeometry(m_layout);
     connect(m_fileListPanel, &FileListPanel::menuRequested, this, &MainWindow::popUpMenu);
+    connect(m_fileListPanel, &FileListPanel::checksToggleRequested, this,
+            [this](ImportSide side, int firstRow, int lastRow) {
+                run([&] {
+                    toggleFileChecks(
+                            *m_workspace, *m_port, fileList(side)->table(), firstRow, lastRow);
+                });
+            });
+    // After the drop has ended, as for the tabs.
+    connect(
+            m_fileListPanel, &FileListPanel::filesDropped, this,
+            [this](ImportSide side, const QStringList &files) {
+                std::vector<std::filesystem::path> paths;
+                for (const QString &file : files)
+                    paths.emplace_back(file.toStdString());
+                run([&] {
+                    dropFilesOnList(*m_workspace, *m_port, fileList(side)->table(), paths);
+                });
+                fileList(side)->followTableSelection();
+            },
+            Qt::QueuedConnection);
 }
 
 GridView *MainWindow::grid(BankId bank, int slotIndex) const

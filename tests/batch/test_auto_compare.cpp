@@ -101,6 +101,48 @@ TEST_F(AutoCompareTest, ComparesEveryPairAndNeverMislabelsResults)
     EXPECT_EQ(unreadable, 2);
 }
 
+// Unticked files take no part: the pairs of the ticked ones keep their order and names, and an
+// unticked file is never read.
+TEST_F(AutoCompareTest, ComparesOnlyTickedFiles)
+{
+    const auto query1 = workbook("a/人员.xlsx", { { "姓名" }, { "张三" } });
+    const auto query2 = workbook("b/职员.xlsx", { { "姓名" }, { "王五" } });
+    const auto source1 = workbook("s/名单.xlsx", { { "姓名", "电话" }, { "张三", "1" } });
+    const auto broken = folder.path() / "s" / "坏文件.xlsx";
+    std::ofstream(broken) << "not a workbook";
+    const auto source2 = workbook("s/花名册.xlsx", { { "姓名", "电话" }, { "王五", "2" } });
+
+    typeKeyHeader1(ws, "姓名");
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query1, query2 });
+    addFilesToList(ws.sourceFileList, { source1, broken, source2 });
+    toggleFileChecks(ws, ui, ws.sourceFileList, 2, 2);
+    const auto out = folder.path() / "out";
+    ui.folders.push_back(out);
+
+    const BatchReport report = autoCompare(ws, ui);
+
+    std::vector<std::string> pairs;
+    for (const BatchPair &pair : report.pairs)
+        pairs.push_back(pair.queryFile.filename().string() + "|"
+                + pair.sourceFile.filename().string() + "|"
+                + (pair.written ? pair.written->filename().string() : "-"));
+    EXPECT_EQ(pairs,
+            (std::vector<std::string> { "人员.xlsx|名单.xlsx|人员◇名单.xlsx",
+                    "人员.xlsx|花名册.xlsx|人员◇花名册.xlsx", "职员.xlsx|名单.xlsx|职员◇名单.xlsx",
+                    "职员.xlsx|花名册.xlsx|职员◇花名册.xlsx" }));
+    EXPECT_TRUE(ui.messages.empty());
+
+    // With the first query file unticked too, only the second one is compared.
+    toggleFileChecks(ws, ui, ws.queryFileList, 1, 1);
+    ui.folders.push_back(out);
+    const BatchReport second = autoCompare(ws, ui);
+    ASSERT_EQ(second.pairs.size(), 2u);
+    EXPECT_EQ(second.pairs[0].queryFile, query2);
+    EXPECT_EQ(second.pairs[1].sourceFile, source2);
+}
+
 TEST_F(AutoCompareTest, UnreadableQueryFileSkipsItsPairs)
 {
     const auto broken = folder.path() / "坏.xlsx";

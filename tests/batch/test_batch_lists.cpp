@@ -1,11 +1,15 @@
 #include "batch/batch_lists.h"
 #include "support/scripted_ui_port.h"
 #include "support/table_builder.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace veltrana;
 using veltrana::testing::columnOf;
+using veltrana::testing::TemporaryFolder;
 
 TEST(BatchLists, AddSkipsListedPathsAndChecksEveryRow)
 {
@@ -73,4 +77,78 @@ TEST(BatchLists, SwitchAndPanelFollowEachOther)
     EXPECT_EQ(ws.batchControls.panelButtonCaption, "设置多文档");
     EXPECT_FALSE(ws.batchControls.panelButtonEnabled);
     EXPECT_TRUE(ws.condition.deepButtonEnabled);
+}
+
+// A click ticks or unticks one file; Space on several rows ticks them all when one is unticked,
+// and unticks them all when every one is ticked. The header row is never a file.
+TEST(BatchLists, ToggleChecksOfFileRows)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<int> unticked;   // before the toggle
+        int firstRow;
+        int lastRow;
+        std::vector<std::filesystem::path> checked;   // after it
+    };
+    const std::vector<Case> cases {
+        { "tick one off", {}, 2, 2, { "/1", "/3" } },
+        { "tick one on", { 2 }, 2, 2, { "/1", "/2", "/3" } },
+        { "mixed rows all on", { 1 }, 1, 2, { "/1", "/2", "/3" } },
+        { "ticked rows all off", {}, 2, 3, { "/1" } },
+        { "header and beyond the end", { 3 }, 0, 9, { "/1", "/2", "/3" } },
+        { "nothing selected", { 3 }, -1, -1, { "/1", "/2" } },
+    };
+    for (const Case &test : cases) {
+        Workspace ws;
+        ScriptedUiPort ui;
+        Table &list = ws.sourceFileList;
+        writeFileListHeader(list);
+        addFilesToList(list, { "/1", "/2", "/3" });
+        for (int row : test.unticked)
+            list.setCellChecked(row, 0, false);
+        toggleFileChecks(ws, ui, list, test.firstRow, test.lastRow);
+        EXPECT_EQ(checkedFiles(list), test.checked) << test.name;
+        EXPECT_EQ(list.cellText(0, 0), "选定") << test.name;
+        EXPECT_FALSE(list.editable()) << test.name;
+        EXPECT_TRUE(ui.messages.empty()) << test.name;
+    }
+}
+
+// While a long command holds the tables, ticks and dropped files are refused with the busy message.
+TEST(BatchLists, TicksAndDropsWaitForALongCommand)
+{
+    Workspace ws;
+    ScriptedUiPort ui;
+    Table &list = ws.queryFileList;
+    writeFileListHeader(list);
+    addFilesToList(list, { "/1" });
+    ws.batchRunning = true;
+    toggleFileChecks(ws, ui, list, 1, 1);
+    dropFilesOnList(ws, ui, list, { std::filesystem::path(__FILE__) });
+    EXPECT_EQ(checkedFiles(list), (std::vector<std::filesystem::path> { "/1" }));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    for (const auto &message : ui.messages)
+        EXPECT_EQ(message.text, "正在导入或导出，请稍候继续……");
+}
+
+// Dropped files are added as the dialog adds them; folders and missing paths are left out.
+TEST(BatchLists, DroppedFilesAreAddedAndTicked)
+{
+    TemporaryFolder folder("batch-drop");
+    const std::filesystem::path first = folder.path() / "人员.xlsx";
+    const std::filesystem::path second = folder.path() / "名单.xls";
+    std::ofstream(first) << "x";
+    std::ofstream(second) << "x";
+    Workspace ws;
+    ScriptedUiPort ui;
+    Table &list = ws.queryFileList;
+    writeFileListHeader(list);
+    addFilesToList(list, { first });
+    list.setCellChecked(1, 0, false);
+    dropFilesOnList(ws, ui, list, { second, folder.path(), folder.path() / "无此文件.xls", first });
+    EXPECT_EQ(columnOf(list, 1),
+            (std::vector<std::string> { "导入比对文件名", first.string(), second.string() }));
+    EXPECT_EQ(checkedFiles(list), (std::vector<std::filesystem::path> { first, second }));
+    EXPECT_TRUE(ui.messages.empty());
 }

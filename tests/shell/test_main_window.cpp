@@ -1,3 +1,4 @@
+#include "batch/batch_lists.h"
 #include "shell/additions_editor.h"
 #include "shell/grid_view.h"
 #include "shell/macro_strip.h"
@@ -546,4 +547,49 @@ TEST(MainWindow, HelpOpensThePageAndSkinsChange)
     EXPECT_GT(themes.size(), 1U);
     EXPECT_TRUE(isThemeNumber(*themes.begin()) && isThemeNumber(*themes.rbegin()));
     applyTheme(*qApp, StartUpTheme);
+}
+
+// Files dropped on a file list are added and ticked; a click on a box and Space on a box cell
+// turn it.
+TEST(MainWindow, FileListsTakeDroppedFilesAndTurnTheirBoxes)
+{
+    TemporaryFolder folder("main-window-lists");
+    const ComparisonWorkbooks books = writeComparisonWorkbooks(folder, 2);
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    QTest::mouseClick(control<QCheckBox>(window, "选择框开启多文档"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "按钮设置多文档"), Qt::LeftButton);
+    QTest::qWait(20);
+    auto *list = control<GridView>(window, "高级表格多文档被提取");
+    ASSERT_TRUE(list->isVisible());
+    const Table &table = window.workspace().sourceFileList;
+
+    dropFiles(list->viewport(),
+            { QUrl::fromLocalFile(QString::fromStdString(books.query.string())),
+                    QUrl::fromLocalFile(QString::fromStdString(books.source.string())) });
+    QTest::qWait(20);
+    ASSERT_EQ(checkedFiles(table),
+            (std::vector<std::filesystem::path> { books.query, books.source }));
+    EXPECT_EQ(window.workspace().queryFileList.rowCount(), 1);
+
+    const auto cellCentre = [&](int row, int column) {
+        return list->visualRect(list->model()->index(row, column)).center();
+    };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(1, 0));
+    QTest::qWait(20);
+    EXPECT_EQ(checkedFiles(table), (std::vector<std::filesystem::path> { books.source }));
+    EXPECT_EQ(list->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // A click on the path cell leaves the box as it is.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    EXPECT_EQ(checkedFiles(table), (std::vector<std::filesystem::path> { books.source }));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(2, 0));
+    EXPECT_TRUE(checkedFiles(table).empty());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checkedFiles(table), (std::vector<std::filesystem::path> { books.source }));
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checkedFiles(table),
+            (std::vector<std::filesystem::path> { books.query, books.source }));
+    EXPECT_TRUE(scripted.answers.messages.empty());
 }
