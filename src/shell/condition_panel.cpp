@@ -114,6 +114,9 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     clearAll->setEnabled(idle && m_workspace.condition.comparison.any());
     connect(clearAll, &QAction::triggered, this,
             [this] { m_run([&] { clearComparisonOptions(m_workspace, m_ui); }); });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("恢复默认设置")), &QAction::triggered, this,
+            &ConditionPanel::restoreDefaultsClicked);
     return menu;
 }
 

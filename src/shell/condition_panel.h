@@ -54,6 +54,7 @@ signals:
     void autoCompareClicked();
     void helpClicked();
     void resultAreaToggleClicked();
+    void restoreDefaultsClicked();
 
 private:
     Workspace &m_workspace;

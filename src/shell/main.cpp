@@ -7,6 +7,7 @@
 #include "shell/qt_ui_port.h"
 #include "shell/splash_window.h"
 #include "shell/themes.h"
+#include "shell/window_settings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +35,7 @@ constexpr const char *Usage
           "  --compare       导入后按条件比对提取\n"
           "  --screenshot 图片  比对后把窗口存为 PNG 图片并退出\n"
           "  --no-splash     不显示启动画面，直接打开主窗口\n"
+          "  --reset         恢复默认设置：忘记保存的窗口大小、位置、布局、皮肤和文件夹\n"
           "  --themes 编号,…  与 --screenshot "
           "同用：依次换成这些皮肤（1..33），截图并排存入一张图片\n";
 
@@ -45,6 +47,7 @@ struct StartRequest
     std::string screenshot;
     std::vector<int> themes;   // the screenshot shows the window in each of these, side by side
     bool noSplash = false;     // straight to the main window
+    bool reset = false;        // the remembered settings are forgotten before the window is made
     bool skipChecks = false;   // no start-up questions: unattended runs
     std::vector<std::string> ignoredFiles;   // files beyond the two banks
 };
@@ -86,6 +89,8 @@ std::optional<StartRequest> parse(int argc, char **argv)
             }
         } else if (argument == "--no-splash") {
             request.noSplash = true;
+        } else if (argument == "--reset") {
+            request.reset = true;
         } else if (argument == "--screenshot") {
             const auto path = value();
             if (!path)
@@ -204,6 +209,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("veltrana"));
     QApplication::setWindowIcon(veltrana::veltranaIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("veltrana"));
+    // The window remembers the person's settings; a picture shows it as designed.
+    veltrana::setWindowSettingsEnabled(true);
+    if (request->reset && !veltrana::clearWindowSettings())
+        std::fputs("无法清除保存的设置。\n", stderr);
+    veltrana::setWindowSettingsEnabled(request->screenshot.empty());
 
     std::unique_ptr<veltrana::MainWindow> window;
     const auto createMainWindow = [&] {

@@ -17,6 +17,7 @@
 #include "shell/qt_ui_port.h"
 #include "shell/themes.h"
 #include "shell/widget_placement.h"
+#include "shell/window_settings.h"
 #include "workspace/control_commands.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
@@ -34,6 +35,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace veltrana {
 
@@ -64,9 +67,11 @@ MainWindow::MainWindow(QWidget *parent)
       m_workspace(std::make_unique<Workspace>()),
       m_layout(designLayout())
 {
-    // The start-up theme comes before any control is made, so nothing is styled twice.
+    // The start-up theme (the one the person chose last) comes before any control is made, so
+    // nothing is styled twice.
+    const WindowSettings remembered = loadWindowSettings();
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        applyTheme(*application, StartUpTheme);
+        applyTheme(*application, remembered.theme);
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(QStringLiteral("Veltrana    当前版本:2012.0412"));
     m_port = new QtUiPort(this, this);
@@ -88,6 +93,12 @@ MainWindow::MainWindow(QWidget *parent)
     refresh();
     m_layout = resizedLayout(size(), m_enlarged);
     applyLayout();
+    if (remembered.geometry)
+        setGeometry(*remembered.geometry);
+    if (remembered.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (remembered.resultAreaEnlarged)
+        setResultAreaEnlarged(true);
 }
 
 MainWindow::~MainWindow()
@@ -225,6 +236,8 @@ void MainWindow::buildCommandPanel()
     connect(m_conditionPanel, &ConditionPanel::helpClicked, this, [this] { showHelp(m_openUrl); });
     connect(m_conditionPanel, &ConditionPanel::resultAreaToggleClicked, this,
             [this] { toggleResultArea(); });
+    connect(m_conditionPanel, &ConditionPanel::restoreDefaultsClicked, this,
+            &MainWindow::restoreDefaultSettings);
 }
 
 void MainWindow::buildFileListPanel()
@@ -324,8 +337,11 @@ void MainWindow::runMenuCommand(MenuId menu, MenuCommand command)
         switch (command) {
         case MenuCommand::None: break;
         case MenuCommand::ChangeSkin:
-            if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
                 applyTheme(*application, randomTheme());
+                if (!saveTheme(currentTheme()))
+                    std::fputs("无法保存所选的皮肤。\n", stderr);
+            }
             break;
         case MenuCommand::Import: importCommand(ws, ui, sideOf(bank), importOptions()); break;
         case MenuCommand::Paste: pasteIntoQuery(ws, ui, clipboard); break;
@@ -454,11 +470,14 @@ void MainWindow::toggleResultArea()
 {
     const QString text = m_conditionPanel->resultAreaToggleText();
     if (text == toQString(EnlargeText))
-        m_enlarged = true;
+        setResultAreaEnlarged(true);
     else if (text == toQString(RestoreText))
-        m_enlarged = false;
-    else
-        return;
+        setResultAreaEnlarged(false);
+}
+
+void MainWindow::setResultAreaEnlarged(bool enlarged)
+{
+    m_enlarged = enlarged;
     veltrana::toggleResultArea(m_layout, size(), m_enlarged);
     m_conditionPanel->setResultAreaToggleText(toQString(m_enlarged ? RestoreText : EnlargeText));
     applyLayout();
@@ -502,7 +521,31 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_additionsEditor->hide();
     if (m_macroStrip)
         m_macroStrip->close();
+    storeSettings();
     event->accept();
+}
+
+void MainWindow::storeSettings()
+{
+    WindowSettings values;
+    // A maximized window keeps the place and size it returns to.
+    values.maximized = isMaximized();
+    values.geometry = values.maximized ? normalGeometry() : geometry();
+    values.resultAreaEnlarged = m_enlarged;
+    values.theme = currentTheme() != 0 ? currentTheme() : StartUpTheme;
+    if (!saveWindowSettings(values))
+        std::fputs("无法保存窗口的设置。\n", stderr);
+}
+
+void MainWindow::restoreDefaultSettings()
+{
+    if (!clearWindowSettings())
+        std::fputs("无法清除保存的设置。\n", stderr);
+    showNormal();
+    setResultAreaEnlarged(false);
+    setGeometry(QRect(WindowDesign::InitialPosition, WindowDesign::InitialSize));
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        applyTheme(*application, StartUpTheme);
 }
 
 void MainWindow::setMacroOption(bool checked)

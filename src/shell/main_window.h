@@ -62,6 +62,9 @@ public:
     void runMenuCommand(MenuId menu, MenuCommand command);
     // The context menu "比对选项" of the condition panel, as it would open now.
     std::unique_ptr<QMenu> comparisonMenu();
+    // Forgets the remembered settings and gives the window its design size, place, layout and
+    // theme again ("恢复默认设置").
+    void restoreDefaultSettings();
     // How often the window has shown the workspace since it was made.
     int refreshCount() const { return m_refreshCount; }
 
@@ -101,6 +104,8 @@ private:
     void refresh();
     void applyLayout();
     void toggleResultArea();
+    void setResultAreaEnlarged(bool enlarged);
+    void storeSettings();
     void setMacroOption(bool checked);
     void keepRoomForMacroStrip();
     void dockMacroStrip();

@@ -1,10 +1,13 @@
 #include "shell/qt_ui_port.h"
 
 #include "shell/qt_text.h"
+#include "shell/window_settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +33,31 @@ std::optional<std::filesystem::path> chosenPath(const QString &chosen)
     if (chosen.isEmpty())
         return std::nullopt;
     return toPath(chosen);
+}
+
+// Each file dialog remembers its own last folder: the import of either table, the export, the
+// lists' files and the batch folder are told apart by their kind, title and filter.
+QString dialogKey(const char *kind, const FileDialogRequest &request)
+{
+    const QByteArray identity = QByteArray::fromStdString(request.title + '|' + request.filter);
+    return QString::fromLatin1(kind) + QLatin1Char('-')
+            + QString::fromLatin1(
+                    QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+QString startIn(const QString &dialog, const FileDialogRequest &request)
+{
+    return fromPath(startingPath(lastFolder(dialog), request.proposedPath));
+}
+
+// What a dialog gave, its folder remembered for the next time.
+std::optional<std::filesystem::path> remembered(
+        const QString &dialog, const QString &chosen, bool isFolder)
+{
+    // A folder not remembered only costs the next dialog its start there.
+    if (!chosen.isEmpty())
+        (void)rememberFolder(dialog, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+    return chosenPath(chosen);
 }
 
 }   // namespace
@@ -68,17 +96,24 @@ std::optional<std::filesystem::path> QtUiPort::chooseOpenFile(const FileDialogRe
 {
     if (m_answers)
         return m_answers->chooseOpenFile(request);
-    return chosenPath(QFileDialog::getOpenFileName(m_window, toQString(request.title),
-            fromPath(request.proposedPath), qtFileFilter(request.filter)));
+    const QString dialog = dialogKey("open", request);
+    return remembered(dialog,
+            QFileDialog::getOpenFileName(m_window, toQString(request.title),
+                    startIn(dialog, request), qtFileFilter(request.filter)),
+            false);
 }
 
 std::vector<std::filesystem::path> QtUiPort::chooseOpenFiles(const FileDialogRequest &request)
 {
     if (m_answers)
         return m_answers->chooseOpenFiles(request);
+    const QString dialog = dialogKey("openFiles", request);
+    const QStringList chosenFiles = QFileDialog::getOpenFileNames(m_window,
+            toQString(request.title), startIn(dialog, request), qtFileFilter(request.filter));
+    if (!chosenFiles.isEmpty())
+        remembered(dialog, chosenFiles.front(), false);
     std::vector<std::filesystem::path> files;
-    for (const QString &chosen : QFileDialog::getOpenFileNames(m_window, toQString(request.title),
-                 fromPath(request.proposedPath), qtFileFilter(request.filter)))
+    for (const QString &chosen : chosenFiles)
         files.push_back(toPath(chosen));
     return files;
 }
@@ -88,16 +123,22 @@ std::optional<std::filesystem::path> QtUiPort::chooseSavePath(const FileDialogRe
     if (m_answers)
         return m_answers->chooseSavePath(request);
     // The dialog asks before it replaces a file.
-    return chosenPath(QFileDialog::getSaveFileName(m_window, toQString(request.title),
-            fromPath(request.proposedPath), qtFileFilter(request.filter)));
+    const QString dialog = dialogKey("save", request);
+    return remembered(dialog,
+            QFileDialog::getSaveFileName(m_window, toQString(request.title),
+                    startIn(dialog, request), qtFileFilter(request.filter)),
+            false);
 }
 
 std::optional<std::filesystem::path> QtUiPort::chooseFolder(const FileDialogRequest &request)
 {
     if (m_answers)
         return m_answers->chooseFolder(request);
-    return chosenPath(QFileDialog::getExistingDirectory(
-            m_window, toQString(request.title), fromPath(request.proposedPath)));
+    const QString dialog = dialogKey("folder", request);
+    return remembered(dialog,
+            QFileDialog::getExistingDirectory(
+                    m_window, toQString(request.title), startIn(dialog, request)),
+            true);
 }
 
 std::optional<std::string> QtUiPort::askText(std::string_view title, std::string_view hint)
