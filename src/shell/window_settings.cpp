@@ -88,8 +88,8 @@ std::optional<QRect> readGeometry(const QSettings &settings, const std::vector<Q
         return std::nullopt;
     const QSize smallest = WindowDesign::MinimumSize;
     if (*width < smallest.width() || *height < smallest.height() || *width > LargestSide
-            || *height > LargestSide || *x < -LargestSide || *x > LargestSide
-            || *y < -LargestSide || *y > LargestSide)
+            || *height > LargestSide || *x < -LargestSide || *x > LargestSide || *y < -LargestSide
+            || *y > LargestSide)
         return std::nullopt;
     const QRect geometry(*x, *y, *width, *height);
     if (!onSomeScreen(geometry, screens))
