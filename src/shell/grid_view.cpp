@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -239,8 +240,41 @@ void GridView::moveDownOnEnter()
         setCurrentIndex(m_model->index(next->row, next->column));
 }
 
+bool GridView::handOnCommandKey(QKeyEvent *event)
+{
+    if (state() == EditingState)
+        return false;
+    void (GridView::*signal)() = nullptr;
+    if (event->matches(QKeySequence::Copy))
+        signal = &GridView::copyPressed;
+    else if (event->matches(QKeySequence::Paste))
+        signal = &GridView::pastePressed;
+    else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
+        signal = &GridView::deletePressed;
+    if (signal) {
+        // A grid whose window runs no command for the key leaves the key to Qt.
+        if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
+            return false;
+        emit(this->*signal)();
+        event->accept();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
+            || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        // The menu opens at the current cell, as a right click there would open it.
+        const QRect cell = visualRect(currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        event->accept();
+        emit rightButtonPressed(viewport()->mapToGlobal(at));
+        return true;
+    }
+    return false;
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    if (handOnCommandKey(event))
+        return;
     // An Enter that ends an edit comes here too, from the editor; the editor's closing handles it.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             && state() != EditingState) {

@@ -81,6 +81,11 @@ signals:
     void checkBoxClicked(int row, int column);
     // Space was pressed outside an in-place edit.
     void spacePressed();
+    // Ctrl+C, Ctrl+V and Delete outside an in-place edit: the window runs the commands they stand
+    // for. Ctrl+A selects the whole table in the grid itself.
+    void copyPressed();
+    void pastePressed();
+    void deletePressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -102,6 +107,8 @@ private:
     FontTextMeasurer currentMeasurer() const;
     // Emits rightButtonPressed for a right press; false for any other.
     bool handOnRightPress(QMouseEvent *event);
+    // Emits the signal a key outside an in-place edit stands for; false for any other key.
+    bool handOnCommandKey(QKeyEvent *event);
     void applyColumnWidths(int first, int last);
     void applyRowHeights(int first, int last);
     void coverFixedRows();

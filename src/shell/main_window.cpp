@@ -17,6 +17,7 @@
 #include "shell/qt_ui_port.h"
 #include "shell/themes.h"
 #include "shell/widget_placement.h"
+#include "workspace/cell_keys.h"
 #include "workspace/control_commands.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
@@ -173,6 +174,19 @@ void MainWindow::connectGrid(GridView *view, BankId bank, int slotIndex)
             [this, bank, slotIndex](int row, int column, const std::string &text) {
                 run([&] { editCell(*m_workspace, *m_port, bank, slotIndex, row, column, text); });
             });
+    // The keys of a grid run the commands of its menu.
+    connect(view, &GridView::copyPressed, this, [this, view, menu] {
+        if (menu == MenuId::Result)
+            return runMenuCommand(menu, MenuCommand::Copy);
+        DesktopClipboard clipboard;
+        run([&] { view->table().copySelection(clipboard); });
+    });
+    if (menu == MenuId::Query)
+        connect(view, &GridView::pastePressed, this,
+                [this] { runMenuCommand(MenuId::Query, MenuCommand::Paste); });
+    connect(view, &GridView::deletePressed, this, [this, bank, slotIndex] {
+        run([&] { emptySelectedCells(*m_workspace, *m_port, bank, slotIndex); });
+    });
     if (bank == BankId::Result)
         connect(view, &GridView::headerDoubleClicked, this, [this, slotIndex](int, int column) {
             run([&] { resultHeaderDoubleClicked(*m_workspace, *m_port, slotIndex, column); });

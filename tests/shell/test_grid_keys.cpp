@@ -1,0 +1,209 @@
+#include "shell/grid_view.h"
+#include "shell/main_window.h"
+#include "shell/qt_ui_port.h"
+#include "support/scripted_ui_port.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace veltrana;
+
+namespace {
+
+struct KeyWindow
+{
+    MainWindow window;
+    ScriptedUiPort answers;
+    KeyWindow()
+    {
+        window.port().answerDialogsWith(&answers);
+        window.show();
+    }
+    ~KeyWindow() { window.port().answerDialogsWith(nullptr); }
+};
+
+std::string clipboardText()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+// The texts of a table's cells in a rectangle, row by row.
+std::vector<std::string> texts(const Table &table, const CellRange &range)
+{
+    std::vector<std::string> result;
+    for (int row = range.firstRow; row <= range.lastRow; ++row)
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            result.emplace_back(table.cellText(row, column));
+    return result;
+}
+
+// Fills rows 1..2, columns 1..2 and selects them, the current cell at their top left.
+void fillAndSelect(GridView *grid)
+{
+    Table &table = grid->table();
+    table.setCellText(1, 1, "甲");
+    table.setCellText(1, 2, "乙");
+    table.setCellText(2, 1, "Abc");
+    table.setCellText(2, 2, "丁");
+    table.setCursor(1, 1);
+    table.selectRange(1, 1, 2, 2);
+    grid->followTableSelection();
+}
+
+// The items of the menu that pops up while action runs; empty when none opened.
+std::vector<std::string> menuShownBy(const std::function<void()> &action)
+{
+    std::vector<std::string> items;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *item : menu->actions())
+                if (!item->isSeparator())
+                    items.push_back(item->text().toStdString());
+            menu->close();
+        }
+    });
+    action();
+    QTest::qWait(100);
+    return items;
+}
+
+}   // namespace
+
+// Ctrl+C copies the selection of any grid as "复制" copies the result's.
+TEST(GridKeys, CtrlCCopiesTheSelectionOfEveryGrid)
+{
+    KeyWindow keys;
+    for (BankId bank : { BankId::Query, BankId::Source, BankId::Result }) {
+        GridView *grid = keys.window.grid(bank, 0);
+        fillAndSelect(grid);
+        MemoryClipboard expected;
+        grid->table().copySelection(expected);
+        ASSERT_FALSE(expected.text().empty());
+        QGuiApplication::clipboard()->setText(QStringLiteral("旧"));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), expected.text()) << static_cast<int>(bank);
+    }
+    EXPECT_TRUE(keys.answers.messages.empty());
+}
+
+// Ctrl+V pastes at the current cell of a query grid, as "粘贴" does; elsewhere it does nothing.
+TEST(GridKeys, CtrlVPastesIntoQueryGridsOnly)
+{
+    KeyWindow keys;
+    GridView *source = keys.window.grid(BankId::Source, 0);
+    fillAndSelect(source);
+    QGuiApplication::clipboard()->setText(QStringLiteral("新1\t新2\r\n"));
+    QTest::keyClick(source, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(texts(source->table(), { 1, 1, 1, 2 }), (std::vector<std::string> { "甲", "乙" }));
+
+    GridView *query = keys.window.grid(BankId::Query, 0);
+    fillAndSelect(query);
+    QTest::keyClick(query, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(texts(query->table(), { 1, 1, 1, 2 }), (std::vector<std::string> { "新1", "新2" }));
+    EXPECT_TRUE(keys.answers.messages.empty());
+}
+
+// Delete empties the selected cells a person may edit; a read-only cell keeps its text, and a
+// Delete inside an in-place edit stays the editor's.
+TEST(GridKeys, DeleteEmptiesTheEditableSelectedCells)
+{
+    KeyWindow keys;
+    for (BankId bank : { BankId::Query, BankId::Source }) {
+        GridView *grid = keys.window.grid(bank, 0);
+        fillAndSelect(grid);
+        grid->table().setRangeReadOnly(2, 2, 2, 2, true);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        EXPECT_EQ(texts(grid->table(), { 1, 1, 2, 2 }),
+                (std::vector<std::string> { "", "", "", "丁" }))
+                << static_cast<int>(bank);
+    }
+
+    GridView *grid = keys.window.grid(BankId::Query, 1);
+    fillAndSelect(grid);
+    grid->edit(grid->model()->index(1, 1));
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(1, 1)));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(grid->table().cellText(1, 2), "乙");
+    EXPECT_TRUE(keys.answers.messages.empty());
+}
+
+// Ctrl+A selects the whole table, in the table as a mouse selection would.
+TEST(GridKeys, CtrlASelectsTheWholeTable)
+{
+    KeyWindow keys;
+    GridView *grid = keys.window.grid(BankId::Query, 0);
+    fillAndSelect(grid);
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    const Table &table = grid->table();
+    EXPECT_EQ(table.selectionRange(),
+            (CellRange { table.fixedRowCount(), table.fixedColumnCount(), table.rowCount() - 1,
+                    table.columnCount() - 1 }));
+}
+
+// The Menu key and Shift+F10 open the grid's menu as a right click does, and not while a run
+// holds the tables.
+TEST(GridKeys, MenuKeysOpenTheGridsMenu)
+{
+    KeyWindow keys;
+    GridView *grid = keys.window.grid(BankId::Query, 0);
+    fillAndSelect(grid);
+    for (const auto &[key, modifiers] : { std::pair { Qt::Key_Menu, Qt::NoModifier },
+                 std::pair { Qt::Key_F10, Qt::ShiftModifier } }) {
+        const auto items = menuShownBy([&] { QTest::keyClick(grid, key, modifiers); });
+        ASSERT_FALSE(items.empty()) << key;
+        EXPECT_EQ(items.front(), "导入");
+        EXPECT_EQ(items.back(), "换肤");
+        keys.window.workspace().busy = true;
+        EXPECT_TRUE(menuShownBy([&] { QTest::keyClick(grid, key, modifiers); }).empty());
+        keys.window.workspace().busy = false;
+    }
+}
+
+// While a long command holds the tables, every key that would change one is refused with the busy
+// message, as its menu command is, and the tables stay as they were.
+TEST(GridKeys, KeysAreRefusedWhileBusy)
+{
+    struct Case
+    {
+        BankId bank;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onWindow;
+    };
+    const Case cases[] = {
+        { BankId::Query, Qt::Key_V, Qt::ControlModifier, false },
+        { BankId::Query, Qt::Key_Delete, Qt::NoModifier, false },
+        { BankId::Source, Qt::Key_Delete, Qt::NoModifier, false },
+        { BankId::Result, Qt::Key_Delete, Qt::NoModifier, false },
+    };
+    for (const Case &c : cases) {
+        KeyWindow keys;
+        GridView *grid = keys.window.grid(c.bank, 0);
+        fillAndSelect(grid);
+        QGuiApplication::clipboard()->setText(QStringLiteral("新1\t新2"));
+        keys.window.workspace().importInProgress = true;
+        if (c.onWindow) {
+            keys.window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&keys.window));
+            QTest::keyClick(&keys.window, c.key, c.modifiers);
+        }
+        else
+            QTest::keyClick(grid, c.key, c.modifiers);
+        keys.window.workspace().importInProgress = false;
+        ASSERT_EQ(keys.answers.messages.size(), 1U) << c.key;
+        EXPECT_EQ(keys.answers.messages.front().text, "正在导入或导出，请稍候继续……");
+        EXPECT_EQ(texts(grid->table(), { 1, 1, 2, 2 }),
+                (std::vector<std::string> { "甲", "乙", "Abc", "丁" }))
+                << c.key;
+    }
+}
