@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -239,6 +240,9 @@ void MainWindow::buildCommandPanel()
     connect(m_conditionPanel, &ConditionPanel::helpClicked, this, [this] { showHelp(m_openUrl); });
     connect(m_conditionPanel, &ConditionPanel::resultAreaToggleClicked, this,
             [this] { toggleResultArea(); });
+    // F5 presses "比对提取".
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, m_conditionPanel,
+            &ConditionPanel::pressExtract);
 }
 
 void MainWindow::buildFileListPanel()

@@ -169,6 +169,22 @@ TEST(GridKeys, MenuKeysOpenTheGridsMenu)
     }
 }
 
+// F5 does what pressing "比对提取" does.
+TEST(GridKeys, F5PressesExtract)
+{
+    KeyWindow clicked;
+    QTest::mouseClick(clicked.window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取")),
+            Qt::LeftButton);
+    KeyWindow pressed;
+    pressed.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pressed.window));
+    QTest::keyClick(&pressed.window, Qt::Key_F5);
+    ASSERT_FALSE(clicked.answers.messages.empty());
+    ASSERT_EQ(pressed.answers.messages.size(), clicked.answers.messages.size());
+    for (std::size_t index = 0; index < clicked.answers.messages.size(); ++index)
+        EXPECT_EQ(pressed.answers.messages[index].text, clicked.answers.messages[index].text);
+}
+
 // While a long command holds the tables, every key that would change one is refused with the busy
 // message, as its menu command is, and the tables stay as they were.
 TEST(GridKeys, KeysAreRefusedWhileBusy)
@@ -185,6 +201,7 @@ TEST(GridKeys, KeysAreRefusedWhileBusy)
         { BankId::Query, Qt::Key_Delete, Qt::NoModifier, false },
         { BankId::Source, Qt::Key_Delete, Qt::NoModifier, false },
         { BankId::Result, Qt::Key_Delete, Qt::NoModifier, false },
+        { BankId::Query, Qt::Key_F5, Qt::NoModifier, true },
     };
     for (const Case &c : cases) {
         KeyWindow keys;
@@ -196,8 +213,7 @@ TEST(GridKeys, KeysAreRefusedWhileBusy)
             keys.window.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&keys.window));
             QTest::keyClick(&keys.window, c.key, c.modifiers);
-        }
-        else
+        } else
             QTest::keyClick(grid, c.key, c.modifiers);
         keys.window.workspace().importInProgress = false;
         ASSERT_EQ(keys.answers.messages.size(), 1U) << c.key;
@@ -205,5 +221,32 @@ TEST(GridKeys, KeysAreRefusedWhileBusy)
         EXPECT_EQ(texts(grid->table(), { 1, 1, 2, 2 }),
                 (std::vector<std::string> { "甲", "乙", "Abc", "丁" }))
                 << c.key;
+    }
+}
+
+// The operators and the conjunction take the focus by Tab and change on Space as on a click.
+TEST(GridKeys, ConditionLabelsChangeOnSpace)
+{
+    for (const char *name : { "透明标签12", "透明标签11", "透明标签13" }) {
+        KeyWindow clicked;
+        KeyWindow pressed;
+        std::string texts[2];
+        for (KeyWindow *keys : { &clicked, &pressed }) {
+            auto *edit = keys->window.findChild<QLineEdit *>(QStringLiteral("编辑框_比对列1"));
+            QKeyEvent typed(
+                    QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("编号"));
+            QApplication::sendEvent(edit, &typed);
+            auto *label = keys->window.findChild<QLabel *>(QString::fromUtf8(name));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->focusPolicy(), Qt::StrongFocus);
+            const QString before = label->text();
+            if (keys == &clicked)
+                QTest::mouseClick(label, Qt::LeftButton);
+            else
+                QTest::keyClick(label, Qt::Key_Space);
+            EXPECT_NE(label->text(), before) << name;
+            texts[keys == &pressed] = label->text().toStdString();
+        }
+        EXPECT_EQ(texts[1], texts[0]) << name;
     }
 }
