@@ -7,12 +7,14 @@
 #include "shell/qt_colours.h"
 #include "shell/qt_text.h"
 #include "shell/table_model.h"
+#include "workspace/table_find.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -251,6 +253,8 @@ bool GridView::handOnCommandKey(QKeyEvent *event)
         signal = &GridView::pastePressed;
     else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
         signal = &GridView::deletePressed;
+    else if (event->matches(QKeySequence::Find))
+        signal = &GridView::findPressed;
     if (signal) {
         // A grid whose window runs no command for the key leaves the key to Qt.
         if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
@@ -286,6 +290,35 @@ void GridView::keyPressEvent(QKeyEvent *event)
             && state() != EditingState)
         emit spacePressed();
     QTableView::keyPressEvent(event);
+}
+
+void GridView::setMarkedText(std::string text)
+{
+    if (text == m_markedText)
+        return;
+    m_markedText = std::move(text);
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_markedText.empty() || m_model->rowCount() == 0 || m_model->columnCount() == 0)
+        return;
+    // Only the cells in sight are looked at.
+    const QRect area = viewport()->rect();
+    const auto lastOf = [](int at, int count) { return at < 0 ? count - 1 : at; };
+    const int firstRow = std::max(rowAt(area.top()), 0);
+    const int lastRow = lastOf(rowAt(area.bottom()), m_model->rowCount());
+    const int firstColumn = std::max(columnAt(area.left()), 0);
+    const int lastColumn = lastOf(columnAt(area.right()), m_model->columnCount());
+    QPainter painter(viewport());
+    const QColor mark(255, 200, 0, 110);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            if (!isFixedCell(m_model->index(row, column))
+                    && cellHoldsText(m_table, row, column, m_markedText))
+                painter.fillRect(visualRect(m_model->index(row, column)), mark);
 }
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

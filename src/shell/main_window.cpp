@@ -9,6 +9,7 @@
 #include "shell/bank_headers.h"
 #include "shell/bank_tabs.h"
 #include "shell/file_list_panel.h"
+#include "shell/find_bar.h"
 #include "shell/grid_view.h"
 #include "shell/help_document.h"
 #include "shell/macro_strip.h"
@@ -188,6 +189,7 @@ void MainWindow::connectGrid(GridView *view, BankId bank, int slotIndex)
     connect(view, &GridView::deletePressed, this, [this, bank, slotIndex] {
         run([&] { emptySelectedCells(*m_workspace, *m_port, bank, slotIndex); });
     });
+    connect(view, &GridView::findPressed, view, [view] { FindBar::openOn(view); });
     if (bank == BankId::Result)
         connect(view, &GridView::headerDoubleClicked, this, [this, slotIndex](int, int column) {
             run([&] { resultHeaderDoubleClicked(*m_workspace, *m_port, slotIndex, column); });

@@ -1,7 +1,9 @@
+#include "shell/find_bar.h"
 #include "shell/grid_view.h"
 #include "shell/main_window.h"
 #include "shell/qt_ui_port.h"
 #include "support/scripted_ui_port.h"
+#include "workspace/table_find.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -14,6 +16,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 using namespace veltrana;
 
@@ -249,4 +254,99 @@ TEST(GridKeys, ConditionLabelsChangeOnSpace)
         }
         EXPECT_EQ(texts[1], texts[0]) << name;
     }
+}
+
+// The cell holding a text next after (or before) a cell, row by row, going round the table;
+// letters in either case alike.
+TEST(FindCell, GoesRoundTheTable)
+{
+    Table table(DesignSettings::forRole(TableRole::Query));
+    table.setRowCount(4);
+    table.setColumnCount(4);
+    table.setFixedRowCount(1);
+    table.setCellText(0, 1, "abc");   // a fixed cell is never found
+    table.setCellText(1, 1, "xABcx");
+    table.setCellText(2, 3, "Abc");
+    table.setCellText(3, 2, "甲abc乙");
+    struct Case
+    {
+        std::string text;
+        int row;
+        int column;
+        bool forward;
+        std::optional<FoundCell> found;
+    };
+    const Case cases[] = {
+        { "abc", 1, 1, true, FoundCell { 2, 3 } },
+        { "abc", 2, 3, true, FoundCell { 3, 2 } },
+        { "abc", 3, 2, true, FoundCell { 1, 1 } },
+        { "abc", 1, 1, false, FoundCell { 3, 2 } },
+        { "abc", 3, 2, false, FoundCell { 2, 3 } },
+        { "abc", -1, -1, true, FoundCell { 1, 1 } },
+        { "abc", -1, -1, false, FoundCell { 3, 2 } },
+        { "甲A", 1, 1, true, FoundCell { 3, 2 } },
+        { "xabcx", 1, 1, true, FoundCell { 1, 1 } },
+        { "无此", 1, 1, true, std::nullopt },
+        { "", 1, 1, true, std::nullopt },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(findCell(table, c.text, c.row, c.column, c.forward), c.found)
+                << c.text << " " << c.row << "," << c.column << " " << c.forward;
+}
+
+// Ctrl+F opens the grid's find bar: "下一个" and "上一个" move the current cell round the cells
+// holding the text, which are marked while the bar is open; "未找到" when none holds it; Esc
+// closes the bar.
+TEST(GridKeys, CtrlFFindsTextInTheGrid)
+{
+    KeyWindow keys;
+    GridView *grid = keys.window.grid(BankId::Query, 0);
+    fillAndSelect(grid);
+    Table &table = grid->table();
+    table.setCellText(3, 3, "zABCz");
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    auto *bar = grid->findChild<FindBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    QLineEdit *text = nullptr;
+    for (auto *edit : bar->findChildren<QLineEdit *>())
+        if (edit->accessibleName() == QStringLiteral("查找"))
+            text = edit;
+    ASSERT_NE(text, nullptr);
+    const auto button = [&](const char *name) {
+        for (auto *found : bar->findChildren<QPushButton *>())
+            if (found->text() == QString::fromUtf8(name))
+                return found;
+        ADD_FAILURE() << name;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QTest::keyClicks(text, QStringLiteral("abc"));
+    const auto cursor = [&] { return std::pair { table.cursorRow(), table.cursorColumn() }; };
+    QTest::mouseClick(button("下一个"), Qt::LeftButton);
+    EXPECT_EQ(cursor(), std::pair(2, 1));
+    QTest::mouseClick(button("下一个"), Qt::LeftButton);
+    EXPECT_EQ(cursor(), std::pair(3, 3));
+    QTest::mouseClick(button("下一个"), Qt::LeftButton);
+    EXPECT_EQ(cursor(), std::pair(2, 1));
+    QTest::mouseClick(button("上一个"), Qt::LeftButton);
+    EXPECT_EQ(cursor(), std::pair(3, 3));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(3, 3));
+
+    // The marked cell in sight looks different while the bar is open, and as before once it is
+    // closed.
+    const QPoint corner = grid->visualRect(grid->model()->index(3, 3)).topLeft() + QPoint(2, 2);
+    const QColor marked = grid->viewport()->grab().toImage().pixelColor(corner);
+
+    text->setText(QStringLiteral("无此"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(cursor(), std::pair(3, 3));
+    const auto labels = bar->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [](const QLabel *label) { return label->text() == QStringLiteral("未找到"); }));
+
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_NE(grid->viewport()->grab().toImage().pixelColor(corner), marked);
+    EXPECT_EQ(table.cellText(2, 1), "Abc");
+    EXPECT_TRUE(keys.answers.messages.empty());
 }
