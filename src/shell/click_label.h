@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -8,7 +9,8 @@
 namespace veltrana {
 
 // A label that acts when the left button is released over it, as the condition labels and the
-// "最大化" toggle do. A disabled label does not act.
+// "最大化" toggle do. A disabled label does not act. A label given keyboard focus also acts on
+// Space.
 class ClickLabel : public QLabel
 {
 public:
@@ -23,6 +25,16 @@ protected:
                 && rect().contains(event->position().toPoint()) && m_action)
             m_action();
         QLabel::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && isEnabled()
+                && m_action) {
+            event->accept();
+            m_action();
+            return;
+        }
+        QLabel::keyPressEvent(event);
     }
 
 private:

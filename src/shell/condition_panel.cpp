@@ -89,6 +89,14 @@ ConditionPanel::ConditionPanel(Workspace &workspace, UiPort &ui, CommandRunner r
     connect(m_autoCompareButton, &QPushButton::clicked, this, &ConditionPanel::autoCompareClicked);
     connect(m_helpButton, &QPushButton::clicked, this, &ConditionPanel::helpClicked);
     m_toggleLabel->onClick([this] { emit resultAreaToggleClicked(); });
+    // The operators and the conjunction take the keyboard focus and change on Space.
+    for (ClickLabel *label : { m_operator1, m_conjunction, m_operator2 })
+        label->setFocusPolicy(Qt::StrongFocus);
+}
+
+void ConditionPanel::pressExtract()
+{
+    m_extractButton->click();
 }
 
 std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()

@@ -41,6 +41,8 @@ public:
     std::unique_ptr<QMenu> comparisonMenu();
     // Shows the condition and the batch controls as the workspace has them.
     void showWorkspace();
+    // Presses "比对提取", as a click on it does (nothing while it is disabled).
+    void pressExtract();
 
     // The caption of the result area's toggle, "最大化" or "还原".
     QString resultAreaToggleText() const;

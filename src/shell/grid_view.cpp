@@ -7,11 +7,14 @@
 #include "shell/qt_colours.h"
 #include "shell/qt_text.h"
 #include "shell/table_model.h"
+#include "workspace/table_find.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -239,8 +242,43 @@ void GridView::moveDownOnEnter()
         setCurrentIndex(m_model->index(next->row, next->column));
 }
 
+bool GridView::handOnCommandKey(QKeyEvent *event)
+{
+    if (state() == EditingState)
+        return false;
+    void (GridView::*signal)() = nullptr;
+    if (event->matches(QKeySequence::Copy))
+        signal = &GridView::copyPressed;
+    else if (event->matches(QKeySequence::Paste))
+        signal = &GridView::pastePressed;
+    else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier)
+        signal = &GridView::deletePressed;
+    else if (event->matches(QKeySequence::Find))
+        signal = &GridView::findPressed;
+    if (signal) {
+        // A grid whose window runs no command for the key leaves the key to Qt.
+        if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
+            return false;
+        emit(this->*signal)();
+        event->accept();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
+            || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        // The menu opens at the current cell, as a right click there would open it.
+        const QRect cell = visualRect(currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        event->accept();
+        emit rightButtonPressed(viewport()->mapToGlobal(at));
+        return true;
+    }
+    return false;
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    if (handOnCommandKey(event))
+        return;
     // An Enter that ends an edit comes here too, from the editor; the editor's closing handles it.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             && state() != EditingState) {
@@ -252,6 +290,35 @@ void GridView::keyPressEvent(QKeyEvent *event)
             && state() != EditingState)
         emit spacePressed();
     QTableView::keyPressEvent(event);
+}
+
+void GridView::setMarkedText(std::string text)
+{
+    if (text == m_markedText)
+        return;
+    m_markedText = std::move(text);
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_markedText.empty() || m_model->rowCount() == 0 || m_model->columnCount() == 0)
+        return;
+    // Only the cells in sight are looked at.
+    const QRect area = viewport()->rect();
+    const auto lastOf = [](int at, int count) { return at < 0 ? count - 1 : at; };
+    const int firstRow = std::max(rowAt(area.top()), 0);
+    const int lastRow = lastOf(rowAt(area.bottom()), m_model->rowCount());
+    const int firstColumn = std::max(columnAt(area.left()), 0);
+    const int lastColumn = lastOf(columnAt(area.right()), m_model->columnCount());
+    QPainter painter(viewport());
+    const QColor mark(255, 200, 0, 110);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            if (!isFixedCell(m_model->index(row, column))
+                    && cellHoldsText(m_table, row, column, m_markedText))
+                painter.fillRect(visualRect(m_model->index(row, column)), mark);
 }
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

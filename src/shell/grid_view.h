@@ -64,6 +64,10 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // Marks every cell holding a text (the find bar's), over the cell's own colours; an empty
+    // text marks none.
+    void setMarkedText(std::string text);
+
 public slots:
     // Shows the table's current cell (scrolled into view) and selection, after a command has
     // moved them; the table tells no one when it does.
@@ -81,9 +85,17 @@ signals:
     void checkBoxClicked(int row, int column);
     // Space was pressed outside an in-place edit.
     void spacePressed();
+    // Ctrl+C, Ctrl+V and Delete outside an in-place edit: the window runs the commands they stand
+    // for. Ctrl+A selects the whole table in the grid itself.
+    void copyPressed();
+    void pastePressed();
+    void deletePressed();
+    // Ctrl+F outside an in-place edit.
+    void findPressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -102,6 +114,8 @@ private:
     FontTextMeasurer currentMeasurer() const;
     // Emits rightButtonPressed for a right press; false for any other.
     bool handOnRightPress(QMouseEvent *event);
+    // Emits the signal a key outside an in-place edit stands for; false for any other key.
+    bool handOnCommandKey(QKeyEvent *event);
     void applyColumnWidths(int first, int last);
     void applyRowHeights(int first, int last);
     void coverFixedRows();
@@ -125,6 +139,7 @@ private:
     GridDelegate *m_delegate = nullptr;
     FixedRowsView *m_fixedRows = nullptr;
     std::optional<CommittedEdit> m_committedEdit;
+    std::string m_markedText;
     // While the model changes, Qt moves the view's current cell and selection by its own rules;
     // the table keeps its own, and the view is made to show those afterwards.
     bool m_modelChanging = false;

@@ -9,6 +9,7 @@
 #include "shell/bank_headers.h"
 #include "shell/bank_tabs.h"
 #include "shell/file_list_panel.h"
+#include "shell/find_bar.h"
 #include "shell/grid_view.h"
 #include "shell/help_document.h"
 #include "shell/macro_strip.h"
@@ -18,6 +19,7 @@
 #include "shell/themes.h"
 #include "shell/widget_placement.h"
 #include "shell/window_settings.h"
+#include "workspace/cell_keys.h"
 #include "workspace/control_commands.h"
 #include "workspace/editing_commands.h"
 #include "workspace/long_command.h"
@@ -33,6 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -184,6 +187,20 @@ void MainWindow::connectGrid(GridView *view, BankId bank, int slotIndex)
             [this, bank, slotIndex](int row, int column, const std::string &text) {
                 run([&] { editCell(*m_workspace, *m_port, bank, slotIndex, row, column, text); });
             });
+    // The keys of a grid run the commands of its menu.
+    connect(view, &GridView::copyPressed, this, [this, view, menu] {
+        if (menu == MenuId::Result)
+            return runMenuCommand(menu, MenuCommand::Copy);
+        DesktopClipboard clipboard;
+        run([&] { view->table().copySelection(clipboard); });
+    });
+    if (menu == MenuId::Query)
+        connect(view, &GridView::pastePressed, this,
+                [this] { runMenuCommand(MenuId::Query, MenuCommand::Paste); });
+    connect(view, &GridView::deletePressed, this, [this, bank, slotIndex] {
+        run([&] { emptySelectedCells(*m_workspace, *m_port, bank, slotIndex); });
+    });
+    connect(view, &GridView::findPressed, view, [view] { FindBar::openOn(view); });
     if (bank == BankId::Result)
         connect(view, &GridView::headerDoubleClicked, this, [this, slotIndex](int, int column) {
             run([&] { resultHeaderDoubleClicked(*m_workspace, *m_port, slotIndex, column); });
@@ -238,6 +255,9 @@ void MainWindow::buildCommandPanel()
             [this] { toggleResultArea(); });
     connect(m_conditionPanel, &ConditionPanel::restoreDefaultsClicked, this,
             &MainWindow::restoreDefaultSettings);
+    // F5 presses "比对提取".
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, m_conditionPanel,
+            &ConditionPanel::pressExtract);
 }
 
 void MainWindow::buildFileListPanel()
