@@ -80,14 +80,16 @@ TEST_F(WindowSettingsTest, ReadsOnlyValuesThatMakeSense)
         int theme;
         QString folder;
     };
+    // Bytes that are no settings file at all, a NUL among them.
+    static constexpr char garbage[] = "\x00\xff\xfe[[[=\n\x01\x02=\x03\n]]";
     const QByteArray good = "[window]\nx=100\ny=80\nwidth=900\nheight=700\n"
                             "resultAreaEnlarged=true\ntheme=7\n[lastFolders]\nopen-1=/data/in\n";
     const std::vector<Case> cases {
         { "all good", "[General]\nversion=1\n" + good, QRect(100, 80, 900, 700), true, 7,
                 "/data/in" },
         { "no file", "", std::nullopt, false, StartUpTheme, {} },
-        { "garbage", QByteArray("\x00\xff\xfe[[[=\n\x01\x02=\x03\n]]", 18), std::nullopt, false,
-                StartUpTheme, {} },
+        { "garbage", QByteArray(garbage, sizeof garbage - 1), std::nullopt, false, StartUpTheme,
+                {} },
         { "newer version", "[General]\nversion=2\n" + good, std::nullopt, false, StartUpTheme, {} },
         { "no version", good, std::nullopt, false, StartUpTheme, {} },
         { "version not a number", "[General]\nversion=one\n" + good, std::nullopt, false,
