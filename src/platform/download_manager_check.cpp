@@ -1,5 +1,7 @@
 #include "platform/download_manager_check.h"
 
+#include "workspace/text_rules.h"
+
 #include <algorithm>
 
 namespace veltrana {
@@ -8,9 +10,7 @@ namespace {
 
 bool equalsIgnoringLatinCase(std::string_view left, std::string_view right)
 {
-    const auto lower
-            = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(left, right, [&](char a, char b) { return lower(a) == lower(b); });
+    return std::ranges::equal(left, right, sameIgnoringLatinCase);
 }
 
 }   // namespace

@@ -1,26 +1,17 @@
 #include "workspace/table_find.h"
 
+#include "workspace/text_rules.h"
+
 #include <algorithm>
 
 namespace veltrana {
-
-namespace {
-
-bool sameLetter(char a, char b)
-{
-    const auto lower
-            = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-}
-
-}   // namespace
 
 bool cellHoldsText(const Table &table, int row, int column, std::string_view text)
 {
     if (text.empty())
         return false;
     const std::string_view cell = table.cellText(row, column);
-    return std::search(cell.begin(), cell.end(), text.begin(), text.end(), sameLetter)
+    return std::search(cell.begin(), cell.end(), text.begin(), text.end(), sameIgnoringLatinCase)
             != cell.end();
 }
 

@@ -22,6 +22,17 @@ inline std::string_view trimWhiteSpace(std::string_view text)
     return text.substr(first, last - first);
 }
 
+// A Latin capital letter A-Z as its small letter; every other byte as it is.
+inline char lowerLatin(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// Two bytes alike when Latin letters are taken without case.
+inline bool sameIgnoringLatinCase(char a, char b)
+{
+    return lowerLatin(a) == lowerLatin(b);
+}
+
 // Removes every ASCII space and every full-width space (U+3000); tabs, line breaks and all other
 // characters stay. Every comparison of keys is made between such forms.
 std::string stripSpaces(std::string_view text);

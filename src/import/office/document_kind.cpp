@@ -1,5 +1,7 @@
 #include "import/office/document_kind.h"
 
+#include "workspace/text_rules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,8 +11,7 @@ namespace veltrana {
 DocumentKind documentKindFromExtension(const std::filesystem::path &path)
 {
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-            [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(), lowerLatin);
     if (extension == ".xlsx" || extension == ".xlsm")
         return DocumentKind::Workbook;
     if (extension == ".xls")
@@ -45,7 +46,7 @@ std::string lowerHead(std::span<const std::uint8_t> head)
         const unsigned char c = head[i];
         if (text.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
             continue;
-        text += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+        text += lowerLatin(static_cast<char>(c));
     }
     return text;
 }
