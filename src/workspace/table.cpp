@@ -79,7 +79,8 @@ Table::Table(const Table &other)
       m_defaultText(other.m_defaultText),
       m_cursorRow(other.m_cursorRow),
       m_cursorColumn(other.m_cursorColumn),
-      m_selection(other.m_selection)
+      m_selection(other.m_selection),
+      m_revision(other.m_revision)
 {
     // The copy's rows share format lists among themselves, never with the original's rows.
     FormatListCopier formats;
@@ -431,9 +432,7 @@ int Table::insertRows(int count, std::optional<int> beforeRow)
         notifyReset();
     }
     // Inside the fixed rows or past the last row the new rows are appended.
-    int index = rowCount();
-    if (beforeRow && *beforeRow >= m_fixedRows && *beforeRow < rowCount())
-        index = *beforeRow;
+    const int index = insertionRow(beforeRow);
     insertRowsAt(index, count);
     return index;
 }
@@ -533,10 +532,12 @@ void Table::permuteRows(const std::vector<int> &order)
     const std::size_t count = order.size();
     if (count == 0 || first + static_cast<int>(count) != rowCount())
         return;
-    if (m_held.depth > 0)
+    if (m_held.depth > 0) {
         notifyAboutToReset();
-    else
+    } else {
+        ++m_revision;
         tell([](TableObserver &observer) { observer.rowsAboutToBeReordered(); });
+    }
     std::vector<Row> moved;
     moved.reserve(count);
     for (int from : order)

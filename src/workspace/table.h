@@ -172,6 +172,13 @@ public:
             std::optional<int> beforeRow = std::nullopt);
     // count empty rows where insertRow puts one; returns the index of the first, -1 for none.
     int insertRows(int count, std::optional<int> beforeRow = std::nullopt);
+    // Where insertRows puts its rows in a table that has rows: before beforeRow unless that is in
+    // the fixed rows, past the last row or not given; then after the last row.
+    int insertionRow(std::optional<int> beforeRow) const
+    {
+        return beforeRow && *beforeRow >= m_fixedRows && *beforeRow < rowCount() ? *beforeRow
+                                                                                 : rowCount();
+    }
     void insertColumn(std::optional<std::string_view> title = std::nullopt,
             std::optional<int> beforeColumn = std::nullopt);
     void deleteRow(int row);
@@ -206,10 +213,11 @@ public:
     std::optional<Rgb> ownTextColour(int row, int column) const;
     std::optional<Rgb> ownBackColour(int row, int column) const;
     Rgb defaultTextColour() const { return m_defaultText; }
+    // The default colour is the condition's cue, not content: it gives the table no new revision.
     void setDefaultTextColour(Rgb colour)
     {
         m_defaultText = colour;
-        notifyAllCells();
+        tellAllCells();
     }
     Alignment alignment(int row, int column) const;
     bool isReadOnly(int row, int column) const;
@@ -294,6 +302,28 @@ public:
     // Approximate memory held by the table's cells and rows, in bytes.
     std::size_t memoryUsage() const;
 
+    // Which state of its texts, formats, counts and kinds the table is in: every change of them
+    // gives a new number; widths, heights, the default text colour, the cursor and the selection
+    // do not. The undo history tells by it whether a table is still as a command left it.
+    std::uint64_t revision() const { return m_revision; }
+    // The table holds again what it held at that revision: only the undo history says so, right
+    // after putting back what a command changed.
+    void restoreRevision(std::uint64_t revision) { m_revision = revision; }
+
+    // A band of rows set aside with the table's shape (counts, fixed cells, kinds, editability,
+    // cursor and selection), to put the table back as it was before a command changed rows in
+    // the band. The texts are shared with the table, never copied.
+    class SavedRows;
+    // Rows [first, first + count) as they are now, cut to the table; a negative count: every row
+    // from first on.
+    SavedRows saveRows(int first, int count) const;
+    // Every row and the column widths too: for commands that change columns or the whole table.
+    SavedRows saveTable() const;
+    // Puts the saved rows back in place of the rows that now stand where they stood, and the
+    // table's shape as it was. The rows after the band must be the rows that followed it then (the
+    // command changed rows only in the band); otherwise nothing happens and false is returned.
+    bool restoreRows(SavedRows saved);
+
 private:
     struct Row
     {
@@ -343,13 +373,19 @@ private:
     }
     void notifyCells(const CellRange &range)
     {
+        ++m_revision;
+        tellCells(range);
+    }
+    void tellCells(const CellRange &range)
+    {
         if (!m_observers.empty())
             heldOrToldCells(range);
     }
-    void notifyAllCells();
+    void tellAllCells();
     using Notice = void (TableObserver::*)(int, int);
     void notifyStructureAboutToChange(Notice notice, int first, int count)
     {
+        ++m_revision;
         if (!m_observers.empty())
             heldOrToldStructureAboutToChange(notice, first, count);
     }
@@ -360,6 +396,7 @@ private:
     }
     void notifyAboutToReset()
     {
+        ++m_revision;
         if (!m_observers.empty())
             heldOrToldAboutToReset();
     }
@@ -391,6 +428,7 @@ private:
     int m_cursorRow = -1;
     int m_cursorColumn = -1;
     CellRange m_selection;
+    std::uint64_t m_revision = 0;
 
     std::vector<TableObserver *> m_observers;
     // Notices held back by bulk changes.
@@ -408,6 +446,31 @@ private:
         HeldSpan heights;
     };
     HeldNotices m_held;
+};
+
+class Table::SavedRows
+{
+public:
+    // Bytes the saved rows hold that no other holder shared when they were measured: their cells
+    // and rows, and the characters of the texts only they hold.
+    std::size_t memoryUsage() const;
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+
+private:
+    friend class Table;
+    int m_first = 0;
+    int m_rowCountBefore = 0;
+    std::vector<Row> m_rows;
+    int m_columnCount = 0;
+    std::vector<int> m_columnWidths;
+    bool m_widthsToo = false;
+    std::vector<ColumnKind> m_columnKinds;
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    bool m_editable = true;
+    int m_cursorRow = -1;
+    int m_cursorColumn = -1;
+    CellRange m_selection;
 };
 
 }   // namespace veltrana

@@ -36,10 +36,10 @@ void Table::heldOrToldCells(const CellRange &range)
         std::max(held.lastRow, range.lastRow), std::max(held.lastColumn, range.lastColumn) };
 }
 
-void Table::notifyAllCells()
+void Table::tellAllCells()
 {
     if (rowCount() > 0 && m_columnCount > 0)
-        notifyCells({ 0, 0, rowCount() - 1, m_columnCount - 1 });
+        tellCells({ 0, 0, rowCount() - 1, m_columnCount - 1 });
 }
 
 void Table::heldOrToldStructureAboutToChange(Notice notice, int first, int count)
@@ -101,9 +101,9 @@ void Table::endBulkChange()
         notifyReset();
         return;
     }
-    // The counts have not changed since the notices were held.
+    // The counts have not changed since the notices were held, and the revision was taken then.
     if (held.cells.valid())
-        notifyCells(held.cells);
+        tellCells(held.cells);
     if (held.widths.first >= 0)
         notifyWidths(held.widths.first, held.widths.last);
     if (held.heights.first >= 0)

@@ -32,6 +32,14 @@ std::size_t Text::heapBytes() const noexcept
     return sizeof(Block) + reinterpret_cast<const Block *>(m_bits)->size;
 }
 
+std::size_t Text::unsharedHeapBytes() const noexcept
+{
+    if (m_bits == 0 || isInline())
+        return 0;
+    const Block *block = reinterpret_cast<const Block *>(m_bits);
+    return block->references.load(std::memory_order_relaxed) == 1 ? heapBytes() : 0;
+}
+
 void Text::freeBlock(Block *block) noexcept
 {
     block->~Block();

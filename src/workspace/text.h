@@ -84,6 +84,8 @@ public:
 
     // Bytes held outside the handle itself (0 for short texts); for memory accounting.
     std::size_t heapBytes() const noexcept;
+    // The same, but 0 when another holder shares the bytes at this moment.
+    std::size_t unsharedHeapBytes() const noexcept;
 
     friend bool operator==(const Text &a, const Text &b) noexcept
     {
