@@ -5,6 +5,7 @@
 #include "import/office/read_document.h"
 #include "workspace/row_tags.h"
 #include "workspace/text_rules.h"
+#include "workspace/undo_history.h"
 
 #include <algorithm>
 #include <atomic>
@@ -364,6 +365,13 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     ImportedBook &book = std::get<ImportedBook>(read);
     // The book is applied as what it was read as: a .doc that holds a workbook is a workbook.
     const Family family = familyOf(book.kind == DocumentKind::Unknown ? kind : book.kind);
+
+    // A person's import can be taken back whole; the imports of a batch cannot.
+    std::optional<UndoRecording> undo;
+    if (!options.partOfBatch && !workspace.batchRunning) {
+        undo.emplace(workspace, "导入");
+        undo->keepBank(bankOf(side));
+    }
 
     // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
     // The bank's views hear of it once, before any message is shown.

@@ -3,6 +3,7 @@
 #include "workspace/long_command.h"
 #include "workspace/row_tags.h"
 #include "workspace/text_rules.h"
+#include "workspace/undo_history.h"
 
 #include <algorithm>
 #include <string>
@@ -42,6 +43,13 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
 {
     if (refuseWhileBusy(workspace, ui))
         return;
+    const int slots = std::clamp(
+            std::max(workspace.querySlotLimit, workspace.sourceSlotLimit), 0, SlotsPerBank);
+    // The sources are replaced; of each result only the header row loses its colours.
+    UndoRecording undo(workspace, "深入提取");
+    undo.keepBank(BankId::Source);
+    for (int slotIndex = 0; slotIndex < slots; ++slotIndex)
+        undo.keepRows(BankId::Result, slotIndex, 0, 1);
     // It holds the tables like a run, and runs to its end: a source bank filled half-way would
     // be neither the old sources nor the results.
     const FlagScope holding(workspace, &Workspace::busy);
@@ -49,8 +57,6 @@ void deepExtraction(Workspace &workspace, UiPort &ui, const TextMeasurer &measur
     workspace.clearSourceBank(ui);
     Bank &results = workspace.resultBank();
     Bank &sources = workspace.sourceBank();
-    const int slots = std::clamp(
-            std::max(workspace.querySlotLimit, workspace.sourceSlotLimit), 0, SlotsPerBank);
     bool seen = false;
     for (int slotIndex = 0; slotIndex < slots; ++slotIndex) {
         ui.pump({ "深入提取", slotIndex, slots });

@@ -1,6 +1,7 @@
 #include "workspace/cell_keys.h"
 
 #include "workspace/long_command.h"
+#include "workspace/undo_history.h"
 
 #include <algorithm>
 
@@ -18,6 +19,8 @@ void emptySelectedCells(Workspace &workspace, UiPort &ui, BankId bank, int slotI
     const int firstColumn = std::max(range.firstColumn, table.fixedColumnCount());
     const int lastRow = std::min(range.lastRow, table.rowCount() - 1);
     const int lastColumn = std::min(range.lastColumn, table.columnCount() - 1);
+    UndoRecording undo(workspace, "删除内容");
+    undo.keepRows(bank, slotIndex, firstRow, lastRow - firstRow + 1);
     {
         const auto bulk = table.bulkChange();
         for (int column = firstColumn; column <= lastColumn; ++column) {

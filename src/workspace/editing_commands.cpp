@@ -3,6 +3,7 @@
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
+#include "workspace/undo_history.h"
 
 #include <limits>
 
@@ -31,6 +32,18 @@ std::optional<int> cursorRowOrAppend(const Table &table)
     return table.cursorRow();
 }
 
+// Keeps, for undo, the rows that inserting rows into the current table of a bank changes: none
+// but the new ones, unless the table has no rows yet and gets its shape too.
+void keepForInsertedRows(UndoRecording &undo, Workspace &workspace, BankId bank)
+{
+    const Table &table = workspace.currentTable(bank);
+    const int page = workspace.bank(bank).currentPage;
+    if (table.rowCount() == 0)
+        undo.keepTable(bank, page);
+    else
+        undo.keepRows(bank, page, table.insertionRow(cursorRowOrAppend(table)), 0);
+}
+
 }   // namespace
 
 long long leadingWholeNumber(std::string_view text)
@@ -57,6 +70,8 @@ void insertRow(Workspace &workspace, UiPort &ui, BankId bank)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
+    UndoRecording undo(workspace, "插入行");
+    keepForInsertedRows(undo, workspace, bank);
     Table &table = workspace.currentTable(bank);
     if (table.rowCount() != 0)
         table.insertRow(std::nullopt, cursorRowOrAppend(table));
@@ -68,6 +83,8 @@ void insertRows(Workspace &workspace, UiPort &ui, BankId bank, std::string_view 
 {
     if (refuseWhileBusy(workspace, ui))
         return;
+    UndoRecording undo(workspace, "插入多行");
+    keepForInsertedRows(undo, workspace, bank);
     Table &table = workspace.currentTable(bank);
     long long count = leadingWholeNumber(requested);
     if (count <= 0) {
@@ -107,6 +124,8 @@ void insertColumn(Workspace &workspace, UiPort &ui, BankId bank)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
+    UndoRecording undo(workspace, "插入列");
+    undo.keepTable(bank, workspace.bank(bank).currentPage);
     Table &table = workspace.currentTable(bank);
     std::optional<int> before;
     if (table.cursorColumn() >= 0)
@@ -138,6 +157,9 @@ void deleteSelectionRows(Workspace &workspace, UiPort &ui, BankId bank, std::str
         return;
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
+    UndoRecording undo(workspace, what);
+    undo.keepRows(bank, workspace.bank(bank).currentPage, range.firstRow,
+            range.lastRow - range.firstRow + 1);
     deleteRowsAt(table, ui, what, range.firstRow, range.lastRow - range.firstRow + 1);
 }
 
@@ -155,6 +177,8 @@ void deleteColumns(Workspace &workspace, UiPort &ui, BankId bank)
     Table &table = workspace.currentTable(bank);
     const CellRange range = table.selectionRange();
     const int count = range.lastColumn - range.firstColumn + 1;
+    UndoRecording undo(workspace, bank == BankId::Result ? "删除选定列" : "整列删除");
+    undo.keepTable(bank, workspace.bank(bank).currentPage);
     const TaskScope task(ui, { "整列删除", count, true });
     const auto bulk = table.bulkChange();
     for (int step = 0; step < count; ++step) {
@@ -173,6 +197,8 @@ void clearBank(Workspace &workspace, UiPort &ui, BankId bank)
 {
     if (refuseWhileBusy(workspace, ui))
         return;
+    UndoRecording undo(workspace, "清除");
+    undo.keepBank(bank);
     workspace.clearBank(bank, ui);
 }
 
@@ -190,6 +216,7 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
         ui.message(EditingTexts::Title, EditingTexts::ClipboardEmpty, Buttons::Ok);
         return;
     }
+    UndoRecording undo(workspace, "粘贴");
     workspace.stagedText = text;
     // Lines end at LF, CR LF or CR; a final empty piece does not count.
     const long long lines = countLines(text);
@@ -197,6 +224,11 @@ void pasteIntoQuery(Workspace &workspace, UiPort &ui, const Clipboard &clipboard
     Table &table = query.currentTable();
     const auto bulk = table.bulkChange();
     const long long wanted = static_cast<long long>(table.cursorRow()) + lines;
+    // The paste changes the rows from where it starts or where the table is cut, whichever
+    // comes first, to the end.
+    const long long start = table.cursorRow() >= 0 ? table.cursorRow() : table.fixedRowCount();
+    undo.keepRows(BankId::Query, query.currentPage,
+            static_cast<int>(std::min(start, wanted > 0 ? wanted : start)), -1);
     if (wanted > 0 && wanted <= std::numeric_limits<int>::max())
         table.setRowCount(static_cast<int>(wanted));
     table.pasteAtCursor(clipboard);

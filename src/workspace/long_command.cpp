@@ -1,7 +1,10 @@
 #include "workspace/long_command.h"
 
+#include "workspace/undo_history.h"
+
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace veltrana {
@@ -48,7 +51,14 @@ void editCell(Workspace &workspace, UiPort &ui, BankId bank, int slotIndex, int 
 {
     if (slotIndex < 0 || slotIndex >= SlotsPerBank || refuseWhileBusy(workspace, ui))
         return;
-    workspace.bank(bank).table(slotIndex).setCellText(row, column, text);
+    Table &table = workspace.bank(bank).table(slotIndex);
+    // An edit that leaves the text as it was changes nothing, and is no step to take back.
+    std::optional<UndoRecording> undo;
+    if (table.cellText(row, column) != text) {
+        undo.emplace(workspace, "编辑");
+        undo->keepRows(bank, slotIndex, row, 1);
+        table.setCellText(row, column, text);
+    }
     if (bank == BankId::Query)
         workspace.contentWatcher(slotIndex);
 }

@@ -48,6 +48,12 @@ std::vector<MenuItem> menuItems(const Workspace &workspace, MenuId menu)
         { "清空列表", C::ClearList } };
 }
 
+UndoItem undoItem(const Workspace &workspace)
+{
+    const std::optional<std::string> step = workspace.undoHistory.nextStep(workspace);
+    return { std::string(UndoTexts::Undo) + step.value_or(std::string()), step.has_value() };
+}
+
 bool menuOpens(const Workspace &workspace, MenuId menu)
 {
     if (menu == MenuId::QueryFiles || menu == MenuId::SourceFiles)

@@ -2,6 +2,7 @@
 
 #include "workspace/workspace.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,7 @@ enum class MenuCommand {
     AddFiles,
     DeleteSelectedFiles,
     ClearList,
+    Undo,
 };
 
 struct MenuItem
@@ -45,6 +47,15 @@ std::string_view menuTitle(MenuId menu);
 
 // The items of a menu as they stand now.
 std::vector<MenuItem> menuItems(const Workspace &workspace, MenuId menu);
+
+// The item the window adds at the end of the menus of the three banks, after a separator:
+// "撤销" and the name of the step it would take back, disabled when there is none.
+struct UndoItem
+{
+    std::string text;
+    bool enabled = false;
+};
+UndoItem undoItem(const Workspace &workspace);
 
 // Whether a right click opens the menu: the tables' menus stay closed during an extraction run.
 bool menuOpens(const Workspace &workspace, MenuId menu);

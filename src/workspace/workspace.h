@@ -2,6 +2,7 @@
 
 #include "workspace/comparison_options.h"
 #include "workspace/table.h"
+#include "workspace/undo_history.h"
 
 #include <array>
 #include <filesystem>
@@ -214,6 +215,9 @@ public:
     bool lastSortDescending = false;
 
     bool batchRunning = false;
+
+    // What the person's hand did to the tables, for "撤销".
+    UndoHistory undoHistory;
 
     // A long command (import, extraction, export, batch) is under way: commands that would change
     // the banks must be refused.

@@ -3,6 +3,8 @@
 #include "import/office/document_kind.h"
 #include "import_driver_fixtures.h"
 #include "support/scripted_ui_port.h"
+#include "support/workspace_picture.h"
+#include "workspace/menus.h"
 #include "workspace/text_rules.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,40 @@ TEST_F(ImportDriverTest, NewDocumentReplacesTheOldOneWhole)
         EXPECT_FALSE(query.boxes[static_cast<std::size_t>(slot)].enabled);
     }
     EXPECT_EQ(query.fileNameLabel, "two.xlsx");
+}
+
+// An import that replaced a bank is taken back whole, down to the document it replaced; one that
+// was part of a batch, or that read nothing, is no step.
+TEST_F(ImportDriverTest, AnImportIsTakenBackWhole)
+{
+    using testing::pictureOf;
+    const std::string empty = pictureOf(workspace);
+    import(ImportSide::Source, writeWorkbook(folder / "people.xlsx", { { "人员", People } }));
+    const std::string people = pictureOf(workspace);
+    workspace.sourceTable(0).setCellText(1, 1, "改过的");   // by hand, as an edit would
+    import(ImportSide::Source, writeWorkbook(folder / "cities.xlsx", { { "x", Cities }, {
+                                                                          "y",
+                                                                          Cities
+                                                                      } }));
+    EXPECT_EQ(workspace.sourceBank().fileNameLabel, "cities.xlsx");
+    EXPECT_EQ(undoItem(workspace).text, "撤销导入");
+    ASSERT_TRUE(undoLastStep(workspace, ui));
+    EXPECT_EQ(workspace.sourceTable(0).cellText(1, 1), "改过的");
+    workspace.sourceTable(0).setCellText(1, 1, "张三");
+    // The edit by hand above was not recorded: the first import can no longer be taken back.
+    EXPECT_FALSE(undoLastStep(workspace, ui));
+    EXPECT_EQ(pictureOf(workspace), people);
+    EXPECT_NE(people, empty);
+
+    Workspace fresh;
+    ImportOptions batch = options;
+    batch.partOfBatch = true;
+    importDocument(fresh, ui, ImportSide::Query, folder / "people.xlsx", batch);
+    importDocument(fresh, ui, ImportSide::Query, folder / "missing.xlsx", options);
+    EXPECT_EQ(fresh.undoHistory.stepCount(), 0u);
+    importDocument(fresh, ui, ImportSide::Query, folder / "cities.xlsx", options);
+    ASSERT_TRUE(undoLastStep(fresh, ui));
+    EXPECT_EQ(fresh.queryBank().fileNameLabel, "people.xlsx");
 }
 
 TEST_F(ImportDriverTest, TypedTablesOutsideTheDocumentStayButLeaveTheRun)

@@ -1,6 +1,8 @@
 #include "output/deep_extraction.h"
 #include "support/scripted_ui_port.h"
 #include "support/table_builder.h"
+#include "support/workspace_picture.h"
+#include "workspace/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +90,27 @@ TEST_F(DeepExtractionTest, RefusedWhileALongCommandRuns)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "正在导入或导出，请稍候继续……");
     EXPECT_EQ(ws.sourceTable(0).cellText(0, 0), "keep");
+}
+
+// Deep extraction is taken back whole: the sources it replaced, their boxes and captions, and the
+// results' header rows as they were.
+TEST_F(DeepExtractionTest, IsTakenBackWhole)
+{
+    ws.querySlotLimit = 2;
+    ws.sourceSlotLimit = 1;
+    fillResult(0, { { "临时序号", "姓名", "备注序号" }, { "C5", "张三", "1" } });
+    ws.resultTable(0).setRangeFormat(0, 0, 0, 2, { .back = Colours::Cyan });
+    fillTable(ws.sourceTable(0), { { "临时序号", "姓名" }, { "A1", "李四" }, { "A2", "王五" } });
+    ws.sourceTable(0).setRangeFormat(1, 1, 2, 1, { .text = Colours::Red });
+    ws.sourceBank().captions[0] = "名单";
+    ws.sourceBank().boxes[0] = { true, true };
+    ws.sourceBank().holdsDocument = true;
+    ws.sourceBank().fileNameLabel = "名单.xlsx";
+    ws.statusLine.text = "共找到项: 1   未找到项: 0";
+    const std::string before = veltrana::testing::pictureOf(ws);
+    deepExtraction(ws, ui, measurer);
+    ASSERT_EQ(ws.sourceTable(0).cellText(1, 1), "张三");
+    EXPECT_EQ(undoItem(ws).text, "撤销深入提取");
+    ASSERT_TRUE(undoLastStep(ws, ui));
+    EXPECT_EQ(veltrana::testing::pictureOf(ws), before);
 }
