@@ -255,6 +255,10 @@ void MainWindow::buildCommandPanel()
             [this] { toggleResultArea(); });
     connect(m_conditionPanel, &ConditionPanel::restoreDefaultsClicked, this,
             &MainWindow::restoreDefaultSettings);
+    // Ctrl+Z takes back the last step, wherever the focus is but in an edit box, whose own undo
+    // the key stays.
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
+            [this] { runMenuCommand(MenuId::Query, MenuCommand::Undo); });
     // F5 presses "比对提取".
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, m_conditionPanel,
             &ConditionPanel::pressExtract);
@@ -316,6 +320,18 @@ void MainWindow::importFile(ImportSide side, const std::filesystem::path &path)
     run([&] { dropFile(*m_workspace, *m_port, side, path, importOptions()); });
 }
 
+QAction *MainWindow::addMenuAction(
+        QMenu &popup, MenuId menu, MenuCommand command, const QString &text, bool enabled)
+{
+    QAction *action = popup.addAction(text);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [this, menu, command] {
+        // After the menu has closed.
+        QTimer::singleShot(0, this, [this, menu, command] { runMenuCommand(menu, command); });
+    });
+    return action;
+}
+
 void MainWindow::popUpMenu(MenuId menu, QPoint globalPosition)
 {
     if (!menuOpens(*m_workspace, menu))
@@ -328,13 +344,15 @@ void MainWindow::popUpMenu(MenuId menu, QPoint globalPosition)
             popup.addSeparator();
             continue;
         }
-        QAction *action = popup.addAction(toQString(item.text));
-        action->setEnabled(item.enabled);
-        const MenuCommand command = item.command;
-        connect(action, &QAction::triggered, this, [this, menu, command] {
-            // After the menu has closed.
-            QTimer::singleShot(0, this, [this, menu, command] { runMenuCommand(menu, command); });
-        });
+        addMenuAction(popup, menu, item.command, toQString(item.text), item.enabled);
+    }
+    if (menu == MenuId::Query || menu == MenuId::Source || menu == MenuId::Result) {
+        const UndoItem undo = undoItem(*m_workspace);
+        popup.addSeparator();
+        QAction *action = addMenuAction(
+                popup, menu, MenuCommand::Undo, QString::fromStdString(undo.text), undo.enabled);
+        action->setShortcut(QKeySequence::Undo);
+        action->setShortcutVisibleInContextMenu(true);
     }
     popup.exec(globalPosition);
 }
@@ -383,8 +401,15 @@ void MainWindow::runMenuCommand(MenuId menu, MenuCommand command)
         case MenuCommand::AddFiles: addFilesCommand(list, ui); break;
         case MenuCommand::DeleteSelectedFiles: deleteSelectedFiles(list); break;
         case MenuCommand::ClearList: clearFileList(list); break;
+        case MenuCommand::Undo: undoLastStep(ws, ui); break;
         }
     });
+    if (command == MenuCommand::Undo) {
+        // The step may have been taken in any bank.
+        for (BankId shown : { BankId::Query, BankId::Source, BankId::Result })
+            grid(shown, ws.bank(shown).currentPage)->followTableSelection();
+        return;
+    }
     // The command may have moved the cursor and selection of the table it acted on.
     if (menu == MenuId::QueryFiles || menu == MenuId::SourceFiles)
         fileList(menu == MenuId::QueryFiles ? ImportSide::Query : ImportSide::Source)

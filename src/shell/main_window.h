@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QUrl;
@@ -94,6 +95,8 @@ private:
     void buildCommandPanel();
     void buildFileListPanel();
     void connectGrid(GridView *grid, BankId bank, int slotIndex);
+    QAction *addMenuAction(
+            QMenu &popup, MenuId menu, MenuCommand command, const QString &text, bool enabled);
     BankTabs *tabs(BankId bank) const { return m_tabs[static_cast<std::size_t>(bank)]; }
 
     // Runs a command of the person's: an unexpected failure becomes a message, the window shows

@@ -167,7 +167,7 @@ TEST(GridKeys, MenuKeysOpenTheGridsMenu)
         const auto items = menuShownBy([&] { QTest::keyClick(grid, key, modifiers); });
         ASSERT_FALSE(items.empty()) << key;
         EXPECT_EQ(items.front(), "导入");
-        EXPECT_EQ(items.back(), "换肤");
+        EXPECT_EQ(items.back(), "撤销");
         keys.window.workspace().busy = true;
         EXPECT_TRUE(menuShownBy([&] { QTest::keyClick(grid, key, modifiers); }).empty());
         keys.window.workspace().busy = false;
@@ -207,6 +207,7 @@ TEST(GridKeys, KeysAreRefusedWhileBusy)
         { BankId::Source, Qt::Key_Delete, Qt::NoModifier, false },
         { BankId::Result, Qt::Key_Delete, Qt::NoModifier, false },
         { BankId::Query, Qt::Key_F5, Qt::NoModifier, true },
+        { BankId::Query, Qt::Key_Z, Qt::ControlModifier, true },
     };
     for (const Case &c : cases) {
         KeyWindow keys;
@@ -227,6 +228,37 @@ TEST(GridKeys, KeysAreRefusedWhileBusy)
                 (std::vector<std::string> { "甲", "乙", "Abc", "丁" }))
                 << c.key;
     }
+}
+
+// Ctrl+Z takes back the last step, here a cleared bank, and the menus name it; in an edit box the
+// key stays the box's own.
+TEST(GridKeys, CtrlZBringsBackAClearedBank)
+{
+    KeyWindow keys;
+    GridView *grid = keys.window.grid(BankId::Query, 0);
+    fillAndSelect(grid);
+    keys.window.runMenuCommand(MenuId::Query, MenuCommand::ClearBank);
+    ASSERT_EQ(texts(grid->table(), { 1, 1, 2, 2 }), (std::vector<std::string>(4)));
+    const auto items = menuShownBy([&] { QTest::keyClick(grid, Qt::Key_Menu); });
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back(), "撤销清除");
+
+    auto *keyHeader = keys.window.findChild<QLineEdit *>(QStringLiteral("编辑框_比对列1"));
+    ASSERT_NE(keyHeader, nullptr);
+    keys.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&keys.window));
+    keyHeader->setFocus();
+    QTest::keyClicks(keyHeader, QStringLiteral("abc"));
+    QTest::keyClick(keyHeader, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(keyHeader->text(), QString());
+    EXPECT_EQ(keys.window.workspace().undoHistory.stepCount(), 1u);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(texts(grid->table(), { 1, 1, 2, 2 }),
+            (std::vector<std::string> { "甲", "乙", "Abc", "丁" }));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 1)).toString(), QStringLiteral("甲"));
+    EXPECT_TRUE(keys.answers.messages.empty());
 }
 
 // The operators and the conjunction take the focus by Tab and change on Space as on a click.

@@ -216,7 +216,8 @@ TEST(MainWindow, MenusShowTheirItemsAndStayClosedWhileBusy)
         return menuShownBy([&] { window.popUpMenu(menu, window.mapToGlobal(QPoint(100, 100))); });
     };
     const std::vector<std::string> query { "导入", "粘贴", "-", "!调整列宽", "-", "插入行", "-",
-        "插入多行", "-", "插入列", "-", "整行删除", "-", "整列删除", "-", "清除", "-", "换肤" };
+        "插入多行", "-", "插入列", "-", "整行删除", "-", "整列删除", "-", "清除", "-", "换肤", "-",
+        "!撤销" };
     EXPECT_EQ(menuOf(MenuId::Query), query);
     EXPECT_EQ(menuOf(MenuId::QueryFiles),
             (std::vector<std::string> { "添加文件", "-", "删除选定文件", "-", "清空列表" }));
@@ -232,7 +233,7 @@ TEST(MainWindow, MenusShowTheirItemsAndStayClosedWhileBusy)
     const auto items
             = menuShownBy([&] { emit grid->rightButtonPressed(grid->mapToGlobal(QPoint(5, 5))); });
     ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.back(), "换肤");
+    EXPECT_EQ(items.back(), "!撤销");
     EXPECT_EQ(items[2], "整行删除");
 }
 
