@@ -18,15 +18,35 @@ std::string pairProgress(std::size_t number, std::size_t total, const std::files
             + query.filename().string() + " ◇ " + source.filename().string();
 }
 
+// What became of a pair whose run ended so and whose export ended so.
+PairOutcome pairOutcome(RunEnd run, const ExportOutcome &exported)
+{
+    if (exported.written)
+        return PairOutcome::Written;
+    if (exported.failed)
+        return PairOutcome::NotWritten;
+    if (exported.stopped || run == RunEnd::Stopped)
+        return PairOutcome::Stopped;
+    switch (run) {
+    case RunEnd::Refused: return PairOutcome::Refused;
+    case RunEnd::HeaderMissing: return PairOutcome::KeyHeaderMissing;
+    case RunEnd::Finished:
+    case RunEnd::Stopped: break;
+    }
+    return PairOutcome::NothingFound;
+}
+
 // Runs the extraction and export of one pair whose two files are in the banks.
 ExportOutcome compareAndExport(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer,
-        ExportOptions &exportOptions)
+        ExportOptions &exportOptions, PairOutcome &outcome)
 {
     // A run that refuses leaves the result bank as it was: start the pair from empty results so
     // that the previous pair's results are never written under this pair's name.
     workspace.clearResultBank(ui);
-    runExtraction(workspace, ui, measurer);
-    return exportResults(workspace, ui, exportOptions);
+    const RunEnd run = runExtraction(workspace, ui, measurer).end;
+    ExportOutcome exported = exportResults(workspace, ui, exportOptions);
+    outcome = pairOutcome(run, exported);
+    return exported;
 }
 
 }   // namespace
@@ -66,6 +86,7 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
     std::set<std::filesystem::path> written;
     if (!exportOptions.takenPaths)
         exportOptions.takenPaths = &written;
+    report.resultFolder = batchResultFolder(workspace.resultFolder, exportOptions);
 
     const std::vector<std::filesystem::path> queries = checkedFiles(workspace.queryFileList);
     const std::vector<std::filesystem::path> sources = checkedFiles(workspace.sourceFileList);
@@ -93,7 +114,9 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
             if (report.stopped)
                 break;
             ++number;
-            BatchPair pair { query, source, std::nullopt };
+            BatchPair pair;
+            pair.queryFile = query;
+            pair.sourceFile = source;
             if (!ui.pump({ pairProgress(number, total, query, source),
                         static_cast<long long>(number - 1), static_cast<long long>(total) })) {
                 report.stopped = true;
@@ -104,11 +127,17 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
                     : importDocument(workspace, ui, ImportSide::Source, source, importOptions);
             if (sourceOutcome == ImportOutcome::Stopped) {
                 report.stopped = true;
+                pair.outcome = PairOutcome::Stopped;
             } else if (sourceOutcome != ImportOutcome::Imported) {
                 pair.failed = true;
+                // An import refused while another long command held the tables read nothing.
+                pair.outcome = sourceOutcome == ImportOutcome::Unreadable ? PairOutcome::Unreadable
+                                                                          : PairOutcome::Refused;
+                if (pair.outcome == PairOutcome::Unreadable)
+                    pair.unreadableFile = queryOutcome != ImportOutcome::Imported ? query : source;
             } else {
                 const ExportOutcome exported
-                        = compareAndExport(workspace, ui, measurer, exportOptions);
+                        = compareAndExport(workspace, ui, measurer, exportOptions, pair.outcome);
                 pair.written = exported.written;
                 pair.failed = exported.failed;
                 report.stopped = exported.stopped;

@@ -29,6 +29,17 @@ struct AutoCompareOptions
     ExportOptions exportOptions;
 };
 
+// What became of one pair of files.
+enum class PairOutcome {
+    Written,            // its workbook was written (BatchPair::written)
+    NothingFound,       // the comparison found nothing, so nothing was exported
+    Refused,            // the comparison was refused: no table to compare, or the tables were busy
+    KeyHeaderMissing,   // a table lacked the key header, and nothing was found before it
+    Unreadable,         // a file could not be read (BatchPair::unreadableFile)
+    NotWritten,         // the workbook could not be written (the person was told why)
+    Stopped,            // the person stopped the run during this pair
+};
+
 // What one pair of files gave.
 struct BatchPair
 {
@@ -36,6 +47,8 @@ struct BatchPair
     std::filesystem::path sourceFile;
     std::optional<std::filesystem::path> written;   // empty: nothing was exported for the pair
     bool failed = false;   // a file could not be read or the workbook could not be written
+    PairOutcome outcome = PairOutcome::NothingFound;
+    std::filesystem::path unreadableFile;   // the query or the source file, when Unreadable
 };
 
 struct BatchReport
@@ -43,6 +56,9 @@ struct BatchReport
     bool started = false;           // false when the run was refused before any file was read
     bool stopped = false;           // the person stopped the run
     std::vector<BatchPair> pairs;   // every pair visited, in order
+    // The folder the workbooks go into: the chosen one or the dated default folder. It exists
+    // only once a workbook was written into it.
+    std::filesystem::path resultFolder;
 };
 
 // "自动比对": every checked query file against every checked source file, each pair imported,

@@ -237,6 +237,11 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
             runPositiveSlots(context, mode);
         // Nobody should take a loosened result for an exact one.
         workspace.statusLine.text += comparisonOptionsNote(context.options);
+        context.counts.end = context.stopped() ? RunEnd::Stopped
+                : workspace.abort              ? RunEnd::HeaderMissing
+                                               : RunEnd::Finished;
+    } else {
+        context.counts.end = RunEnd::Refused;
     }
     return context.counts;
 }
@@ -247,7 +252,7 @@ ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMea
 {
     // Long commands do not nest: a run does not start while another long command holds the tables.
     if (refuseWhileBusy(workspace, ui))
-        return {};
+        return { 0, 0, RunEnd::Refused };
     const RunScope scope(workspace);
     ConditionControls &condition = workspace.condition;
     workspace.batch = false;

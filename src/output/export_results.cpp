@@ -46,12 +46,8 @@ void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reaso
 std::optional<std::filesystem::path> batchTarget(
         Workspace &workspace, const ExportOptions &options, UiPort &ui)
 {
-    if (isBlankAfterStripping(workspace.resultFolder)) {
-        const std::filesystem::path parent = options.defaultFolderParent.empty()
-                ? documentsFolder()
-                : options.defaultFolderParent;
-        workspace.resultFolder = (parent / datedFolderName(options.today)).string();
-    }
+    if (isBlankAfterStripping(workspace.resultFolder))
+        workspace.resultFolder = batchResultFolder(workspace.resultFolder, options).string();
     std::error_code error;
     std::filesystem::create_directories(workspace.resultFolder, error);
     if (error && !std::filesystem::is_directory(workspace.resultFolder)) {
@@ -169,6 +165,15 @@ std::string datedFolderName(std::chrono::year_month_day day)
             + std::to_string(static_cast<unsigned>(day.month()))
             + std::to_string(static_cast<unsigned>(day.day()))
             + std::string(ExportTexts::DefaultFolderWord);
+}
+
+std::filesystem::path batchResultFolder(std::string_view resultFolder, const ExportOptions &options)
+{
+    if (!isBlankAfterStripping(resultFolder))
+        return std::filesystem::path(resultFolder);
+    const std::filesystem::path parent
+            = options.defaultFolderParent.empty() ? documentsFolder() : options.defaultFolderParent;
+    return parent / datedFolderName(options.today);
 }
 
 std::filesystem::path documentsFolder()

@@ -69,6 +69,11 @@ std::string proposedSaveName(std::string_view proposedExportName, std::string_vi
 // "<year><month><day>比对结果" without leading zeros, e.g. 2013年1月3日 gives 201313比对结果.
 std::string datedFolderName(std::chrono::year_month_day day);
 
+// The folder a batch run's workbooks go into: the chosen result folder, or the dated default
+// folder when none was chosen.
+std::filesystem::path batchResultFolder(
+        std::string_view resultFolder, const ExportOptions &options);
+
 // The user's documents folder, or the home folder when there is none.
 std::filesystem::path documentsFolder();
 

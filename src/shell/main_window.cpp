@@ -8,6 +8,7 @@
 #include "shell/additions_editor.h"
 #include "shell/bank_headers.h"
 #include "shell/bank_tabs.h"
+#include "shell/batch_summary_window.h"
 #include "shell/file_list_panel.h"
 #include "shell/find_bar.h"
 #include "shell/grid_view.h"
@@ -242,12 +243,17 @@ void MainWindow::buildCommandPanel()
         });
     });
     connect(m_conditionPanel, &ConditionPanel::autoCompareClicked, this, [this, &ws] {
+        BatchReport report;
         run([&] {
             AutoCompareOptions options;
             options.measurer = &measurer();
             options.import = importOptions();
-            autoCompare(ws, *m_port, options);
+            report = autoCompare(ws, *m_port, options);
         });
+        // What became of the pairs, also of a run the person stopped; not when the window is
+        // about to close.
+        if (report.started && !report.pairs.empty() && !m_closeWanted)
+            showBatchSummary(report);
     });
     // "帮助更新": the help page is written afresh and opened; failures are silent.
     connect(m_conditionPanel, &ConditionPanel::helpClicked, this, [this] { showHelp(m_openUrl); });
@@ -511,6 +517,21 @@ void MainWindow::showFileListWidths()
     m_fileListPanel->showWidths(m_layout.fileListPathWidth);
 }
 
+void MainWindow::showBatchSummary(const BatchReport &report)
+{
+    if (!m_batchSummary) {
+        m_batchSummary = new BatchSummaryWindow(this);
+        connect(m_batchSummary, &BatchSummaryWindow::openFolderRequested, this,
+                [this](const std::filesystem::path &folder) {
+                    m_openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+                });
+    }
+    m_batchSummary->showReport(report);
+    m_batchSummary->show();
+    m_batchSummary->raise();
+    m_batchSummary->activateWindow();
+}
+
 void MainWindow::toggleResultArea()
 {
     const QString text = m_conditionPanel->resultAreaToggleText();
@@ -566,6 +587,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_additionsEditor->hide();
     if (m_macroStrip)
         m_macroStrip->close();
+    if (m_batchSummary)
+        m_batchSummary->close();
     storeSettings();
     event->accept();
 }

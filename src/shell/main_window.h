@@ -23,11 +23,13 @@ namespace veltrana {
 class AdditionsEditor;
 class BankHeaders;
 class BankTabs;
+class BatchSummaryWindow;
 class FileListPanel;
 class GridView;
 class MacroStrip;
 class ProgressPanel;
 class QtUiPort;
+struct BatchReport;
 
 // The main window: a view over the Workspace it owns. Every control stands at its design place
 // under its design name; the layout follows the window's size; what the person does goes to the
@@ -54,6 +56,7 @@ public:
     GridView *fileList(ImportSide side) const;
     MacroStrip *macroStrip() const { return m_macroStrip; }
     AdditionsEditor *additionsEditor() const { return m_additionsEditor; }
+    BatchSummaryWindow *batchSummary() const { return m_batchSummary; }
 
     // Imports a file as a drop or the command line does.
     void importFile(ImportSide side, const std::filesystem::path &path);
@@ -75,7 +78,8 @@ public:
     {
         m_openFile = std::move(opener);
     }
-    // How "帮助更新" opens the help page; the desktop's default handler unless replaced.
+    // How "帮助更新" opens the help page and "打开结果文件夹" the batch's result folder; the
+    // desktop's default handler unless replaced.
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_openUrl = std::move(opener); }
     // The options every import of the window uses (the measurer is the grids' own).
     ImportOptions importOptions() const;
@@ -113,6 +117,7 @@ private:
     void keepRoomForMacroStrip();
     void dockMacroStrip();
     void showFileListWidths();
+    void showBatchSummary(const BatchReport &report);
     const TextMeasurer &measurer() const;
 
     std::unique_ptr<Workspace> m_workspace;
@@ -140,6 +145,7 @@ private:
     ProgressPanel *m_progress = nullptr;
     MacroStrip *m_macroStrip = nullptr;
     AdditionsEditor *m_additionsEditor = nullptr;   // made the first time "增添" is pressed
+    BatchSummaryWindow *m_batchSummary = nullptr;   // made when a batch first has pairs to tell of
 };
 
 }   // namespace veltrana

@@ -1,5 +1,6 @@
 #include "batch/auto_compare.h"
 #include "batch/batch_lists.h"
+#include "batch/batch_summary.h"
 #include "extraction/condition_controls.h"
 #include "import/office/xlsx_reader.h"
 #include "support/scripted_ui_port.h"
@@ -161,4 +162,84 @@ TEST_F(AutoCompareTest, UnreadableQueryFileSkipsItsPairs)
     // Without the check the second pair would compare the first query file again and write
     // its results under the broken file's name.
     EXPECT_FALSE(report.pairs[1].written);
+}
+
+// Every pair says what became of it: a workbook, nothing found, a refusal, a file that could not be
+// read (and which one), and the totals count them. The folder is the one the workbooks went into.
+TEST_F(AutoCompareTest, TellsWhatBecameOfEveryPair)
+{
+    const auto query = workbook("q/人员.xlsx", { { "姓名" }, { "张三" } });
+    const auto brokenQuery = folder.path() / "q" / "坏名单.xlsx";
+    std::ofstream(brokenQuery) << "not a workbook";
+    const auto found = workbook("s/名单.xlsx", { { "姓名", "电话" }, { "张三", "1" } });
+    const auto nothing = workbook("s/花名册.xlsx", { { "姓名", "电话" }, { "李四", "2" } });
+    const auto noHeader = workbook("s/通讯录.xlsx", { { "名字", "电话" }, { "张三", "3" } });
+    const auto broken = folder.path() / "s" / "坏文件.xlsx";
+    std::ofstream(broken) << "not a workbook";
+
+    typeKeyHeader1(ws, "姓名");
+    clickOperator1(ws);   // "包含": only rows that contain a value are results
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query, brokenQuery });
+    addFilesToList(ws.sourceFileList, { found, nothing, noHeader, broken });
+    const auto out = folder.path() / "out";
+    ui.folders.push_back(out);
+
+    const BatchReport report = autoCompare(ws, ui);
+
+    EXPECT_EQ(report.resultFolder, out);
+    std::vector<std::string> outcomes;
+    for (const BatchPair &pair : report.pairs)
+        outcomes.push_back(pair.queryFile.filename().string() + "|"
+                + pair.sourceFile.filename().string() + "|" + pairOutcomeText(pair));
+    EXPECT_EQ(outcomes,
+            (std::vector<std::string> {
+                    "人员.xlsx|名单.xlsx|已导出：人员◇名单.xlsx",
+                    "人员.xlsx|花名册.xlsx|未找到可导出的结果",
+                    "人员.xlsx|通讯录.xlsx|比对被拒绝：有工作表没有你输入的表列头",
+                    "人员.xlsx|坏文件.xlsx|无法读取：坏文件.xlsx",
+                    "坏名单.xlsx|名单.xlsx|无法读取：坏名单.xlsx",
+                    "坏名单.xlsx|花名册.xlsx|无法读取：坏名单.xlsx",
+                    "坏名单.xlsx|通讯录.xlsx|无法读取：坏名单.xlsx",
+                    "坏名单.xlsx|坏文件.xlsx|无法读取：坏名单.xlsx",
+            }));
+    ASSERT_EQ(report.pairs.size(), 8u);
+    EXPECT_EQ(report.pairs[3].unreadableFile, broken);
+    EXPECT_EQ(report.pairs[4].unreadableFile, brokenQuery);
+    // Only the written pair has a workbook; the failures are the ones that could not be read.
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(out))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string> { "人员◇名单.xlsx" });
+    EXPECT_FALSE(report.pairs[1].failed || report.pairs[2].failed);
+    EXPECT_TRUE(report.pairs[3].failed && report.pairs[4].failed);
+    EXPECT_EQ(batchTotalsText(report),
+            "共 8 对：已导出 1 对，未找到结果 1 对，比对被拒绝 1 对，无法读取 5 对。");
+}
+
+// A source workbook without a cell leaves no table to compare: the run refuses, and so does the
+// pair. Without a chosen folder the workbooks go into the dated folder.
+TEST_F(AutoCompareTest, PairWithoutTablesIsRefusedAndTheDefaultFolderIsReported)
+{
+    const auto query = workbook("q/人员.xlsx", { { "姓名" }, { "张三" } });
+    const auto empty = workbook("s/空表.xlsx", {});
+    typeKeyHeader1(ws, "姓名");
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query });
+    addFilesToList(ws.sourceFileList, { empty });
+    AutoCompareOptions options;
+    options.exportOptions.defaultFolderParent = folder.path();
+    options.exportOptions.today = std::chrono::year_month_day(
+            std::chrono::year(2013), std::chrono::January, std::chrono::day(3));
+
+    const BatchReport report = autoCompare(ws, ui, options);
+
+    ASSERT_EQ(report.pairs.size(), 1u);
+    EXPECT_EQ(report.pairs[0].outcome, PairOutcome::Refused);
+    EXPECT_EQ(pairOutcomeText(report.pairs[0]), "比对被拒绝");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "请选择被提取的文档表格");
+    EXPECT_EQ(report.resultFolder, folder.path() / "201313比对结果");
 }

@@ -3,6 +3,7 @@
 
 #include "batch/auto_compare.h"
 #include "batch/batch_lists.h"
+#include "batch/batch_summary.h"
 #include "extraction/condition_controls.h"
 #include "extraction/extraction_run.h"
 #include "extraction/extraction_texts.h"
@@ -184,6 +185,36 @@ TEST_F(LongCommandTest, StoppedBatchEndsWithThePairUnderWayAndWritesNothingForIt
     EXPECT_FALSE(report.pairs[0].written);
     EXPECT_TRUE(filesIn(results).empty());
     expectReleased(ws);
+}
+
+// The pair under way when the person stops says so, and the totals say the rest was not compared,
+// also when the stop comes while the run finds nothing that the export could hear it at.
+TEST_F(LongCommandTest, StoppedBatchSaysWhichPairWasStopped)
+{
+    for (const bool containment : { false, true }) {
+        SCOPED_TRACE(containment ? "包含" : "等同");
+        Workspace ws;
+        ui = ScriptedUiPort();
+        typeKeyHeader1(ws, "姓名");
+        if (containment)
+            clickOperator1(ws);
+        writeFileListHeader(ws.queryFileList);
+        writeFileListHeader(ws.sourceFileList);
+        // In containment mode the query's one value is in no row of the source.
+        const auto query
+                = containment ? workbook("无此人.xlsx", { { "姓名" }, { "王五" } }) : queryFile;
+        addFilesToList(ws.queryFileList, { query.string() });
+        addFilesToList(ws.sourceFileList, { sourceFile.string(), otherFile.string() });
+        ui.folders.push_back(folder.path() / "结果");
+        stopAt(texts::StatusSearching, 4);
+        const BatchReport report = autoCompare(ws, ui);
+        ASSERT_EQ(report.pairs.size(), 1u);
+        EXPECT_EQ(report.pairs[0].outcome, PairOutcome::Stopped);
+        EXPECT_EQ(pairOutcomeText(report.pairs[0]), "已停止");
+        EXPECT_EQ(batchTotalsText(report),
+                "共 1 对：已导出 0 对，已停止 1 对。自动比对已停止，其余的文件没有比对。");
+        expectReleased(ws);
+    }
 }
 
 TEST_F(LongCommandTest, StoppedRowInsertKeepsAWholeTableAndClearsRunToTheEnd)

@@ -1,5 +1,6 @@
 #include "batch/batch_lists.h"
 #include "shell/additions_editor.h"
+#include "shell/batch_summary_window.h"
 #include "shell/grid_view.h"
 #include "shell/macro_strip.h"
 #include "shell/main_window.h"
@@ -16,23 +17,27 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <set>
 
 using namespace veltrana;
 using veltrana::testing::ComparisonWorkbooks;
+using veltrana::testing::FixtureSheet;
 using veltrana::testing::TemporaryFolder;
 using veltrana::testing::writeComparisonWorkbooks;
 
@@ -595,4 +600,80 @@ TEST(MainWindow, FileListsTakeDroppedFilesAndTurnTheirBoxes)
     EXPECT_EQ(checkedFiles(table),
             (std::vector<std::filesystem::path> { books.query, books.source }));
     EXPECT_TRUE(scripted.answers.messages.empty());
+}
+
+// After "自动比对" the summary window lists every pair with what became of it and the totals, its
+// folder button opens the result folder, and it goes with the main window.
+TEST(MainWindow, BatchSummaryTellsWhatBecameOfEveryPair)
+{
+    TemporaryFolder folder("main-window-batch");
+    const auto workbook = [&](const char *name, const std::vector<std::vector<std::string>> &rows) {
+        const std::filesystem::path path = folder / name;
+        EXPECT_TRUE(veltrana::testing::writeXlsxFixture(path, { FixtureSheet { "人员", rows } }));
+        return path;
+    };
+    const auto query = workbook("人员.xlsx", { { "姓名" }, { "张三" } });
+    const auto found = workbook("名单.xlsx", { { "姓名", "电话" }, { "张三", "1" } });
+    const auto noHeader = workbook("通讯录.xlsx", { { "名字", "电话" }, { "张三", "2" } });
+    const auto broken = folder / "坏文件.xlsx";
+    std::ofstream(broken) << "not a workbook";
+    const auto out = folder / "结果";
+
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    std::vector<QUrl> opened;
+    window.setUrlOpener([&](const QUrl &url) {
+        opened.push_back(url);
+        return true;
+    });
+    Workspace &ws = window.workspace();
+    QTest::mouseClick(control<QCheckBox>(window, "选择框开启多文档"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(window, "按钮设置多文档"), Qt::LeftButton);
+    addFilesToList(ws.queryFileList, { query });
+    addFilesToList(ws.sourceFileList, { found, broken, noHeader });
+    typeInto(control(window, "编辑框_比对列1"), QString("姓名"));
+    scripted.answers.folders.push_back(out);
+    EXPECT_EQ(window.batchSummary(), nullptr);
+    QTest::mouseClick(control<QPushButton>(window, "按钮自动比对"), Qt::LeftButton);
+
+    BatchSummaryWindow *summary = window.batchSummary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->objectName(), QString("批量比对结果"));
+    EXPECT_EQ(summary->windowTitle(), QString("批量比对结果"));
+    const QTableWidget *pairs = summary->pairs();
+    std::vector<QString> rows;
+    for (int row = 0; row < pairs->rowCount(); ++row)
+        rows.push_back(pairs->item(row, 0)->text() + "|" + pairs->item(row, 1)->text() + "|"
+                + pairs->item(row, 2)->text());
+    EXPECT_EQ(rows,
+            (std::vector<QString> { "人员.xlsx|名单.xlsx|已导出：人员◇名单.xlsx",
+                    "人员.xlsx|坏文件.xlsx|无法读取：坏文件.xlsx",
+                    "人员.xlsx|通讯录.xlsx|比对被拒绝：有工作表没有你输入的表列头" }));
+    EXPECT_EQ(summary->totals()->text(),
+            QString("共 3 对：已导出 1 对，比对被拒绝 1 对，无法读取 1 对。"));
+    // Every control says what it is, and every cell is shown whole.
+    for (const QWidget *child :
+            summary->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<const QAbstractButton *>(child) || qobject_cast<const QLabel *>(child)
+                || qobject_cast<const QTableWidget *>(child)) {
+            EXPECT_FALSE(child->accessibleName().isEmpty()) << child->objectName().toStdString();
+        }
+    }
+    for (int row = 0; row < pairs->rowCount(); ++row)
+        for (int column = 0; column < pairs->columnCount(); ++column)
+            EXPECT_GE(pairs->columnWidth(column),
+                    pairs->fontMetrics().horizontalAdvance(pairs->item(row, column)->text()))
+                    << row << "," << column;
+    EXPECT_GE(summary->width(), pairs->horizontalHeader()->length());
+
+    QPushButton *openFolder = summary->findChild<QPushButton *>("按钮_打开结果文件夹");
+    ASSERT_NE(openFolder, nullptr);
+    EXPECT_EQ(openFolder->accessibleName(), QString("打开结果文件夹"));
+    QTest::mouseClick(openFolder, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(QString::fromStdString(out.string())));
+
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(summary->isVisible());
 }
