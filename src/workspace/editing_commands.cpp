@@ -198,7 +198,7 @@ void clearBank(Workspace &workspace, UiPort &ui, BankId bank)
     if (refuseWhileBusy(workspace, ui))
         return;
     UndoRecording undo(workspace, "清除");
-    undo.keepBank(bank);
+    undo.takeBank(bank);
     workspace.clearBank(bank, ui);
 }
 

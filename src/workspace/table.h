@@ -319,6 +319,9 @@ public:
     SavedRows saveRows(int first, int count) const;
     // Every row and the column widths too: for commands that change columns or the whole table.
     SavedRows saveTable() const;
+    // The same for a command that resets the table right after: the rows move out instead of
+    // being copied, and the table is left without rows and columns, keeping its settings.
+    SavedRows takeTable();
     // Puts the saved rows back in place of the rows that now stand where they stood, and the
     // table's shape as it was. The rows after the band must be the rows that followed it then (the
     // command changed rows only in the band); otherwise nothing happens and false is returned.

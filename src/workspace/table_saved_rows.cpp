@@ -17,7 +17,8 @@ Table::SavedRows Table::saveRows(int first, int count) const
     saved.m_rows.reserve(static_cast<std::size_t>(count));
     for (int row = first; row < first + count; ++row) {
         const Row &original = m_rows[static_cast<std::size_t>(row)];
-        saved.m_rows.push_back(Row { original.cells, formats.copy(original.formats), original.height });
+        saved.m_rows.push_back(
+                Row { original.cells, formats.copy(original.formats), original.height });
     }
     saved.m_columnCount = m_columnCount;
     saved.m_columnWidths = m_columnWidths;
@@ -35,6 +36,16 @@ Table::SavedRows Table::saveTable() const
 {
     SavedRows saved = saveRows(0, -1);
     saved.m_widthsToo = true;
+    return saved;
+}
+
+Table::SavedRows Table::takeTable()
+{
+    SavedRows saved = saveRows(0, 0);
+    saved.m_rowCountBefore = rowCount();
+    saved.m_rows = std::move(m_rows);
+    saved.m_widthsToo = true;
+    becomeEmpty();
     return saved;
 }
 

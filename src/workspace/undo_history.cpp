@@ -86,7 +86,8 @@ void putBack(ParticipationBox &live, const ParticipationBox &before, const Parti
     putBack(live.enabled, before.enabled, after.enabled);
 }
 
-void putBackFields(Workspace &workspace, const WorkspaceFields &before, const WorkspaceFields &after)
+void putBackFields(
+        Workspace &workspace, const WorkspaceFields &before, const WorkspaceFields &after)
 {
     for (BankId id : { BankId::Query, BankId::Source, BankId::Result }) {
         Bank &bank = workspace.bank(id);
@@ -184,8 +185,7 @@ struct UndoHistory::Step
     bool undoable(const Workspace &workspace) const
     {
         return std::all_of(tables.begin(), tables.end(), [&](const KeptTable &kept) {
-            return workspace.bank(kept.bank).table(kept.slotIndex).revision()
-                    == kept.revisionAfter;
+            return workspace.bank(kept.bank).table(kept.slotIndex).revision() == kept.revisionAfter;
         });
     }
 };
@@ -289,15 +289,25 @@ UndoRecording::~UndoRecording()
 
 void UndoRecording::keepRows(BankId bank, int slotIndex, int first, int count)
 {
-    keep(bank, slotIndex, false, first, count);
+    keep(bank, slotIndex, Keep::Rows, first, count);
 }
 
 void UndoRecording::keepTable(BankId bank, int slotIndex)
 {
-    keep(bank, slotIndex, true, 0, -1);
+    keep(bank, slotIndex, Keep::Copy, 0, -1);
 }
 
-void UndoRecording::keep(BankId bank, int slotIndex, bool whole, int first, int count)
+void UndoRecording::keepBank(BankId bank)
+{
+    keepAll(bank, Keep::Copy);
+}
+
+void UndoRecording::takeBank(BankId bank)
+{
+    keepAll(bank, Keep::Take);
+}
+
+void UndoRecording::keep(BankId bank, int slotIndex, Keep how, int first, int count)
 {
     if (!m_step || slotIndex < 0 || slotIndex >= SlotsPerBank)
         return;
@@ -305,20 +315,25 @@ void UndoRecording::keep(BankId bank, int slotIndex, bool whole, int first, int 
     for (const KeptTable &kept : m_step->tables)
         if (kept.bank == bank && kept.slotIndex == slotIndex)
             return;
-    const Table &table = m_workspace.bank(bank).table(slotIndex);
-    m_step->tables.push_back({ bank, slotIndex, false,
-            whole ? table.saveTable() : table.saveRows(first, count), table.revision(), 0,
-            table.defaultTextColour(), {} });
+    Table &table = m_workspace.bank(bank).table(slotIndex);
+    const std::uint64_t revision = table.revision();
+    const Rgb defaultText = table.defaultTextColour();
+    Table::SavedRows rows = how == Keep::Take ? table.takeTable()
+            : how == Keep::Copy               ? table.saveTable()
+                                              : table.saveRows(first, count);
+    m_step->tables.push_back(
+            { bank, slotIndex, false, std::move(rows), revision, 0, defaultText, {} });
 }
 
-void UndoRecording::keepBank(BankId bank)
+void UndoRecording::keepAll(BankId bank, Keep how)
 {
+    if (!m_step)
+        return;
     for (int slot = 0; slot < SlotsPerBank; ++slot)
-        keepTable(bank, slot);
-    if (m_step)
-        for (KeptTable &kept : m_step->tables)
-            if (kept.bank == bank)
-                kept.wholeBank = true;
+        keep(bank, slot, how, 0, -1);
+    for (KeptTable &kept : m_step->tables)
+        if (kept.bank == bank)
+            kept.wholeBank = true;
 }
 
 void UndoRecording::commit() noexcept

@@ -87,9 +87,14 @@ public:
     void keepTable(BankId bank, int slotIndex);
     // Every table of a bank.
     void keepBank(BankId bank);
+    // The same for a command that resets every table of the bank next: their rows move into the
+    // step, which costs nothing, and the tables are left without rows and columns meanwhile.
+    void takeBank(BankId bank);
 
 private:
-    void keep(BankId bank, int slotIndex, bool whole, int first, int count);
+    enum class Keep { Rows, Copy, Take };
+    void keep(BankId bank, int slotIndex, Keep how, int first, int count);
+    void keepAll(BankId bank, Keep how);
     void commit() noexcept;
 
     Workspace &m_workspace;

@@ -59,14 +59,15 @@ inline std::string pictureOf(const Workspace &workspace)
                 + bank.fileNameLabel + " " + bank.documentPath.string() + "\n";
         for (int slot = 0; slot < SlotsPerBank; ++slot) {
             const ParticipationBox &box = bank.boxes[static_cast<std::size_t>(slot)];
-            out += "slot " + std::to_string(slot) + " " + bank.captions[static_cast<std::size_t>(slot)]
+            out += "slot " + std::to_string(slot) + " "
+                    + bank.captions[static_cast<std::size_t>(slot)]
                     + (box.checked ? " checked" : "") + (box.enabled ? " enabled" : "") + "\n"
                     + pictureOf(bank.table(slot)) + "\n";
         }
     }
     out += "status " + workspace.statusLine.text + "\nstaged " + workspace.stagedText + "|"
-            + workspace.stagedSecondValues + "\nexport " + workspace.proposedExportName
-            + "\nfit " + std::to_string(workspace.queryFitItemEnabled)
+            + workspace.stagedSecondValues + "\nexport " + workspace.proposedExportName + "\nfit "
+            + std::to_string(workspace.queryFitItemEnabled)
             + std::to_string(workspace.sourceFitItemEnabled) + " additions "
             + std::to_string(workspace.condition.additions.checked) + " deep "
             + std::to_string(workspace.condition.deepButtonEnabled) + " limits "

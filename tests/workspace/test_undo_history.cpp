@@ -96,7 +96,8 @@ MemoryClipboard clipboardWith(std::string text)
 // width, count, box, caption and label as it was, and the views told so.
 TEST(UndoHistory, EveryCommandKindIsTakenBackExactly)
 {
-    const auto onQueryPage = [](int page) { return [page](Workspace &ws) { ws.queryBank().currentPage = page; }; };
+    const auto onQueryPage
+            = [](int page) { return [page](Workspace &ws) { ws.queryBank().currentPage = page; }; };
     const std::vector<Command> commands {
         { "插入行", nothing, [](Workspace &ws, UiPort &ui) { insertRow(ws, ui, BankId::Query); } },
         { "插入行",
@@ -109,8 +110,10 @@ TEST(UndoHistory, EveryCommandKindIsTakenBackExactly)
                 [](Workspace &ws, UiPort &ui) { insertRow(ws, ui, BankId::Query); } },
         { "插入多行", nothing,
                 [](Workspace &ws, UiPort &ui) { insertRows(ws, ui, BankId::Query, "3"); } },
-        { "插入列", nothing, [](Workspace &ws, UiPort &ui) { insertColumn(ws, ui, BankId::Query); } },
-        { "整行删除", nothing, [](Workspace &ws, UiPort &ui) { deleteRows(ws, ui, BankId::Query); } },
+        { "插入列", nothing,
+                [](Workspace &ws, UiPort &ui) { insertColumn(ws, ui, BankId::Query); } },
+        { "整行删除", nothing,
+                [](Workspace &ws, UiPort &ui) { deleteRows(ws, ui, BankId::Query); } },
         { "整行删除", nothing,
                 [](Workspace &ws, UiPort &ui) { deleteRows(ws, ui, BankId::Source); } },
         { "整列删除", nothing,
