@@ -1,5 +1,7 @@
 #include "workspace/text_rules.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -241,12 +243,24 @@ int compareGb18030(std::string_view a, std::string_view b)
 
 std::string toGb18030(std::string_view utf8)
 {
-    const Gb18030Table &table = Gb18030Table::instance();
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();)
-        appendCode(out, table.code(decodeUtf8(utf8, pos)));
+    appendGb18030(out, utf8);
     return out;
+}
+
+void appendGb18030(std::string &out, std::string_view utf8)
+{
+    const Gb18030Table &table = Gb18030Table::instance();
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        // ASCII is the same in both.
+        const std::size_t start = pos;
+        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80)
+            ++pos;
+        out.append(utf8.substr(start, pos - start));
+        if (pos < utf8.size())
+            appendCode(out, table.code(decodeUtf8(utf8, pos)));
+    }
 }
 
 std::string narrowFullWidth(std::string_view utf8)
@@ -307,6 +321,10 @@ double leadingNumber(std::string_view text)
 
 double leadingNumberOfText(std::string_view utf8)
 {
+    // Only texts with characters beyond ASCII can hold full-width forms.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return leadingNumber(utf8);
     return leadingNumber(narrowFullWidth(utf8));
 }
 

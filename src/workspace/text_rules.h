@@ -57,6 +57,8 @@ int compareGb18030(std::string_view a, std::string_view b);
 
 // The GB18030 bytes of a UTF-8 text; invalid UTF-8 bytes are kept as they are.
 std::string toGb18030(std::string_view utf8);
+// The same, appended to out.
+void appendGb18030(std::string &out, std::string_view utf8);
 
 // Replaces the full-width forms of ASCII characters (U+FF01..U+FF5E) and the full-width space
 // by their ASCII counterparts.

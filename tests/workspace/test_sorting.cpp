@@ -1,8 +1,13 @@
 #include "support/table_builder.h"
 #include "workspace/sorting.h"
+#include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 using namespace veltrana;
 using veltrana::testing::columnOf;
@@ -119,4 +124,53 @@ TEST(Sorting, HeaderOnlyAndUnfixedTablesAreLeftAlone)
     resultHeaderDoubleClicked(ws, silent, 1, 0);
     EXPECT_EQ(columnOf(ws.resultTable(1), 0), (std::vector<std::string> { "b", "a" }));
     EXPECT_EQ(ws.lastSortColumn, before);
+}
+
+// A table long enough to be sorted on several cores gives the order of a plain stable sort that
+// compares every pair of keys in full: texts with long common beginnings, ties, empty cells,
+// full-width digits and Chinese names, in both directions, as text and as numbers.
+TEST(Sorting, LargeTablesSortAsAPlainStableSortDoes)
+{
+    const int rows = 70000;
+    std::mt19937 random(20261218);
+    const std::vector<std::string> pieces { "", "1101051990", "110105199012", "张", "張三", "阿",
+        "ａ１", "A", "a", "9", "10", "-2.5", "１２", "北京市海淀区某路" };
+    Table table(TableRole::Result, 1);
+    table.setColumnCount(3);
+    table.setRowCount(rows + 1);
+    table.setFixedRowCount(1);
+    for (int row = 1; row <= rows; ++row) {
+        std::string text = pieces[random() % pieces.size()];
+        for (int more = static_cast<int>(random() % 3); more > 0; --more)
+            text += pieces[random() % pieces.size()];
+        if (random() % 2)
+            text += std::to_string(random() % 50);
+        table.setCellText(row, 0, text);
+        table.setCellText(row, 1, std::to_string(row));
+        table.setCellText(row, 2, pieces[random() % pieces.size()] + std::to_string(random() % 7));
+    }
+    for (const bool numeric : { false, true })
+        for (const SortDirection direction :
+                { SortDirection::Ascending, SortDirection::Descending }) {
+            const int column = numeric ? 2 : 0;
+            Table sorted = table;
+            sortResultTable(sorted, column, direction, numeric);
+            std::vector<int> order(rows);
+            std::iota(order.begin(), order.end(), 1);
+            const auto before = [&](int a, int b) {
+                const std::string_view x = table.cellText(a, column), y = table.cellText(b, column);
+                if (numeric)
+                    return leadingNumberOfText(x) < leadingNumberOfText(y);
+                return compareGb18030(x, y) < 0;
+            };
+            if (direction == SortDirection::Descending)
+                std::stable_sort(
+                        order.begin(), order.end(), [&](int a, int b) { return before(b, a); });
+            else
+                std::stable_sort(order.begin(), order.end(), before);
+            for (int at = 0; at < rows; ++at)
+                ASSERT_EQ(sorted.cellText(at + 1, 1),
+                        table.cellText(order[static_cast<std::size_t>(at)], 1))
+                        << numeric << " " << at;
+        }
 }
