@@ -370,7 +370,12 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     std::optional<UndoRecording> undo;
     if (!options.partOfBatch && !workspace.batchRunning) {
         undo.emplace(workspace, "导入");
-        undo->keepBank(bankOf(side));
+        // A bank that holds a document is cleared before it is filled: its rows move into the
+        // step instead of being copied.
+        if (workspace.bank(bankOf(side)).holdsDocument)
+            undo->takeBank(bankOf(side));
+        else
+            undo->keepBank(bankOf(side));
     }
 
     // The file is read: from here on the bank is replaced whole, and a stop is no longer heard.
