@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <system_error>
 
@@ -205,12 +207,33 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
     // Version 1.1 has no way to turn them off or to hand them to us, and standard error belongs to
     // the whole process, so it is left alone: they only ever appear beside our own message saying
     // the export failed and why. A write that succeeds prints nothing.
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook.release());
-    if (closed != LXW_NO_ERROR)
-        return WorkbookWriteError { libraryErrorText(closed, errno) };
-    if (const auto damage = checkWrittenWorkbook(staged->filePath(), cellsPerSheet))
-        return WorkbookWriteError { *damage };
+    //
+    // Packing the sheets and reading the package back take a while: they run on a thread of their
+    // own while the caller's progress keeps the window breathing. A stop asked for meanwhile is
+    // heard when they are done, and the target is then left as it was.
+    const auto finish = [book = workbook.release(), path = staged->filePath(),
+                                &cellsPerSheet]() -> std::optional<std::string> {
+        errno = 0;
+        const lxw_error closed = workbook_close(book);
+        if (closed != LXW_NO_ERROR)
+            return libraryErrorText(closed, errno);
+        return checkWrittenWorkbook(path, cellsPerSheet);
+    };
+    std::future<std::optional<std::string>> finishing;
+    try {
+        finishing = std::async(std::launch::async, finish);
+    } catch (const std::system_error &) {
+        // No thread could be started: the package is finished here.
+        finishing = std::async(std::launch::deferred, finish);
+    }
+    while (finishing.wait_for(std::chrono::milliseconds(15)) == std::future_status::timeout)
+        if (progress && !progress(rowsWritten))
+            stopped = true;
+    const std::optional<std::string> finished = finishing.get();
+    if (finished)
+        return WorkbookWriteError { *finished };
+    if (stopped)
+        return WorkbookWriteError { "导出已中止" };
     if (const auto failure = staged->commit())
         return WorkbookWriteError { "无法替换目标文件：" + *failure };
     if (report)
