@@ -197,6 +197,38 @@ TEST(XlsxReader, CellsWithoutReferencesAndOutOfOrder)
     EXPECT_EQ(rowsOf(book.sheets[0].table), (Rows { { "9", "2", "", "" }, { "", "", "3", "4" } }));
 }
 
+// A sheet far larger than the steps in which the text already read is given back: every cell
+// arrives, a long text that spans several steps among them.
+TEST(XlsxReader, ALargeSheetArrivesWholeWhileItsTextIsGivenBack)
+{
+    constexpr int RowCount = 300'000;
+    constexpr int LongRow = 150'000;
+    const std::string longText(3u << 20, 'x');
+    std::string sheetData;
+    sheetData.reserve(std::size_t(RowCount) * 80 + longText.size());
+    for (int row = 1; row <= RowCount; ++row) {
+        const std::string number = std::to_string(row);
+        sheetData += "<row r=\"" + number + "\"><c r=\"A" + number + "\" t=\"inlineStr\"><is><t>"
+                + (row == LongRow ? longText : "第" + number + "行") + "</t></is></c>"
+                + cell("B" + number, number) + "</row>";
+    }
+    FixtureWorkbook workbook;
+    workbook.sheets = { { "大表", sheetData } };
+    const ImportedBook book
+            = readBook(writeTempFile("large-sheet.xlsx", testing::makeWorkbook(workbook)));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const Table &table = book.sheets[0].table;
+    ASSERT_EQ(table.rowCount(), RowCount);
+    for (int row = 0; row < RowCount; ++row) {
+        const std::string number = std::to_string(row + 1);
+        const std::string first = row + 1 == LongRow ? longText : "第" + number + "行";
+        if (table.cellText(row, 0) != first || table.cellText(row, 1) != number) {
+            ADD_FAILURE() << "row " << row << ": " << table.cellText(row, 1);
+            break;
+        }
+    }
+}
+
 TEST(XlsxReader, DateSystem1904)
 {
     FixtureWorkbook workbook;

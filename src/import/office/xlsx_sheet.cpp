@@ -439,6 +439,8 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
             (seen & InflatedBuffer::FinishedBit) != 0);
     SheetReader reader(context, cells, problem);
     StopCheck stop(context.stop);
+    constexpr std::size_t ReleaseStep = 8u << 20;
+    std::size_t releasedUpTo = 0;
     while (true) {
         if (stop.requested()) {
             problem.kind = ImportErrorKind::Stopped;
@@ -483,6 +485,11 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
         if (!reader.take(token)) {
             buffer.cancel();
             return false;
+        }
+        // The reader keeps copies of what it needs: the text read so far can go.
+        if (scanner.position() >= releasedUpTo + ReleaseStep) {
+            releasedUpTo = scanner.position();
+            buffer.release(releasedUpTo);
         }
     }
 }

@@ -258,6 +258,20 @@ void BufferRelease::operator()(char *memory) const
         ::munmap(memory, size);
 }
 
+void InflatedBuffer::release(std::uint64_t offset) const
+{
+    // Only mapped buffers give pages back, in whole huge pages so that none is split.
+    constexpr std::uint64_t Step = 2u << 20;
+    if (!m_owned || m_owned.get_deleter().size < LargeBuffer)
+        return;
+    const std::uint64_t end = std::min(offset, m_capacity) / Step * Step;
+    if (end <= m_released)
+        return;
+    ::madvise(
+            m_owned.get() + m_released, static_cast<std::size_t>(end - m_released), MADV_DONTNEED);
+    m_released = end;
+}
+
 void InflatedBuffer::publish(std::uint64_t size, bool finished)
 {
     m_progress.store(size | (finished ? FinishedBit : 0), std::memory_order_release);
