@@ -32,56 +32,56 @@ int hexValue(char c)
 
 }   // namespace
 
-XmlToken XmlScanner::fail(std::string message)
+void XmlScanner::fail(XmlToken &token, std::string message)
 {
     m_error = std::move(message) + " at byte " + std::to_string(m_position);
-    XmlToken token;
     token.kind = XmlTokenKind::Error;
-    return token;
 }
 
 XmlToken XmlScanner::next()
 {
-    // Comments and processing instructions are skipped in a loop, not by recursion.
-    while (true) {
-        m_skipped = false;
-        XmlToken token = scanOne();
-        if (!m_skipped)
-            return token;
-    }
-}
-
-XmlToken XmlScanner::needMore(std::size_t searched, std::size_t nameEnd, char quote)
-{
-    m_resume = { searched, nameEnd, quote };
+    // The token is written where the caller keeps it: built elsewhere and copied, its fields
+    // would be stored in eight-byte pieces and read back in sixteen, which stalls the processor
+    // on every token.
     XmlToken token;
-    token.kind = XmlTokenKind::NeedMore;
+    // Comments and processing instructions are skipped in a loop, not by recursion.
+    do {
+        m_skipped = false;
+        scanOne(token);
+    } while (m_skipped);
     return token;
 }
 
-XmlToken XmlScanner::scanOne()
+void XmlScanner::needMore(XmlToken &token, std::size_t searched, std::size_t nameEnd, char quote)
+{
+    m_resume = { searched, nameEnd, quote };
+    token.kind = XmlTokenKind::NeedMore;
+}
+
+void XmlScanner::scanOne(XmlToken &token)
 {
     // A token cut by the end of the text goes on where the last look stopped (the record is
     // taken: a token cut again records it anew). The usual case is compiled without it.
     if (m_resume.searched != 0) [[unlikely]]
-        return resumeScan();
-    return scan<false>(Resume());
+        return resumeScan(token);
+    static constexpr Resume NoResume {};
+    scan<false>(NoResume, token);
 }
 
-[[gnu::noinline]] XmlToken XmlScanner::resumeScan()
+[[gnu::noinline]] void XmlScanner::resumeScan(XmlToken &token)
 {
-    return scan<true>(std::exchange(m_resume, Resume()));
+    const Resume resume = std::exchange(m_resume, Resume());
+    scan<true>(resume, token);
 }
 
 template <bool resuming>
-[[gnu::always_inline]] inline XmlToken XmlScanner::scan(const Resume resume)
+[[gnu::always_inline]] inline void XmlScanner::scan(const Resume &resume, XmlToken &token)
 {
-    XmlToken token;
     const std::size_t size = m_text.size();
     const char *data = m_text.data();
     if (m_position >= size) {
         token.kind = m_complete ? XmlTokenKind::End : XmlTokenKind::NeedMore;
-        return token;
+        return;
     }
     // Where to look on for the end of the token: first, or where the last look stopped less the
     // overlap a terminator of several characters needs.
@@ -94,50 +94,52 @@ template <bool resuming>
         const std::size_t from = searchFrom(m_position, 0);
         const void *lt = std::memchr(data + from, '<', size - from);
         if (!lt && !m_complete)
-            return needMore(size);
+            return needMore(token, size);
         const std::size_t end
                 = lt ? static_cast<std::size_t>(static_cast<const char *>(lt) - data) : size;
         token.kind = XmlTokenKind::Text;
         token.text = m_text.substr(m_position, end - m_position);
         m_position = end;
-        return token;
+        return;
     }
     // Markup.
     const std::size_t start = m_position;
     if (start + 1 >= size)
-        return m_complete ? fail("unexpected end of document") : needMore(size);
+        return m_complete ? fail(token, "unexpected end of document") : needMore(token, size);
     const char second = data[start + 1];
     if (second == '?') {
         const std::size_t end = m_text.find("?>", searchFrom(start + 2, 1));
         if (end == std::string_view::npos)
-            return m_complete ? fail("unterminated processing instruction") : needMore(size);
+            return m_complete ? fail(token, "unterminated processing instruction")
+                              : needMore(token, size);
         m_position = end + 2;
         m_skipped = true;
-        return token;
+        return;
     }
     if (second == '!') {
         const std::string_view rest = m_text.substr(start);
         if (rest.size() < 9 && !m_complete)
-            return needMore(start);   // not looked at yet: what it is is not known
+            return needMore(token, start);   // not looked at yet: what it is is not known
         if (rest.starts_with("<!--")) {
             const std::size_t end = m_text.find("-->", searchFrom(start + 4, 2));
             if (end == std::string_view::npos)
-                return m_complete ? fail("unterminated comment") : needMore(size);
+                return m_complete ? fail(token, "unterminated comment") : needMore(token, size);
             m_position = end + 3;
             m_skipped = true;
-            return token;
+            return;
         }
         if (rest.starts_with("<![CDATA[")) {
             const std::size_t end = m_text.find("]]>", searchFrom(start + 9, 2));
             if (end == std::string_view::npos)
-                return m_complete ? fail("unterminated CDATA section") : needMore(size);
+                return m_complete ? fail(token, "unterminated CDATA section")
+                                  : needMore(token, size);
             token.kind = XmlTokenKind::Text;
             token.cdata = true;
             token.text = m_text.substr(start + 9, end - start - 9);
             m_position = end + 3;
-            return token;
+            return;
         }
-        return fail("document type declarations are not accepted");
+        return fail(token, "document type declarations are not accepted");
     }
     const bool endTag = second == '/';
     const std::size_t nameStart = start + (endTag ? 2 : 1);
@@ -148,9 +150,9 @@ template <bool resuming>
         while (at < size && !isXmlSpace(data[at]) && data[at] != '>' && data[at] != '/')
             ++at;
         if (at >= size)
-            return m_complete ? fail("unterminated tag") : needMore(size);
+            return m_complete ? fail(token, "unterminated tag") : needMore(token, size);
         if (at == nameStart)
-            return fail("tag without a name");
+            return fail(token, "tag without a name");
         nameEnd = at;
     }
     token.name = localName(m_text.substr(nameStart, nameEnd - nameStart));
@@ -168,7 +170,7 @@ template <bool resuming>
         ++at;
     }
     if (at >= size)
-        return m_complete ? fail("unterminated tag") : needMore(size, nameEnd, quote);
+        return m_complete ? fail(token, "unterminated tag") : needMore(token, size, nameEnd, quote);
     std::size_t attributesEnd = at;
     if (attributesEnd > attributesStart && data[attributesEnd - 1] == '/') {
         token.selfClosing = true;
@@ -177,7 +179,7 @@ template <bool resuming>
     token.kind = endTag ? XmlTokenKind::EndTag : XmlTokenKind::StartTag;
     token.attributes = m_text.substr(attributesStart, attributesEnd - attributesStart);
     m_position = at + 1;
-    return token;
+    return;
 }
 
 std::string_view xmlAttribute(std::string_view attributes, std::string_view wanted, bool *found)

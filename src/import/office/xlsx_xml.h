@@ -42,13 +42,13 @@ public:
 
 private:
     struct Resume;
-    XmlToken scanOne();
-    XmlToken resumeScan();
+    void scanOne(XmlToken &token);
+    void resumeScan(XmlToken &token);
     template <bool resuming>
-    XmlToken scan(const Resume resume);
-    XmlToken fail(std::string message);
+    void scan(const Resume &resume, XmlToken &token);
+    void fail(XmlToken &token, std::string message);
     // NeedMore for the token at position(), remembering how far its end was looked for.
-    XmlToken needMore(std::size_t searched, std::size_t nameEnd = 0, char quote = 0);
+    void needMore(XmlToken &token, std::size_t searched, std::size_t nameEnd = 0, char quote = 0);
 
     // How far the end of a token cut by the end of the text was looked for, so that the search
     // goes on from there when more text arrives: starting over each time would take time
