@@ -1,5 +1,8 @@
 #include "workspace/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace veltrana {
 
 Utf8Step nextUtf8(std::string_view text, std::size_t at)
@@ -44,9 +47,31 @@ Utf8Step nextUtf8(std::string_view text, std::size_t at)
 
 bool isValidUtf8(std::string_view text)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
+    // Every cell of every import is looked at: runs of ASCII go eight bytes at a time, and the
+    // three-byte forms of Chinese text (leads E1 to EC and EE to EF, whose second byte may be any
+    // continuation byte) without decoding them.
+    const auto *data = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const auto continuation = [](unsigned char c) { return (c & 0xC0u) == 0x80u; };
+    std::size_t at = 0;
+    while (at < size) {
+        while (at + 8 <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            at += 8;
+        }
+        if (at >= size)
+            break;
+        const unsigned char lead = data[at];
+        if (lead < 0x80) {
             ++at;
+            continue;
+        }
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < size
+                && continuation(data[at + 1]) && continuation(data[at + 2])) {
+            at += 3;
             continue;
         }
         const Utf8Step step = nextUtf8(text, at);

@@ -138,6 +138,12 @@ TEST(Utf8, EachBrokenSequenceBecomesOneReplacementCharacter)
         { "\xF4\x90\x80\x80", std::string(R) + std::string(R) + std::string(R) + std::string(R) },
         { "\xF0\x9F\x98", std::string(R) },                   // emoji cut short
         { std::string("a\0b", 3), std::string("a\0b", 3) },   // NUL is a character
+        // Past a run of ASCII and of Chinese text, each broken form is still seen.
+        { "abcdefghijk\xFF", "abcdefghijk" + std::string(R) },
+        { "abcdefgh人员名单\xED\xA0\x80",
+                "abcdefgh人员名单" + std::string(R) + std::string(R) + std::string(R) },
+        { "人员名单abcdefgh\xE4\xBA", "人员名单abcdefgh" + std::string(R) },
+        { "人员名单\xE4\xBA\xE4\xBA\xBA", "人员名单" + std::string(R) + "人" },
     };
     for (const auto &[text, valid] : cases) {
         SCOPED_TRACE(::testing::PrintToString(text));
