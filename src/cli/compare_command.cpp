@@ -5,6 +5,7 @@
 #include "cli/condition_arguments.h"
 #include "extraction/extraction_run.h"
 #include "import/import_driver.h"
+#include "import/read_ahead.h"
 #include "output/export_results.h"
 
 #include <optional>
@@ -85,9 +86,18 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     const FixedTextMeasurer measurer;
     ImportOptions options;
     options.measurer = &measurer;
+    // The source is read while the query is imported: two files take the time of the larger.
+    ReadAhead sourceAhead(parsed->source, options.limits);
+    ImportOptions sourceOptions = options;
+    sourceOptions.reader
+            = [&sourceAhead](const std::filesystem::path &path, const ReadLimits &limits) {
+                  return sourceAhead.take(path, limits);
+              };
     for (const auto &[side, file] : { std::pair { ImportSide::Query, parsed->query },
                  std::pair { ImportSide::Source, parsed->source } }) {
-        if (importDocument(workspace, port, side, file, options) != ImportOutcome::Imported) {
+        if (importDocument(workspace, port, side, file,
+                    side == ImportSide::Source ? sourceOptions : options)
+                != ImportOutcome::Imported) {
             printBank(out, workspace, BankId::Result, port, parsed->json);
             return ExitFileError;
         }

@@ -6,6 +6,7 @@
 #include "import/office/xls_markup_reader.h"
 #include "import/office/xls_reader.h"
 #include "import/office/xlsx_reader.h"
+#include "import/read_ahead.h"
 
 #include "test_doc_fixtures.h"
 #include "test_xlsx_fixtures.h"
@@ -189,6 +190,55 @@ TEST(ReadStop, AFlagRaisedByAnotherThreadEndsALongReadEarly)
         EXPECT_LT(endedAt - raisedAt, 2s);
         std::filesystem::remove(path);
     }
+}
+
+// Every sheet's name and cells, to tell two reads of a file apart.
+std::vector<std::string> sheetsAndCells(const ImportResult &result)
+{
+    std::vector<std::string> lines;
+    for (const ImportedSheet &sheet : book(result).sheets) {
+        lines.push_back("== " + sheet.name);
+        for (int row = 0; row < sheet.table.rowCount(); ++row) {
+            std::string line;
+            for (int column = 0; column < sheet.table.columnCount(); ++column)
+                line += std::string(sheet.table.cellText(row, column)) + '\t';
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(ReadAhead, AFileReadAheadIsTakenOnceAndAStopOfTheImportReachesIt)
+{
+    const auto xlsx = sample("xlsx/Test_num_double_date_bool_string.xlsx");
+    const auto xls = sample("xls/chinese-provinces.xls");
+    {
+        ReadAhead ahead(xlsx, {});
+        // Another file is read as it would be without it; the file read ahead gives what a read
+        // of it gives, and so does a second import of it, read anew.
+        EXPECT_EQ(sheetsAndCells(ahead.take(xls, {})), sheetsAndCells(readDocument(xls)));
+        EXPECT_EQ(sheetsAndCells(ahead.take(xlsx, {})), sheetsAndCells(readDocument(xlsx)));
+        EXPECT_EQ(sheetsAndCells(ahead.take(xlsx, {})), sheetsAndCells(readDocument(xlsx)));
+    }
+    {
+        // Never taken: it is stopped and waited for.
+        const ReadAhead ahead(xlsx, {});
+    }
+    const auto large = writeTempFile("ahead.xlsx", largeWorkbook(300));
+    {
+        ReadAhead ahead(large, {});
+        std::atomic<bool> stop { false };
+        ReadLimits limits;
+        limits.stop = &stop;
+        std::thread person([&] {
+            std::this_thread::sleep_for(20ms);
+            stop = true;
+        });
+        const ImportResult taken = ahead.take(large, limits);
+        person.join();
+        EXPECT_EQ(error(taken).kind, ImportErrorKind::Stopped);
+    }
+    std::filesystem::remove(large);
 }
 
 }   // namespace
