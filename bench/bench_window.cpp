@@ -5,6 +5,10 @@
 // what a person feels as a frozen window. Goal: no gap over 50 ms.
 //
 // bench_window SOURCE.xlsx QUERY.xlsx OUT.xlsx   (the workbooks from bench_import make)
+//
+// With VELTRANA_STALL_MS=N, a watcher prints the stack of the window's thread whenever the loop
+// has not turned for N ms (once per stall), to find what holds the window: the addresses are
+// resolved with addr2line -f -C -e bench_window OFFSET.
 
 #include "extraction/condition_controls.h"
 #include "shell/grid_view.h"
@@ -17,10 +21,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
 
 using namespace veltrana;
 
@@ -62,6 +75,17 @@ private:
     std::filesystem::path m_out;
 };
 
+// The stall watcher: the loop's last turn in steady-clock nanoseconds, and a signal that makes the
+// window's thread write its own stack.
+std::atomic<long long> lastTurn { 0 };
+
+long long steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
 // Notes the time between turns of the event loop.
 class GapRecorder
 {
@@ -85,6 +109,7 @@ public:
         const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
+        lastTurn.store(steadyNow());
         ++m_turns;
     }
     double longestMs() const { return static_cast<double>(m_longest) / 1e6; }
@@ -99,6 +124,33 @@ private:
 };
 
 double worst = 0;
+
+void writeOwnStack(int)
+{
+    void *frames[48];
+    const int count = backtrace(frames, 48);
+    static const char line[] = "  -- stalled here:\n";
+    [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line, sizeof line - 1);
+    backtrace_symbols_fd(frames, count, STDOUT_FILENO);
+}
+
+void watchStalls(pthread_t window, long long stallMs)
+{
+    std::signal(SIGUSR1, writeOwnStack);
+    void *warm[2];
+    backtrace(warm, 2);   // loads the unwinder before any signal needs it
+    std::thread([window, stallMs] {
+        long long reported = 0;
+        while (true) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const long long last = lastTurn.load();
+            if (last != reported && steadyNow() - last > stallMs * 1'000'000) {
+                reported = last;
+                pthread_kill(window, SIGUSR1);
+            }
+        }
+    }).detach();
+}
 
 // Runs a step the way a click runs it, from inside the event loop, and reports its time and the
 // longest gap the loop had meanwhile.
@@ -148,6 +200,8 @@ int main(int argc, char **argv)
     window.show();
     QCoreApplication::processEvents();
     GapRecorder gaps;
+    if (const char *stall = std::getenv("VELTRANA_STALL_MS"))
+        watchStalls(pthread_self(), std::atoll(stall));
     Workspace &ws = window.workspace();
     auto *extract = window.findChild<QPushButton *>(QStringLiteral("按钮_比对提取"));
     auto *deep = window.findChild<QPushButton *>(QStringLiteral("按钮_深入提取"));
