@@ -60,9 +60,12 @@ RunContext::Cached &RunContext::cached(int slotIndex, int column, KeyUse use)
     if (!formsDiffer(options, KeyUse::Whole))
         use = KeyUse::Whole;
     Cached &entry = m_cache[{ slotIndex, column, use }];
-    if (!entry.keys)
-        entry.keys = std::make_unique<KeyColumn>(
-                workspace.sourceTable(slotIndex), column, options, use);
+    if (!entry.keys) {
+        const Table &table = workspace.sourceTable(slotIndex);
+        entry.keys = buildWhileBreathing([&table, column, use, this] {
+            return std::make_unique<KeyColumn>(table, column, options, use);
+        });
+    }
     return entry;
 }
 
@@ -74,8 +77,11 @@ const KeyColumn &RunContext::keyColumn(int slotIndex, int column, KeyUse use)
 const KeyIndex &RunContext::keyIndex(int slotIndex, int column)
 {
     Cached &entry = cached(slotIndex, column, KeyUse::Whole);
-    if (!entry.index)
-        entry.index = std::make_unique<KeyIndex>(entry.keys->keys());
+    if (!entry.index) {
+        const KeyColumn &keys = *entry.keys;
+        entry.index
+                = buildWhileBreathing([&keys] { return std::make_unique<KeyIndex>(keys.keys()); });
+    }
     return *entry.index;
 }
 

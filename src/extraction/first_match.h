@@ -75,7 +75,7 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
 
     if (context.counts.found > 0) {
         tidyResult(context, result, RepeatedRows::Keep);
-        appendRowNumberColumn(result);
+        appendRowNumberColumn(result, [&context] { context.tick(texts::StatusSearching); });
         context.setStatus(foundStatus(context.counts.found) + std::string(texts::StatusNotFound)
                 + std::to_string(context.counts.notFound) + std::string(emptyNote));
     } else {

@@ -2,7 +2,9 @@
 #include "extraction/list_filler.h"
 #include "extraction/run_context.h"
 #include "extraction/substring_matcher.h"
+
 #include "workspace/text_rules.h"
+#include <memory>
 
 #include <unordered_map>
 
@@ -54,7 +56,9 @@ void runContainmentMode(RunContext &context, int slotIndex)
     const ValueForms forms(values, context.options, KeyUse::Part);
     std::vector<std::string_view> patterns(
             forms.all().begin(), forms.all().begin() + static_cast<long>(searched));
-    const SubstringMatcher matcher(patterns, false);
+    const std::unique_ptr<SubstringMatcher> automaton = context.buildWhileBreathing(
+            [&patterns] { return std::make_unique<SubstringMatcher>(patterns, false); });
+    const SubstringMatcher &matcher = *automaton;
     std::vector<int> patternOf(searched, -1);
     {
         std::unordered_map<std::string_view, int> firstPosition;
@@ -89,7 +93,7 @@ void runContainmentMode(RunContext &context, int slotIndex)
     context.counts.found += filler.fill(context);
     tidyResult(context, result, RepeatedRows::Remove);
     if (context.counts.found > 0)
-        appendRowNumberColumn(result);
+        appendRowNumberColumn(result, [&context] { context.tick(texts::StatusSearching); });
     context.setStatus(foundStatus(context.counts.found));
 }
 
@@ -103,7 +107,7 @@ void finishAllMatches(RunContext &context, Table &result, ListFiller &filler)
     if (context.counts.found == 0) {
         context.setStatus(texts::StatusNothingFound);
     } else {
-        appendRowNumberColumn(result);
+        appendRowNumberColumn(result, [&context] { context.tick(texts::StatusSearching); });
         context.setStatus(foundStatus(context.counts.found));
     }
 }

@@ -193,7 +193,7 @@ void NegatedRun::closeResults(const Bank &bank, int slotLimit, std::string_view 
         if (result.rowCount() == 0)
             m_context.setStatus(nothingFound);
         else
-            appendRowNumberColumn(result);
+            appendRowNumberColumn(result, [this] { m_context.tick(texts::StatusSearching); });
     }
     m_context.setStatus(foundStatus(m_context.counts.found));
 }

@@ -221,9 +221,14 @@ int removeRepeatedRows(Table &result)
     return static_cast<int>(repeated.size());
 }
 
-void appendRowNumberColumn(Table &result)
+void appendRowNumberColumn(Table &result, const std::function<void()> &breathe)
 {
+    const auto breatheNow = [&] {
+        if (breathe)
+            breathe();
+    };
     result.insertColumn(texts::RowNumberTitle);
+    breatheNow();
     const int column = result.columnCount() - 1;
     const int last = result.rowCount() - 1;
     result.setRangeFormat(
@@ -233,6 +238,7 @@ void appendRowNumberColumn(Table &result)
     for (int row = 1; row <= last; ++row) {
         const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
         result.setCell(row, column, Text(std::string_view(digits, written.ptr)));
+        breatheNow();
     }
     result.setRangeFormat(0, 0, last, 0, { Colours::Magenta, std::nullopt, std::nullopt, true });
     // A number column blanks texts in rows that are not fixed; the title stays all the same.

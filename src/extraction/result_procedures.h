@@ -2,6 +2,7 @@
 
 #include "workspace/workspace.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,8 @@ void copyHeaderRow(const Table &source, int headerRow, Table &result);
 void trimResultTable(Table &result);
 // Keeps the first of the rows that carry the same column-0 text; returns how many rows went.
 int removeRepeatedRows(Table &result);
-void appendRowNumberColumn(Table &result);
+// breathe, when given, is called now and then (every row) to let the window breathe.
+void appendRowNumberColumn(Table &result, const std::function<void()> &breathe = {});
 
 std::string foundStatus(long long found);
 

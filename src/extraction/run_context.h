@@ -2,9 +2,11 @@
 
 #include "extraction/condition_model.h"
 #include "extraction/extraction_run.h"
+#include "extraction/extraction_texts.h"
 #include "extraction/key_index.h"
 #include "extraction/result_procedures.h"
 #include "workspace/ui_port.h"
+#include "workspace/while_breathing.h"
 #include "workspace/workspace.h"
 
 #include <map>
@@ -68,6 +70,21 @@ public:
     // over whole keys.
     const KeyColumn &keyColumn(int slotIndex, int column, KeyUse use = KeyUse::Whole);
     const KeyIndex &keyIndex(int slotIndex, int column);
+
+    // Builds something large from the tables (a key column, an index, an automaton) on a thread
+    // of its own while the window breathes: the tables do not change during a run, and a million
+    // keys take longer than a person should wait for the window. A stop asked for meanwhile is
+    // heard once it is built.
+    template <typename Build>
+    auto buildWhileBreathing(Build build) -> decltype(build())
+    {
+        bool stopAsked = false;
+        auto built = whileBreathing(ui, { std::string(texts::StatusSearching), 0, 0 }, build,
+                m_stopped ? nullptr : &stopAsked);
+        if (stopAsked)
+            stop();
+        return built;
+    }
 
 private:
     struct Cached
