@@ -100,12 +100,14 @@ private:
 };
 
 // What a table read with content gets on either side, or the disabled state without content.
-void settleTable(SideView &view, int slotIndex, const TextMeasurer &measurer, UiPort &ui)
+void settleTable(SideView &view, int slotIndex, const TextMeasurer &measurer, UiPort &ui,
+        bool tagged = false)
 {
     Table &table = view.table(slotIndex);
     if (hasContent(table)) {
         if (view.isSource()) {
-            addRowTagColumn(table, slotIndex);
+            if (!tagged)
+                addRowTagColumn(table, slotIndex);
             fitColumnWidths(table, measurer, &ui);
         }
         view.setFitItemEnabled(true);
@@ -120,7 +122,16 @@ bool holdsCells(const Table &table)
     return table.rowCount() > 0 && table.columnCount() > 0;
 }
 
-void importWorkbook(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+// Which sheets of a book read for the source side got their row tags on the reading thread.
+using TaggedSheets = std::vector<bool>;
+
+bool taggedSheet(const TaggedSheets &tagged, int slot)
+{
+    return static_cast<std::size_t>(slot) < tagged.size() && tagged[static_cast<std::size_t>(slot)];
+}
+
+void importWorkbook(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui,
+        const TaggedSheets &tagged)
 {
     const int count = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
     for (int slot = 0; slot < count; ++slot) {
@@ -139,11 +150,12 @@ void importWorkbook(SideView &view, ImportedBook &book, const TextMeasurer &meas
         }
         if (!view.isSource())
             fitColumnWidths(table, measurer, &ui);
-        settleTable(view, slot, measurer, ui);
+        settleTable(view, slot, measurer, ui, taggedSheet(tagged, slot));
     }
 }
 
-void importDatabase(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui)
+void importDatabase(SideView &view, ImportedBook &book, const TextMeasurer &measurer, UiPort &ui,
+        const TaggedSheets &tagged)
 {
     const int count = std::min<int>(static_cast<int>(book.sheets.size()), SlotsPerBank);
     for (int slot = 0; slot < count; ++slot) {
@@ -157,7 +169,7 @@ void importDatabase(SideView &view, ImportedBook &book, const TextMeasurer &meas
         if (holdsCells(sheet.table))
             table.replaceCells(std::move(sheet.table));
         if (view.isSource()) {
-            settleTable(view, slot, measurer, ui);
+            settleTable(view, slot, measurer, ui, taggedSheet(tagged, slot));
         } else {
             // The query side keeps its box checked and its menu item as they were.
             fitColumnWidths(table, measurer, &ui);
@@ -220,18 +232,30 @@ ImportResult readGuarded(
     }
 }
 
+// Reads the file, then gives what was read to prepare, both on a thread of their own while the
+// window breathes.
 ImportResult readWhileBreathing(const ImportOptions &options, const std::filesystem::path &path,
-        UiPort &ui, const std::string &what, bool &stopped)
+        UiPort &ui, const std::string &what, bool &stopped,
+        const std::function<void(ImportResult &)> &prepare)
 {
     std::atomic<bool> stop { false };
     ReadLimits limits = options.limits;
     limits.stop = &stop;
+    const auto readAndPrepare = [&options, &path, &limits, &prepare] {
+        ImportResult read = readGuarded(options, path, limits);
+        try {
+            prepare(read);
+        } catch (const std::bad_alloc &) {
+            read = ImportError { ImportErrorKind::TooLarge, path.string(),
+                std::string(OutOfMemoryDetail) };
+        }
+        return read;
+    };
     std::future<ImportResult> reading;
     try {
-        reading = std::async(std::launch::async,
-                [&options, &path, &limits] { return readGuarded(options, path, limits); });
+        reading = std::async(std::launch::async, readAndPrepare);
     } catch (const std::system_error &) {
-        return readGuarded(options, path, limits);
+        return readAndPrepare();
     }
     // However this ends (the window may throw), the reader is told to stop before it is waited for.
     struct StopOnExit
@@ -247,6 +271,31 @@ ImportResult readWhileBreathing(const ImportOptions &options, const std::filesys
         }
     }
     return reading.get();
+}
+
+// The row tags a source table gets once it is in its slot, given on the reading thread instead:
+// a million rows take a while, and nobody else sees these tables yet. Workbooks and databases
+// only, whose sheets go into the slots in their order; a Word document is shaped in its slot
+// first and gets its tags there.
+void tagSourceSheets(
+        ImportSide side, DocumentKind extensionKind, ImportResult &result, TaggedSheets &tagged)
+{
+    auto *book = std::get_if<ImportedBook>(&result);
+    if (side != ImportSide::Source || !book)
+        return;
+    const Family family
+            = familyOf(book->kind == DocumentKind::Unknown ? extensionKind : book->kind);
+    if (family != Family::Workbook && family != Family::Database)
+        return;
+    const int slots = std::min<int>(static_cast<int>(book->sheets.size()), SlotsPerBank);
+    tagged.assign(static_cast<std::size_t>(slots), false);
+    for (int slot = 0; slot < slots; ++slot) {
+        Table &table = book->sheets[static_cast<std::size_t>(slot)].table;
+        if (holdsCells(table) && hasContent(table)) {
+            addRowTagColumn(table, slot);
+            tagged[static_cast<std::size_t>(slot)] = true;
+        }
+    }
 }
 
 bool refusesImport(const Workspace &workspace, const ImportOptions &options)
@@ -337,6 +386,7 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
     std::optional<FlagScope> importing;
     importing.emplace(workspace, &Workspace::importInProgress);
     ImportResult read = ImportError { ImportErrorKind::UnknownKind, pathText, {} };
+    TaggedSheets tagged;
     bool stopped = false;
     {
         const TaskScope reading(ui, { "导入 " + fileName, 0, true });
@@ -348,7 +398,8 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
                 MacroRunner runner(options.launcher ? *options.launcher : systemLauncher);
                 workbook = runner.prepare(path, workspace.macroNames, ui);
             }
-            read = readWhileBreathing(options, workbook.path(), ui, fileName, stopped);
+            read = readWhileBreathing(options, workbook.path(), ui, fileName, stopped,
+                    [&](ImportResult &result) { tagSourceSheets(side, kind, result, tagged); });
         }
     }
     if (stopped) {
@@ -397,10 +448,10 @@ ImportOutcome importDocument(Workspace &workspace, UiPort &ui, ImportSide side,
 
         switch (family) {
         case Family::Workbook:
-            importWorkbook(view, book, measurer, ui);
+            importWorkbook(view, book, measurer, ui, tagged);
             workspace.condition.deepButtonEnabled = true;
             break;
-        case Family::Database: importDatabase(view, book, measurer, ui); break;
+        case Family::Database: importDatabase(view, book, measurer, ui, tagged); break;
         case Family::WordDocument: importWordDocument(view, book, measurer, ui); break;
         case Family::NotImported: break;
         }
