@@ -631,14 +631,16 @@ void Table::setColumnKind(int column, ColumnKind kind)
 
 std::size_t Table::memoryUsage() const
 {
-    std::size_t bytes = sizeof(Table) + m_rows.capacity() * sizeof(Row);
-    for (const Row &row : m_rows) {
-        bytes += row.cells.capacity() * sizeof(Text);
-        for (const Text &text : row.cells)
-            bytes += text.heapBytes();
-        bytes += row.formats.sharedBytes();
-    }
-    return bytes;
+    // Every text of a million rows is looked at: on every core.
+    return sizeof(Table) + m_rows.capacity() * sizeof(Row)
+            + sumInParts(0, rowCount(), [this](int index) {
+                  const Row &row = m_rows[static_cast<std::size_t>(index)];
+                  std::size_t bytes
+                          = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
+                  for (const Text &text : row.cells)
+                      bytes += text.heapBytes();
+                  return bytes;
+              });
 }
 
 }   // namespace veltrana

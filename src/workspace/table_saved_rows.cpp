@@ -1,3 +1,4 @@
+#include "workspace/parallel_rows.h"
 #include "workspace/table.h"
 
 #include <algorithm>
@@ -55,10 +56,16 @@ bool Table::restoreRows(SavedRows saved)
     if (replaced < 0 || saved.m_first + replaced > rowCount())
         return false;
     notifyAboutToReset();
-    const auto at = m_rows.begin() + saved.m_first;
-    m_rows.erase(at, at + replaced);
-    m_rows.insert(m_rows.begin() + saved.m_first, std::make_move_iterator(saved.m_rows.begin()),
-            std::make_move_iterator(saved.m_rows.end()));
+    if (saved.m_first == 0 && replaced == rowCount()) {
+        // The whole table comes back (a bank that was cleared or replaced): its rows change
+        // places with the ones it has now, which leave with the band.
+        m_rows.swap(saved.m_rows);
+    } else {
+        const auto at = m_rows.begin() + saved.m_first;
+        m_rows.erase(at, at + replaced);
+        m_rows.insert(m_rows.begin() + saved.m_first, std::make_move_iterator(saved.m_rows.begin()),
+                std::make_move_iterator(saved.m_rows.end()));
+    }
     if (saved.m_columnCount != m_columnCount) {
         // Only a command that gave a table without columns its first one changes the count of a
         // band's table: every row returns to the count it had.
@@ -82,16 +89,17 @@ bool Table::restoreRows(SavedRows saved)
 
 std::size_t Table::SavedRows::memoryUsage() const
 {
-    std::size_t bytes = sizeof(SavedRows) + m_rows.capacity() * sizeof(Row)
+    return sizeof(SavedRows) + m_rows.capacity() * sizeof(Row)
             + m_columnWidths.capacity() * sizeof(int)
-            + m_columnKinds.capacity() * sizeof(ColumnKind);
-    for (const Row &row : m_rows) {
-        bytes += row.cells.capacity() * sizeof(Text);
-        for (const Text &text : row.cells)
-            bytes += text.unsharedHeapBytes();
-        bytes += row.formats.sharedBytes();
-    }
-    return bytes;
+            + m_columnKinds.capacity() * sizeof(ColumnKind)
+            + sumInParts(0, static_cast<int>(m_rows.size()), [this](int index) {
+                  const Row &row = m_rows[static_cast<std::size_t>(index)];
+                  std::size_t bytes
+                          = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
+                  for (const Text &text : row.cells)
+                      bytes += text.unsharedHeapBytes();
+                  return bytes;
+              });
 }
 
 }   // namespace veltrana
