@@ -4,14 +4,13 @@
 #include "output/workbook_check.h"
 #include "output/xlsx_text.h"
 #include "workspace/text_rules.h"
+#include "workspace/while_breathing.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <system_error>
 
@@ -75,13 +74,19 @@ std::string firstCharacters(std::string_view text, std::size_t characters)
 }
 
 // Column widths from the texts, in character units as the spreadsheet counts them.
-std::vector<double> fittedWidths(const Table &table, int firstColumn, int lastColumn)
+// Every cell is measured, so progress is told every few thousand of them; nothing (a stop) when
+// it answers false.
+std::optional<std::vector<double>> fittedWidths(const Table &table, int firstColumn, int lastColumn,
+        const std::function<bool(long long)> &progress)
 {
     std::vector<double> widths;
     for (int column = firstColumn; column <= lastColumn; ++column) {
         std::size_t longest = 0;
-        for (int row = 0; row < table.rowCount(); ++row)
+        for (int row = 0; row < table.rowCount(); ++row) {
             longest = std::max(longest, legacyByteLength(table.cellText(row, column)));
+            if ((row & 0xFFF) == 0 && progress && !progress(0))
+                return std::nullopt;
+        }
         widths.push_back(std::min(MaxColumnWidth, static_cast<double>(longest) * 1.1 + 2));
     }
     return widths;
@@ -151,9 +156,13 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
                 (static_cast<lxw_color_t>(block.fontColour.red) << 16)
                         | (static_cast<lxw_color_t>(block.fontColour.green) << 8)
                         | block.fontColour.blue);
-        const std::vector<double> widths = rows > 0
-                ? fittedWidths(*block.table, block.firstColumn, block.lastColumn)
-                : std::vector<double>();
+        std::vector<double> widths;
+        if (rows > 0) {
+            auto fitted = fittedWidths(*block.table, block.firstColumn, block.lastColumn, progress);
+            if (!fitted)
+                return WorkbookWriteError { "导出已中止" };
+            widths = std::move(*fitted);
+        }
         int row = 0;
         int part = 0;
         do {
@@ -186,7 +195,9 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
                         return WorkbookWriteError { libraryErrorText(error, 0) };
                     ++cellsPerSheet.back();
                 }
-                if ((++rowsWritten & 0xFFF) == 0 && progress && !progress(rowsWritten)) {
+                // Every few rows: a row of long texts takes a while, and the progress decides
+                // itself how often the window is let breathe.
+                if ((++rowsWritten & 0x3F) == 0 && progress && !progress(rowsWritten)) {
                     stopped = true;
                     break;
                 }
@@ -219,22 +230,16 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             return libraryErrorText(closed, errno);
         return checkWrittenWorkbook(path, cellsPerSheet);
     };
-    std::future<std::optional<std::string>> finishing;
-    try {
-        finishing = std::async(std::launch::async, finish);
-    } catch (const std::system_error &) {
-        // No thread could be started: the package is finished here.
-        finishing = std::async(std::launch::deferred, finish);
-    }
-    while (finishing.wait_for(std::chrono::milliseconds(15)) == std::future_status::timeout)
+    const auto breathe = [&] {
         if (progress && !progress(rowsWritten))
             stopped = true;
-    const std::optional<std::string> finished = finishing.get();
-    if (finished)
+    };
+    if (const std::optional<std::string> finished = whileDoing(finish, breathe))
         return WorkbookWriteError { *finished };
     if (stopped)
         return WorkbookWriteError { "导出已中止" };
-    if (const auto failure = staged->commit())
+    // Putting the file in place waits for the disk; past this point a stop is no longer heard.
+    if (const auto failure = whileDoing([&staged] { return staged->commit(); }, breathe))
         return WorkbookWriteError { "无法替换目标文件：" + *failure };
     if (report)
         report->cutCells = cutCells;
