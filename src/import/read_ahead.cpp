@@ -16,7 +16,8 @@ struct ReadAhead::Shared
 };
 
 ReadAhead::ReadAhead(const std::filesystem::path &path, const ReadLimits &limits)
-    : m_shared(std::make_shared<Shared>()), m_path(path)
+    : m_shared(std::make_shared<Shared>()),
+      m_path(path)
 {
     m_shared->limits = limits;
     m_shared->limits.stop = &m_shared->stop;
