@@ -21,6 +21,8 @@ inline constexpr std::string_view OpenItem = "打开比对方案…";
 inline constexpr std::string_view RecentMenu = "最近的比对方案";
 inline constexpr std::string_view SaveDialogTitle = "保存比对方案";
 inline constexpr std::string_view OpenDialogTitle = "打开比对方案";
+inline constexpr std::string_view MovedFileDialogTitle
+        = "找不到比对方案中的文件，请指出它现在的位置";
 inline constexpr std::string_view DialogFilter = "比对方案 (*.json)|*.json";
 inline constexpr std::string_view ProposedName = "比对方案.json";
 inline constexpr std::string_view Extension = ".json";

@@ -20,12 +20,6 @@ std::string inQuotes(std::string_view name)
     return "“" + std::string(name) + "”";
 }
 
-std::string fileNameOf(const std::filesystem::path &path)
-{
-    const std::string name = path.filename().string();
-    return name.empty() ? path.string() : name;
-}
-
 bool isFile(const std::filesystem::path &path)
 {
     std::error_code ignored;
@@ -46,8 +40,9 @@ bool locate(SetupFile &file, const std::filesystem::path &setupFolder, std::stri
         }
     }
     FileDialogRequest request;
-    request.title = "找不到比对方案中的文件" + inQuotes(fileNameOf(file.absolute))
-            + "，请指出它现在的位置";
+    // One title for every moved file, so that the dialog remembers one folder for them all; the
+    // file's name stands in the dialog's name box.
+    request.title = std::string(SetupTexts::MovedFileDialogTitle);
     request.filter = std::string(filter);
     request.proposedPath = file.absolute.filename();
     const std::optional<std::filesystem::path> chosen = ui.chooseOpenFile(request);

@@ -74,9 +74,9 @@ bool hasControlCharacter(std::string_view text, bool lineBreaksAllowed)
 {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f)
+        if ((byte >= 0x20 && byte != 0x7f) || c == '\t')
             continue;
-        if (lineBreaksAllowed && (c == '\r' || c == '\n' || c == '\t'))
+        if (lineBreaksAllowed && (c == '\r' || c == '\n'))
             continue;
         return true;
     }
@@ -386,6 +386,10 @@ std::optional<std::string> writeSetupFile(
     const std::string content = setupToJson(setup, path);
     if (content.empty())
         return std::string("方案中有不能保存的文字或文件名");
+    // Nothing is saved that could not be opened again.
+    if (const SetupReadResult check = parseSetup(content);
+            const auto *error = std::get_if<SetupError>(&check))
+        return "方案中有不能保存的内容（" + error->detail + "）";
     std::string problem;
     const std::unique_ptr<StagedFile> staged = StagedFile::create(path, problem);
     if (!staged)

@@ -169,7 +169,8 @@ TEST(OpenSetup, AFileThatMovedIsAskedForAndACancelChangesNothing)
     const std::string before = testing::pictureOf(untouched);
     ASSERT_EQ(openSetup(untouched, ui, setupFile), SetupOutcome::NotOpened);
     ASSERT_EQ(ui.requests.size(), 1U);
-    EXPECT_NE(ui.requests[0].title.find("总表.xlsx"), std::string::npos) << ui.requests[0].title;
+    EXPECT_EQ(ui.requests[0].title, "找不到比对方案中的文件，请指出它现在的位置");
+    EXPECT_EQ(ui.requests[0].proposedPath, std::filesystem::path("总表.xlsx"));
     ASSERT_EQ(ui.messages.size(), 1U);
     EXPECT_NE(ui.messages[0].text.find(documents.source.string()), std::string::npos);
     EXPECT_NE(ui.messages[0].text.find("没有改变"), std::string::npos);

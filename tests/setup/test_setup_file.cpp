@@ -98,14 +98,24 @@ TEST(SetupFileRoundTrip, AHandWrittenSetupNeedsOnlyWhatItChanges)
     EXPECT_EQ(setup, expected);
 }
 
-TEST(SetupFileRoundTrip, ANameTheSystemKeepsInAnotherEncodingIsNotWritten)
+TEST(SetupFileRoundTrip, WhatCouldNotBeOpenedAgainIsNotWritten)
 {
-    ComparisonSetup setup;
-    setup.queryFile = SetupFile { "/d/\xb1\xed.xls", {}, true };   // GBK bytes of a file name
-    EXPECT_EQ(setupToJson(setup, "/d/a.json"), "");
-    TemporaryFolder folder("setup-encoding");
-    EXPECT_TRUE(writeSetupFile(folder / "a.json", setup).has_value());
-    EXPECT_FALSE(std::filesystem::exists(folder / "a.json"));
+    ComparisonSetup encoding;
+    encoding.queryFile = SetupFile { "/d/\xb1\xed.xls", {}, true };   // GBK bytes of a file name
+    EXPECT_EQ(setupToJson(encoding, "/d/a.json"), "");
+    ComparisonSetup longHeader;
+    longHeader.keyHeader1 = std::string(MaxSetupWordBytes + 1, 'a');
+    ComparisonSetup lineBreak;
+    lineBreak.macroNames = "宏1\n宏2";
+    TemporaryFolder folder("setup-unsaved");
+    for (const ComparisonSetup *setup : { &encoding, &longHeader, &lineBreak }) {
+        EXPECT_TRUE(writeSetupFile(folder / "a.json", *setup).has_value());
+        EXPECT_FALSE(std::filesystem::exists(folder / "a.json"));
+    }
+    // A tab is kept, as a pasted header may hold one.
+    ComparisonSetup tab;
+    tab.keyHeader1 = "编\t号";
+    EXPECT_EQ(parsed(setupToJson(tab, "/a.json")).keyHeader1, "编\t号");
 }
 
 struct BadSetupCase

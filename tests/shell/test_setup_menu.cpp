@@ -213,7 +213,7 @@ TEST(SetupMenu, AMovedFileIsAskedForAndOpeningWaitsWhileTheTablesAreBusy)
     scripted.answers.openFiles.push_back(elsewhere);
     choose(window, "打开比对方案…");
     ASSERT_EQ(scripted.answers.requests.size(), 3U);   // save, open, the moved file
-    EXPECT_NE(scripted.answers.requests[2].title.find("总表.xlsx"), std::string::npos);
+    EXPECT_EQ(scripted.answers.requests[2].proposedPath, std::filesystem::path("总表.xlsx"));
     EXPECT_EQ(window.workspace().sourceBank().documentPath, elsewhere);
     EXPECT_EQ(control<QLineEdit>(window, "编辑框_比对列1")->text(), QString("编号"));
     EXPECT_TRUE(scripted.answers.messages.empty());
