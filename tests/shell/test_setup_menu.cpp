@@ -241,3 +241,23 @@ TEST(SetupMenu, ASetupThatRunsMacrosShowsTheStripOnceThePersonAgreed)
         }
     }
 }
+
+TEST(SetupMenu, RemembersTheLastFiveSetupsNewestFirst)
+{
+    RememberedSettings settings;
+    for (int number = 1; number <= 7; ++number)
+        ASSERT_TRUE(rememberSetup(QString("/方案/%1.json").arg(number)));
+    EXPECT_EQ(recentSetups(),
+            (QStringList { "/方案/7.json", "/方案/6.json", "/方案/5.json", "/方案/4.json",
+                    "/方案/3.json" }));
+    ASSERT_TRUE(rememberSetup("/方案/4.json"));
+    ASSERT_TRUE(rememberSetup("相对/路径.json"));   // only absolute paths are kept
+    EXPECT_EQ(recentSetups(),
+            (QStringList { "/方案/4.json", "/方案/7.json", "/方案/6.json", "/方案/5.json",
+                    "/方案/3.json" }));
+    // A value planted in the store that is no path is passed over.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "veltrana", "veltrana")
+            .setValue("recentSetups/2", 17);
+    EXPECT_EQ(recentSetups().size(), 4);
+    EXPECT_EQ(recentSetups().front(), QString("/方案/4.json"));
+}
