@@ -19,8 +19,10 @@ constexpr const char *BatchUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n"
-          "       veltrana-cli batch --setup FILE.json [any of the options above, which override "
+          "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n";
+// The setups' form of the command, shown after the rest.
+const std::string BatchSetupUsage = std::string(BatchUsage)
+        + "       veltrana-cli batch --setup FILE.json [any of the options above, which override "
           "the setup]\n";
 
 struct BatchArguments
@@ -88,7 +90,7 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
     std::string problem;
     const std::optional<BatchArguments> parsed = parseArguments(args, problem);
     if (!parsed)
-        return usageError(err, "batch", problem, BatchUsage);
+        return usageError(err, "batch", problem, BatchSetupUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);

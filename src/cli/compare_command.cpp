@@ -22,8 +22,10 @@ constexpr const char *CompareUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n"
-          "           [--save-setup FILE.json]\n"
+          "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n";
+// The setups' forms of the command, shown after the rest.
+const std::string CompareSetupUsage = std::string(CompareUsage)
+        + "           [--save-setup FILE.json]\n"
           "       veltrana-cli compare --setup FILE.json [any of the options above, which override "
           "the setup]\n";
 
@@ -96,7 +98,7 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     std::string problem;
     const std::optional<CompareArguments> parsed = parseArguments(args, problem);
     if (!parsed)
-        return usageError(err, "compare", problem, CompareUsage);
+        return usageError(err, "compare", problem, CompareSetupUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);
@@ -113,11 +115,11 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
         const std::optional<ComparisonSetup> setup
                 = setupWithArguments(*parsed->setup, parsed->condition, files, port);
         if (setup && setup->mode == SetupMode::Batch)
-            return usageError(
-                    err, "compare", "the setup holds batch lists: run it with batch", CompareUsage);
+            return usageError(err, "compare", "the setup holds batch lists: run it with batch",
+                    CompareSetupUsage);
         if (setup && (!setup->queryFile || !setup->sourceFile))
-            return usageError(
-                    err, "compare", "the setup names no query or no source file", CompareUsage);
+            return usageError(err, "compare", "the setup names no query or no source file",
+                    CompareSetupUsage);
         if (!setup || !applySetupArguments(workspace, port, *setup, parsed->condition, options)) {
             printBank(out, workspace, BankId::Result, port, parsed->json);
             return ExitFileError;
