@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
-#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
