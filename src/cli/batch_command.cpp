@@ -5,6 +5,7 @@
 #include "cli/bank_printer.h"
 #include "cli/cli_commands.h"
 #include "cli/condition_arguments.h"
+#include "cli/setup_arguments.h"
 
 #include <ostream>
 
@@ -19,12 +20,17 @@ constexpr const char *BatchUsage
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n";
+// The setups' form of the command, shown after the rest.
+const std::string BatchSetupUsage = std::string(BatchUsage)
+        + "       veltrana-cli batch --setup FILE.json [any of the options above, which override "
+          "the setup]\n";
 
 struct BatchArguments
 {
     std::vector<std::filesystem::path> queries;
     std::vector<std::filesystem::path> sources;
     std::optional<std::filesystem::path> outDir;
+    std::optional<std::filesystem::path> setup;   // --setup: a saved setup to run
     ConditionArguments condition;
     bool json = false;
 };
@@ -48,9 +54,11 @@ std::optional<BatchArguments> parseArguments(
             files = &parsed.queries;
         } else if (arg == "--source") {
             files = &parsed.sources;
-        } else if (arg == "--out-dir") {
-            if (index + 1 >= args.size())
-                problem = "--out-dir needs a value";
+        } else if (arg == "--out-dir" || arg == "--setup") {
+            if (index + 1 >= args.size() || args[index + 1].empty())
+                problem = arg + " needs a value";
+            else if (arg == "--setup")
+                parsed.setup = std::filesystem::path(args[++index]);
             else
                 parsed.outDir = std::filesystem::path(args[++index]);
             files = nullptr;
@@ -62,11 +70,13 @@ std::optional<BatchArguments> parseArguments(
     }
     if (!problem.empty())
         return std::nullopt;
-    if (parsed.queries.empty())
+    // A setup names the files and the key headers itself.
+    const bool fromSetup = parsed.setup.has_value();
+    if (parsed.queries.empty() && !fromSetup)
         problem = "--query FILE... is missing";
-    else if (parsed.sources.empty())
+    else if (parsed.sources.empty() && !fromSetup)
         problem = "--source FILE... is missing";
-    else if (!parsed.condition.haveKey1)
+    else if (!parsed.condition.haveKey1 && !fromSetup)
         problem = "--key1 HEADER is missing";
     else
         return parsed;
@@ -80,21 +90,43 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
     std::string problem;
     const std::optional<BatchArguments> parsed = parseArguments(args, problem);
     if (!parsed)
-        return usageError(err, "batch", problem, BatchUsage);
+        return usageError(err, "batch", problem, BatchSetupUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);
     port.folder = parsed->outDir;
-    if (!applyCondition(workspace, port, parsed->condition)) {
-        printBank(out, workspace, BankId::Result, port, parsed->json);
-        return ExitFileError;
-    }
-    switchBatchMode(workspace, true);
-    toggleFileListPanel(workspace);
-    addFilesToList(workspace.queryFileList, parsed->queries);
-    addFilesToList(workspace.sourceFileList, parsed->sources);
-
     const FixedTextMeasurer measurer;
+    if (parsed->setup) {
+        SetupFileArguments files { std::nullopt, std::nullopt, parsed->queries, parsed->sources };
+        std::optional<ComparisonSetup> setup
+                = setupWithArguments(*parsed->setup, parsed->condition, files, port);
+        // A setup of one comparison runs as a batch of its one pair.
+        if (setup && setup->mode == SetupMode::Single) {
+            setup->mode = SetupMode::Batch;
+            if (setup->queryFiles.empty() && setup->queryFile)
+                setup->queryFiles = { *setup->queryFile };
+            if (setup->sourceFiles.empty() && setup->sourceFile)
+                setup->sourceFiles = { *setup->sourceFile };
+        }
+        ImportOptions importOptions;
+        importOptions.measurer = &measurer;
+        if (!setup
+                || !applySetupArguments(
+                        workspace, port, *setup, parsed->condition, importOptions)) {
+            printBank(out, workspace, BankId::Result, port, parsed->json);
+            return ExitFileError;
+        }
+    } else {
+        if (!applyCondition(workspace, port, parsed->condition)) {
+            printBank(out, workspace, BankId::Result, port, parsed->json);
+            return ExitFileError;
+        }
+        switchBatchMode(workspace, true);
+        toggleFileListPanel(workspace);
+        addFilesToList(workspace.queryFileList, parsed->queries);
+        addFilesToList(workspace.sourceFileList, parsed->sources);
+    }
+
     AutoCompareOptions options;
     options.measurer = &measurer;
     const BatchReport report = autoCompare(workspace, port, options);

@@ -3,10 +3,13 @@
 #include "cli/bank_printer.h"
 #include "cli/cli_commands.h"
 #include "cli/condition_arguments.h"
+#include "cli/setup_arguments.h"
 #include "extraction/extraction_run.h"
 #include "import/import_driver.h"
 #include "import/read_ahead.h"
 #include "output/export_results.h"
+#include "setup/setup_commands.h"
+#include "setup/setup_file.h"
 
 #include <optional>
 #include <ostream>
@@ -21,12 +24,19 @@ constexpr const char *CompareUsage
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n";
+// The setups' forms of the command, shown after the rest.
+const std::string CompareSetupUsage = std::string(CompareUsage)
+        + "           [--save-setup FILE.json]\n"
+          "       veltrana-cli compare --setup FILE.json [any of the options above, which override "
+          "the setup]\n";
 
 struct CompareArguments
 {
     std::string query;
     std::string source;
     std::optional<std::string> out;
+    std::optional<std::string> setup;       // --setup: a saved setup to run
+    std::optional<std::string> saveSetup;   // --save-setup: where to save the setup
     ConditionArguments condition;
     bool json = false;
 };
@@ -41,7 +51,8 @@ std::optional<CompareArguments> parseArguments(
             continue;
         if (arg == "--json") {
             parsed.json = true;
-        } else if (arg == "--query" || arg == "--source" || arg == "--out") {
+        } else if (arg == "--query" || arg == "--source" || arg == "--out" || arg == "--setup"
+                || arg == "--save-setup") {
             if (index + 1 >= args.size()) {
                 problem = arg + " needs a value";
                 break;
@@ -51,6 +62,10 @@ std::optional<CompareArguments> parseArguments(
                 parsed.query = value;
             else if (arg == "--source")
                 parsed.source = value;
+            else if (arg == "--setup")
+                parsed.setup = value;
+            else if (arg == "--save-setup")
+                parsed.saveSetup = value;
             else
                 parsed.out = value;
         } else {
@@ -59,14 +74,19 @@ std::optional<CompareArguments> parseArguments(
     }
     if (!problem.empty())
         return std::nullopt;
-    if (parsed.query.empty())
+    // A setup names the files and the key headers itself.
+    const bool fromSetup = parsed.setup.has_value();
+    if (parsed.query.empty() && !fromSetup)
         problem = "--query FILE is missing";
-    else if (parsed.source.empty())
+    else if (parsed.source.empty() && !fromSetup)
         problem = "--source FILE is missing";
-    else if (!parsed.condition.haveKey1)
+    else if (!parsed.condition.haveKey1 && !fromSetup)
         problem = "--key1 HEADER is missing";
     else if (parsed.out && parsed.out->empty())
         problem = "--out needs a file name";
+    else if ((parsed.setup && parsed.setup->empty())
+            || (parsed.saveSetup && parsed.saveSetup->empty()))
+        problem = "--setup and --save-setup need a file name";
     else
         return parsed;
     return std::nullopt;
@@ -79,30 +99,57 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     std::string problem;
     const std::optional<CompareArguments> parsed = parseArguments(args, problem);
     if (!parsed)
-        return usageError(err, "compare", problem, CompareUsage);
+        return usageError(err, "compare", problem, CompareSetupUsage);
 
     Workspace workspace;
     CliPort port(err, parsed->json);
     const FixedTextMeasurer measurer;
     ImportOptions options;
     options.measurer = &measurer;
-    // The source is read while the query is imported: two files take the time of the larger.
-    ReadAhead sourceAhead(parsed->source, options.limits);
-    ImportOptions sourceOptions = options;
-    sourceOptions.reader
-            = [&sourceAhead](const std::filesystem::path &path, const ReadLimits &limits) {
-                  return sourceAhead.take(path, limits);
-              };
-    for (const auto &[side, file] : { std::pair { ImportSide::Query, parsed->query },
-                 std::pair { ImportSide::Source, parsed->source } }) {
-        if (importDocument(workspace, port, side, file,
-                    side == ImportSide::Source ? sourceOptions : options)
-                != ImportOutcome::Imported) {
+    std::vector<std::filesystem::path> inputFiles { parsed->query, parsed->source };
+    if (parsed->setup) {
+        SetupFileArguments files;
+        if (!parsed->query.empty())
+            files.query = parsed->query;
+        if (!parsed->source.empty())
+            files.source = parsed->source;
+        const std::optional<ComparisonSetup> setup
+                = setupWithArguments(*parsed->setup, parsed->condition, files, port);
+        if (setup && setup->mode == SetupMode::Batch)
+            return usageError(err, "compare", "the setup holds batch lists: run it with batch",
+                    CompareSetupUsage);
+        if (setup && (!setup->queryFile || !setup->sourceFile))
+            return usageError(err, "compare", "the setup names no query or no source file",
+                    CompareSetupUsage);
+        if (!setup || !applySetupArguments(workspace, port, *setup, parsed->condition, options)) {
+            printBank(out, workspace, BankId::Result, port, parsed->json);
+            return ExitFileError;
+        }
+        inputFiles = { setup->queryFile->absolute, setup->sourceFile->absolute };
+    } else {
+        // The source is read while the query is imported: two files take the time of the larger.
+        ReadAhead sourceAhead(parsed->source, options.limits);
+        ImportOptions sourceOptions = options;
+        sourceOptions.reader
+                = [&sourceAhead](const std::filesystem::path &path, const ReadLimits &limits) {
+                      return sourceAhead.take(path, limits);
+                  };
+        for (const auto &[side, file] : { std::pair { ImportSide::Query, parsed->query },
+                     std::pair { ImportSide::Source, parsed->source } }) {
+            if (importDocument(workspace, port, side, file,
+                        side == ImportSide::Source ? sourceOptions : options)
+                    != ImportOutcome::Imported) {
+                printBank(out, workspace, BankId::Result, port, parsed->json);
+                return ExitFileError;
+            }
+        }
+        if (!applyCondition(workspace, port, parsed->condition)) {
             printBank(out, workspace, BankId::Result, port, parsed->json);
             return ExitFileError;
         }
     }
-    if (!applyCondition(workspace, port, parsed->condition)) {
+    // The setup as the window would save it now, before the run.
+    if (parsed->saveSetup && !saveSetup(workspace, port, setupFileName(*parsed->saveSetup))) {
         printBank(out, workspace, BankId::Result, port, parsed->json);
         return ExitFileError;
     }
@@ -116,7 +163,7 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     // "导出" with the file chosen in the save dialog.
     port.savePath = std::filesystem::path(*parsed->out);
     ExportOptions exportOptions;
-    exportOptions.inputFiles = { parsed->query, parsed->source };
+    exportOptions.inputFiles = inputFiles;
     if (parsed->condition.additions)
         exportOptions.inputFiles.emplace_back(*parsed->condition.additions);
     const ExportOutcome exported = exportResults(workspace, port, exportOptions);

@@ -13,12 +13,18 @@ namespace {
 constexpr const char *Usage = R"(usage:
   veltrana-cli import FILE [--side query|source] [--json]
   veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
+                       [--save-setup FILE.json]
+  veltrana-cli compare --setup FILE.json [--query FILE] [--source FILE] [CONDITION] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
+  veltrana-cli batch --setup FILE.json [--query FILE...] [--source FILE...] [CONDITION] [--out-dir DIR] [--json]
 
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
             [--all] [--additions TEXTFILE]
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
             [--dates-by-value]
+
+--setup runs a comparison setup saved by the window's "保存比对方案…" or by --save-setup; the
+options given beside it override what the setup holds. The setup file is described in the README.
 )";
 
 bool asksForHelp(const std::string &arg)

@@ -2,6 +2,7 @@
 
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
+#include "setup/comparison_setup.h"
 #include "shell/click_label.h"
 #include "shell/qt_text.h"
 #include "shell/widget_placement.h"
@@ -122,6 +123,22 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     clearAll->setEnabled(idle && m_workspace.condition.comparison.any());
     connect(clearAll, &QAction::triggered, this,
             [this] { m_run([&] { clearComparisonOptions(m_workspace, m_ui); }); });
+    menu->addSeparator();
+    connect(menu->addAction(toQString(SetupTexts::SaveItem)), &QAction::triggered, this,
+            &ConditionPanel::saveSetupClicked);
+    QAction *openItem = menu->addAction(toQString(SetupTexts::OpenItem));
+    openItem->setEnabled(idle);
+    connect(openItem, &QAction::triggered, this, &ConditionPanel::openSetupClicked);
+    QMenu *recent = menu->addMenu(toQString(SetupTexts::RecentMenu));
+    recent->setObjectName(toQString(SetupTexts::RecentMenu));
+    recent->setAccessibleName(toQString(SetupTexts::RecentMenu));
+    const QStringList files = m_recentSetups ? m_recentSetups() : QStringList();
+    for (const QString &file : files) {
+        QAction *action = recent->addAction(file);
+        action->setEnabled(idle);
+        connect(action, &QAction::triggered, this, [this, file] { emit recentSetupClicked(file); });
+    }
+    recent->setEnabled(!files.isEmpty());
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("恢复默认设置")), &QAction::triggered, this,
             &ConditionPanel::restoreDefaultsClicked);

@@ -4,6 +4,7 @@
 #include "workspace/workspace.h"
 
 #include <QGroupBox>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     std::unique_ptr<QMenu> comparisonMenu();
     // Shows the condition and the batch controls as the workspace has them.
     void showWorkspace();
+    // Where the menu finds the setups opened or saved last, newest first.
+    void setRecentSetups(std::function<QStringList()> recent)
+    {
+        m_recentSetups = std::move(recent);
+    }
     // Presses "比对提取", as a click on it does (nothing while it is disabled).
     void pressExtract();
 
@@ -57,11 +63,15 @@ signals:
     void helpClicked();
     void resultAreaToggleClicked();
     void restoreDefaultsClicked();
+    void saveSetupClicked();
+    void openSetupClicked();
+    void recentSetupClicked(const QString &file);
 
 private:
     Workspace &m_workspace;
     UiPort &m_ui;
     CommandRunner m_run;
+    std::function<QStringList()> m_recentSetups;
 
     QLabel *m_keyCaption1 = nullptr;
     QLabel *m_keyCaption2 = nullptr;

@@ -5,6 +5,7 @@
 #include "extraction/extraction_run.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
+#include "setup/setup_commands.h"
 #include "shell/additions_editor.h"
 #include "shell/bank_headers.h"
 #include "shell/bank_tabs.h"
@@ -261,6 +262,19 @@ void MainWindow::buildCommandPanel()
             [this] { toggleResultArea(); });
     connect(m_conditionPanel, &ConditionPanel::restoreDefaultsClicked, this,
             &MainWindow::restoreDefaultSettings);
+    // The setups' items act after the menu has closed: opening one imports.
+    m_conditionPanel->setRecentSetups(&recentSetups);
+    connect(m_conditionPanel, &ConditionPanel::saveSetupClicked, this, &MainWindow::saveSetupAs,
+            Qt::QueuedConnection);
+    connect(
+            m_conditionPanel, &ConditionPanel::openSetupClicked, this,
+            [this] { openSetupFile(std::nullopt); }, Qt::QueuedConnection);
+    connect(
+            m_conditionPanel, &ConditionPanel::recentSetupClicked, this,
+            [this](const QString &file) {
+                openSetupFile(std::filesystem::path(file.toStdString()));
+            },
+            Qt::QueuedConnection);
     // Ctrl+Z takes back the last step, wherever the focus is but in an edit box, whose own undo
     // the key stays.
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
@@ -614,6 +628,40 @@ void MainWindow::restoreDefaultSettings()
     setGeometry(QRect(WindowDesign::InitialPosition, WindowDesign::InitialSize));
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
         applyTheme(*application, StartUpTheme);
+}
+
+void MainWindow::saveSetupAs()
+{
+    std::optional<std::filesystem::path> saved;
+    run([&] { saved = saveSetupCommand(*m_workspace, *m_port); });
+    if (saved && !rememberSetup(QString::fromStdString(saved->string())))
+        std::fputs("无法记住最近的比对方案。\n", stderr);
+}
+
+void MainWindow::openSetupFile(const std::optional<std::filesystem::path> &file)
+{
+    std::optional<SetupOpened> opened;
+    run([&] {
+        if (!file)
+            opened = openSetupCommand(*m_workspace, *m_port, importOptions());
+        else
+            opened = SetupOpened { *file,
+                openSetup(*m_workspace, *m_port, *file, importOptions()) };
+    });
+    if (!opened || opened->outcome == SetupOutcome::Refused)
+        return;
+    // What the setup set that the window shows beside the workspace: the macro strip and the
+    // widths of the file lists.
+    if (m_workspace->macroOption || m_macroStrip)
+        setMacroOption(m_workspace->macroOption);
+    if (m_macroStrip
+            && m_macroStrip->edit()->text() != QString::fromStdString(m_workspace->macroNames))
+        m_macroStrip->edit()->setText(QString::fromStdString(m_workspace->macroNames));
+    showFileListWidths();
+    if (opened->outcome != SetupOutcome::NotOpened
+            && !rememberSetup(QString::fromStdString(
+                    std::filesystem::absolute(opened->file).lexically_normal().string())))
+        std::fputs("无法记住最近的比对方案。\n", stderr);
 }
 
 void MainWindow::setMacroOption(bool checked)

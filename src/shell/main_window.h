@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -114,6 +115,9 @@ private:
     void setResultAreaEnlarged(bool enlarged);
     void storeSettings();
     void setMacroOption(bool checked);
+    // "保存比对方案…", and "打开比对方案…" (no file: the person chooses one) or a recent setup.
+    void saveSetupAs();
+    void openSetupFile(const std::optional<std::filesystem::path> &file);
     void keepRoomForMacroStrip();
     void dockMacroStrip();
     void showFileListWidths();

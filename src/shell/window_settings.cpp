@@ -31,6 +31,7 @@ const QString MaximizedKey = QStringLiteral("window/maximized");
 const QString EnlargedKey = QStringLiteral("window/resultAreaEnlarged");
 const QString ThemeKey = QStringLiteral("window/theme");
 const QString FoldersGroup = QStringLiteral("lastFolders");
+const QString RecentSetupsGroup = QStringLiteral("recentSetups");
 
 std::unique_ptr<QSettings> userSettings()
 {
@@ -227,6 +228,42 @@ bool rememberFolder(const QString &dialog, const QString &folder)
         return true;
     settings->setValue(VersionKey, WindowSettings::Version);
     settings->setValue(FoldersGroup + QLatin1Char('/') + dialog, folder);
+    return written(*settings);
+}
+
+QStringList recentSetups()
+{
+    if (!settingsEnabled)
+        return {};
+    const auto settings = userSettings();
+    if (storedVersion(*settings) != WindowSettings::Version)
+        return {};
+    QStringList files;
+    for (int place = 1; place <= RecentSetupCount; ++place) {
+        const QVariant file
+                = settings->value(RecentSetupsGroup + QLatin1Char('/') + QString::number(place));
+        if (file.typeId() == QMetaType::QString && QDir::isAbsolutePath(file.toString())
+                && !files.contains(file.toString()))
+            files.append(file.toString());
+    }
+    return files;
+}
+
+bool rememberSetup(const QString &path)
+{
+    if (!settingsEnabled || !QDir::isAbsolutePath(path))
+        return true;
+    QStringList files = recentSetups();
+    files.removeAll(path);
+    files.prepend(path);
+    const auto settings = userSettings();
+    if (newerVersion(*settings))
+        return true;
+    settings->setValue(VersionKey, WindowSettings::Version);
+    settings->remove(RecentSetupsGroup);
+    for (int place = 1; place <= RecentSetupCount && place <= files.size(); ++place)
+        settings->setValue(
+                RecentSetupsGroup + QLatin1Char('/') + QString::number(place), files[place - 1]);
     return written(*settings);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <map>
@@ -51,6 +52,12 @@ bool saveTheme(int theme);
 // The folder a file dialog was left in last, empty when none is remembered; and remembering it.
 QString lastFolder(const QString &dialog);
 bool rememberFolder(const QString &dialog, const QString &folder);
+
+// The comparison setups opened or saved last, newest first; and remembering one (it goes first,
+// and the oldest beyond RecentSetupCount is forgotten).
+inline constexpr int RecentSetupCount = 5;
+QStringList recentSetups();
+bool rememberSetup(const QString &path);
 
 // Where a file dialog opens: a file name or nothing proposed goes into the folder remembered (when
 // it still exists); a proposed path with a folder of its own is kept.
