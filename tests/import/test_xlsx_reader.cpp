@@ -197,36 +197,79 @@ TEST(XlsxReader, CellsWithoutReferencesAndOutOfOrder)
     EXPECT_EQ(rowsOf(book.sheets[0].table), (Rows { { "9", "2", "", "" }, { "", "", "3", "4" } }));
 }
 
-// A sheet far larger than the steps in which the text already read is given back: every cell
-// arrives, a long text that spans several steps among them.
-TEST(XlsxReader, ALargeSheetArrivesWholeWhileItsTextIsGivenBack)
+// A sheet of two columns, a text and the row's number, in rows that name their numbers; the text
+// of one row given, and one row's cell reference damaged when asked.
+std::string largeSheet(int rows, int longRow, const std::string &longText, int damagedRow = 0)
 {
-    constexpr int RowCount = 300'000;
-    constexpr int LongRow = 150'000;
-    const std::string longText(3u << 20, 'x');
     std::string sheetData;
-    sheetData.reserve(std::size_t(RowCount) * 80 + longText.size());
-    for (int row = 1; row <= RowCount; ++row) {
+    sheetData.reserve(std::size_t(rows) * 80 + longText.size());
+    for (int row = 1; row <= rows; ++row) {
         const std::string number = std::to_string(row);
-        sheetData += "<row r=\"" + number + "\"><c r=\"A" + number + "\" t=\"inlineStr\"><is><t>"
-                + (row == LongRow ? longText : "第" + number + "行") + "</t></is></c>"
+        sheetData += "<row r=\"" + number + "\"><c r=\"" + (row == damagedRow ? "ZZZZ" : "A")
+                + number + "\" t=\"inlineStr\"><is><t>"
+                + (row == longRow ? longText : "第" + number + "行") + "</t></is></c>"
                 + cell("B" + number, number) + "</row>";
     }
     FixtureWorkbook workbook;
     workbook.sheets = { { "大表", sheetData } };
-    const ImportedBook book
-            = readBook(writeTempFile("large-sheet.xlsx", testing::makeWorkbook(workbook)));
-    ASSERT_EQ(book.sheets.size(), 1u);
-    const Table &table = book.sheets[0].table;
-    ASSERT_EQ(table.rowCount(), RowCount);
-    for (int row = 0; row < RowCount; ++row) {
-        const std::string number = std::to_string(row + 1);
-        const std::string first = row + 1 == LongRow ? longText : "第" + number + "行";
-        if (table.cellText(row, 0) != first || table.cellText(row, 1) != number) {
-            ADD_FAILURE() << "row " << row << ": " << table.cellText(row, 1);
-            break;
+    return testing::makeWorkbook(workbook);
+}
+
+// Sheets far larger than the steps in which the text already read is given back, and large
+// enough to be read in two halves at once: every cell arrives, a long text among them. In the
+// second, the middle of the text lies within a cell whose CDATA holds what looks like rows: the
+// second half starts at one of them, the halves cannot meet, and the first reads on alone.
+TEST(XlsxReader, ALargeSheetArrivesWholeWhileItsTextIsGivenBack)
+{
+    constexpr int RowCount = 300'000;
+    std::string fakeRows;
+    while (fakeRows.size() < (3u << 20))
+        fakeRows += "<row r=\"5\"><c r=\"A5\"><v>1</v></c></row>";
+    const struct
+    {
+        const char *name;
+        int longRow;
+        std::string longText;   // as the cell shows it
+        std::string written;    // as the sheet holds it
+    } cases[] = {
+        { "a long text a third of the way", 100'000, std::string(3u << 20, 'x'),
+                std::string(3u << 20, 'x') },
+        { "rows in a text across the middle", 150'000, fakeRows, "<![CDATA[" + fakeRows + "]]>" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportedBook book = readBook(
+                writeTempFile("large-sheet.xlsx", largeSheet(RowCount, c.longRow, c.written)));
+        ASSERT_EQ(book.sheets.size(), 1u);
+        const Table &table = book.sheets[0].table;
+        ASSERT_EQ(table.rowCount(), RowCount);
+        ASSERT_EQ(table.columnCount(), 2);
+        for (int row = 0; row < RowCount; ++row) {
+            const std::string number = std::to_string(row + 1);
+            const std::string first = row + 1 == c.longRow ? c.longText : "第" + number + "行";
+            if (table.cellText(row, 0) != first || table.cellText(row, 1) != number) {
+                ADD_FAILURE() << "row " << row << ": " << table.cellText(row, 1);
+                break;
+            }
         }
     }
+}
+
+// What goes wrong in the second half of a large sheet is told as it would be if the sheet were
+// read in one piece: a damaged cell reference, and more cells than the limit when the two halves
+// together hold them.
+TEST(XlsxReader, ALargeSheetFailsAsOnePieceWould)
+{
+    const ImportError damaged = testing::readError(
+            writeTempFile("damaged-half.xlsx", largeSheet(300'000, 0, "", 250'000)));
+    EXPECT_EQ(damaged.kind, ImportErrorKind::Damaged);
+    EXPECT_NE(damaged.detail.find("cell reference ZZZZ250000"), std::string::npos)
+            << damaged.detail;
+    ReadLimits limits;
+    limits.maxCellsPerSheet = 500'000;
+    const ImportError tooMany = testing::readError(
+            writeTempFile("too-many-halves.xlsx", largeSheet(300'000, 0, "")), limits);
+    EXPECT_EQ(tooMany.kind, ImportErrorKind::TooLarge);
 }
 
 TEST(XlsxReader, DateSystem1904)

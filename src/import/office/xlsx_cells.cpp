@@ -43,6 +43,31 @@ void CellCollector::reserve(std::size_t cells)
     m_pending.reserve(cells);
 }
 
+bool CellCollector::append(CellCollector &&later)
+{
+    if (m_cells.size() + later.m_cells.size() > m_limits.maxCellsPerSheet)
+        return false;
+    if (!m_cells.empty() && !later.m_cells.empty()) {
+        const Cell &last = m_cells.back();
+        const Cell &first = later.m_cells.front();
+        if (first.row < last.row || (first.row == last.row && first.column <= last.column))
+            m_ordered = false;
+    }
+    m_ordered = m_ordered && later.m_ordered;
+    const auto shift = static_cast<std::uint32_t>(m_cells.size());
+    m_cells.reserve(m_cells.size() + later.m_cells.size());
+    m_pending.reserve(m_pending.size() + later.m_pending.size());
+    for (Cell &cell : later.m_cells)
+        m_cells.push_back(std::move(cell));
+    for (const Pending &pending : later.m_pending)
+        m_pending.push_back({ pending.cell + shift, pending.reference, pending.style });
+    m_hiddenValues.include(later.m_hiddenValues);
+    m_hiddenValueCount += later.m_hiddenValueCount;
+    later.m_cells.clear();
+    later.m_pending.clear();
+    return true;
+}
+
 bool CellCollector::addPending(
         std::uint32_t row, std::uint32_t column, std::uint32_t reference, std::uint32_t style)
 {

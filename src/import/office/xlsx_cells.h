@@ -69,12 +69,18 @@ public:
     // Room for about this many cells (address space only, until they arrive).
     void reserve(std::size_t cells);
 
+    // Takes the cells of another collector as if they had been added here after these (the rest
+    // of a sheet read on another thread). False, leaving this one as it was, when together they
+    // hold more cells than the limits allow.
+    bool append(CellCollector &&later);
+
     // Fills the table (its rows and columns are replaced). False, with a detail, when the used
     // range makes a larger grid than usedRangeRefusal() allows (nothing is allocated for it then)
     // or when the stop flag of the limits rose.
     bool build(Table &table, std::string *detail);
 
     std::size_t cellCount() const { return m_cells.size(); }
+    const ReadLimits &limits() const { return m_limits; }
 
 private:
     struct Cell

@@ -6,8 +6,14 @@
 #include "import/office/xlsx_xml.h"
 #include "workspace/text_rules.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace veltrana {
 
@@ -73,12 +79,20 @@ std::string_view attributeText(std::string_view raw, std::string &decoded)
 class SheetReader
 {
 public:
-    SheetReader(const SheetContext &context, CellCollector &cells, SheetProblem &problem)
+    // withinSheetData: the reader starts where a row of the sheet's data starts (the rest of a
+    // sheet read on another thread).
+    SheetReader(const SheetContext &context, CellCollector &cells, SheetProblem &problem,
+            bool withinSheetData = false)
         : m_context(context),
           m_cells(cells),
-          m_problem(problem)
+          m_problem(problem),
+          m_inSheetData(withinSheetData)
     {
     }
+
+    // Between the rows or cells of the sheet's data: where a row that names its number reads the
+    // same whatever came before it.
+    bool betweenCells() const { return m_inSheetData && !m_inCell; }
 
     // Returns false on a problem; true when the token was taken.
     bool take(const XmlToken &token);
@@ -430,23 +444,65 @@ bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uin
     return true;
 }
 
-bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, CellCollector &cells,
-        SheetProblem &problem)
+namespace {
+
+// How a scan of part of a sheet's text ended.
+enum class ScanEnd {
+    End,         // the text ended and the reader took all of it
+    Problem,     // the text is damaged, too large or stopped: the problem says which
+    Landed,      // the next token starts at the landing place, the reader between cells
+    Passed,      // a token went past the landing place, or the reader was not between cells
+    Abandoned,   // given up from outside
+};
+
+struct Scan
 {
+    const InflatedBuffer &buffer;
+    const SheetContext &context;
+    SheetReader &reader;
+    SheetProblem &problem;
+    std::size_t from = 0;   // where the scanned text starts in the buffer
+    // Where to land, in the buffer: may be made known while the scan runs.
+    const std::atomic<std::size_t> *landAt = nullptr;
+    const std::atomic<bool> *abandon = nullptr;
+    // Pages the scan has read may go back to the system below this (in the buffer); none of
+    // them when null.
+    const std::atomic<std::uint64_t> *releaseBelow = nullptr;
+    std::size_t position = 0;   // in the buffer, once the scan has ended
+};
+
+// Takes the tokens of the buffer's text from scan.from on, following the inflater.
+ScanEnd scanText(Scan &scan)
+{
+    const InflatedBuffer &buffer = scan.buffer;
+    const auto available = [&](std::uint64_t progress) {
+        return static_cast<std::size_t>(progress & ~InflatedBuffer::FinishedBit);
+    };
     std::uint64_t seen = buffer.progress();
-    XmlScanner scanner(
-            { buffer.data(), static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
+    XmlScanner scanner({ buffer.data() + scan.from, available(seen) - scan.from },
             (seen & InflatedBuffer::FinishedBit) != 0);
-    SheetReader reader(context, cells, problem);
-    StopCheck stop(context.stop);
+    StopCheck stop(scan.context.stop);
+    // The reader keeps copies of what it needs: what it has read can go, in steps.
     constexpr std::size_t ReleaseStep = 8u << 20;
-    std::size_t releasedUpTo = 0;
+    std::size_t releasedUpTo = scan.from;
+    const auto ended = [&](ScanEnd end) {
+        scan.position = scan.from + scanner.position();
+        return end;
+    };
     while (true) {
         if (stop.requested()) {
-            problem.kind = ImportErrorKind::Stopped;
-            problem.detail.clear();
-            buffer.cancel();
-            return false;
+            scan.problem.kind = ImportErrorKind::Stopped;
+            scan.problem.detail.clear();
+            return ended(ScanEnd::Problem);
+        }
+        if (scan.abandon && scan.abandon->load(std::memory_order_relaxed))
+            return ended(ScanEnd::Abandoned);
+        if (scan.landAt) {
+            const std::size_t at = scan.from + scanner.position();
+            const std::size_t landing = scan.landAt->load(std::memory_order_acquire);
+            if (at >= landing)
+                return ended(at == landing && scan.reader.betweenCells() ? ScanEnd::Landed
+                                                                         : ScanEnd::Passed);
         }
         const XmlToken token = scanner.next();
         if (token.kind == XmlTokenKind::NeedMore) {
@@ -459,39 +515,184 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
             seen = now;
             const bool finished = (seen & InflatedBuffer::FinishedBit) != 0;
             if (finished && buffer.status() != ZipStatus::Ok) {
-                problem.kind = toImportErrorKind(buffer.status());
-                problem.detail = buffer.detail();
-                return false;
+                scan.problem.kind = toImportErrorKind(buffer.status());
+                scan.problem.detail = buffer.detail();
+                return ended(ScanEnd::Problem);
             }
-            scanner.extend({ buffer.data(),
-                                   static_cast<std::size_t>(seen & ~InflatedBuffer::FinishedBit) },
-                    finished);
+            scanner.extend({ buffer.data() + scan.from, available(seen) - scan.from }, finished);
             continue;
         }
         if (token.kind == XmlTokenKind::End) {
             if (buffer.status() != ZipStatus::Ok) {
-                problem.kind = toImportErrorKind(buffer.status());
-                problem.detail = buffer.detail();
-                return false;
+                scan.problem.kind = toImportErrorKind(buffer.status());
+                scan.problem.detail = buffer.detail();
+                return ended(ScanEnd::Problem);
             }
-            return true;
+            return ended(ScanEnd::End);
         }
         if (token.kind == XmlTokenKind::Error) {
-            problem.kind = ImportErrorKind::Damaged;
-            problem.detail = scanner.errorText();
-            buffer.cancel();
-            return false;
+            scan.problem.kind = ImportErrorKind::Damaged;
+            scan.problem.detail = scanner.errorText();
+            return ended(ScanEnd::Problem);
         }
-        if (!reader.take(token)) {
-            buffer.cancel();
-            return false;
-        }
-        // The reader keeps copies of what it needs: the text read so far can go.
-        if (scanner.position() >= releasedUpTo + ReleaseStep) {
-            releasedUpTo = scanner.position();
-            buffer.release(releasedUpTo);
+        if (!scan.reader.take(token))
+            return ended(ScanEnd::Problem);
+        const std::size_t read = scan.from + scanner.position();
+        if (scan.releaseBelow && read >= releasedUpTo + ReleaseStep) {
+            const std::size_t upTo = std::min<std::uint64_t>(read, scan.releaseBelow->load());
+            if (upTo > releasedUpTo) {
+                buffer.release(releasedUpTo, upTo);
+                releasedUpTo = upTo;
+            }
         }
     }
+}
+
+// A sheet at least this large is read in two halves at the same time.
+constexpr std::uint64_t HalvedSheet = 16u << 20;
+
+// The second half of a sheet, read on a thread of its own from the first row that starts past
+// the middle of its text, while the first half is read up to there. It counts only when that row
+// names its number (what it holds then reads the same however the first half ended) and when the
+// first half lands exactly where it starts; otherwise the first half goes on alone, as if it had
+// never been.
+class SecondHalf
+{
+public:
+    SecondHalf(const InflatedBuffer &buffer, const SheetContext &context, const ReadLimits &limits)
+        : m_buffer(buffer),
+          m_context(context),
+          m_cells(limits),
+          m_reader(context, m_cells, m_problem, true)
+    {
+        m_cells.reserve(static_cast<std::size_t>(buffer.capacity() / 48));
+        try {
+            m_reading = std::async(std::launch::async, [this] { read(); });
+        } catch (const std::system_error &) {
+            // No thread: the first half reads the whole sheet.
+        }
+    }
+    ~SecondHalf() { abandon(); }
+    SecondHalf(const SecondHalf &) = delete;
+    SecondHalf &operator=(const SecondHalf &) = delete;
+
+    // Where the second half starts, SIZE_MAX until it has found it (or when it reads nothing).
+    const std::atomic<std::size_t> &start() const { return m_start; }
+
+    // The first half landed where the second starts: the second's pages may go once read, and
+    // its cells follow the first half's. Nothing when it did not read to the end cleanly, else
+    // whether the cells fitted in the limits.
+    std::optional<bool> takeInto(CellCollector &cells)
+    {
+        if (!m_reading.valid())
+            return std::nullopt;
+        m_releaseBelow = UINT64_MAX;
+        m_reading.get();
+        if (m_end != ScanEnd::End)
+            return std::nullopt;
+        return cells.append(std::move(m_cells));
+    }
+    void abandon()
+    {
+        if (!m_reading.valid())
+            return;
+        m_abandon = true;
+        m_reading.wait();
+        m_reading = {};
+    }
+
+private:
+    void read()
+    {
+        const std::size_t middle = static_cast<std::size_t>(m_buffer.capacity() / 2);
+        const std::size_t start = findRow(middle);
+        if (start == SIZE_MAX)
+            return;
+        m_start.store(start, std::memory_order_release);
+        Scan scan { m_buffer, m_context, m_reader, m_problem };
+        scan.from = start;
+        scan.abandon = &m_abandon;
+        scan.releaseBelow = &m_releaseBelow;
+        m_end = scanText(scan);
+    }
+
+    // The first "<row" tag that names its number at or past from, within a little way of it.
+    std::size_t findRow(std::size_t from)
+    {
+        constexpr std::size_t LookAhead = 1u << 20;
+        const std::size_t wanted = from + LookAhead;
+        std::uint64_t seen = m_buffer.progress();
+        while ((seen & InflatedBuffer::FinishedBit) == 0
+                && (seen & ~InflatedBuffer::FinishedBit) < wanted) {
+            if (m_abandon)
+                return SIZE_MAX;
+            m_buffer.waitPast(seen);
+            seen = m_buffer.progress();
+        }
+        const std::string_view text = m_buffer.view();
+        if ((seen & InflatedBuffer::FinishedBit) != 0 && m_buffer.status() != ZipStatus::Ok)
+            return SIZE_MAX;
+        for (std::size_t at = text.find("<row", from); at != std::string_view::npos && at < wanted;
+                at = text.find("<row", at + 1)) {
+            XmlScanner scanner(text.substr(at), true);
+            const XmlToken token = scanner.next();
+            if (token.kind == XmlTokenKind::StartTag && token.name == "row"
+                    && !xmlAttribute(token.attributes, "r").empty())
+                return at;
+        }
+        return SIZE_MAX;
+    }
+
+    const InflatedBuffer &m_buffer;
+    const SheetContext &m_context;
+    CellCollector m_cells;
+    SheetProblem m_problem;
+    SheetReader m_reader;
+    std::future<void> m_reading;
+    std::atomic<std::size_t> m_start { SIZE_MAX };
+    std::atomic<bool> m_abandon { false };
+    std::atomic<std::uint64_t> m_releaseBelow { 0 };
+    ScanEnd m_end = ScanEnd::Abandoned;
+};
+
+}   // namespace
+
+bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, CellCollector &cells,
+        SheetProblem &problem)
+{
+    SheetReader reader(context, cells, problem);
+    // The first half gives back what it has read: the second half reads only past where the
+    // first lands, and counts for nothing when the first goes past that.
+    const std::atomic<std::uint64_t> anywhere { UINT64_MAX };
+    Scan scan { buffer, context, reader, problem };
+    scan.releaseBelow = &anywhere;
+    const auto failed = [&] {
+        buffer.cancel();
+        return false;
+    };
+    if (buffer.capacity() >= HalvedSheet && std::thread::hardware_concurrency() >= 2) {
+        SecondHalf second(buffer, context, cells.limits());
+        scan.landAt = &second.start();
+        const ScanEnd end = scanText(scan);
+        if (end == ScanEnd::Problem)
+            return failed();
+        if (end == ScanEnd::End)
+            return true;
+        if (end == ScanEnd::Landed) {
+            if (const std::optional<bool> fitted = second.takeInto(cells)) {
+                if (*fitted)
+                    return true;
+                problem.kind = ImportErrorKind::TooLarge;
+                problem.detail = "too many cells";
+                return failed();
+            }
+        }
+        // The halves do not meet: the first reads on alone from where it stopped.
+        second.abandon();
+        scan.from = scan.position;
+        scan.landAt = nullptr;
+    }
+    return scanText(scan) == ScanEnd::End || failed();
 }
 
 }   // namespace veltrana

@@ -258,18 +258,16 @@ void BufferRelease::operator()(char *memory) const
         ::munmap(memory, size);
 }
 
-void InflatedBuffer::release(std::uint64_t offset) const
+void InflatedBuffer::release(std::uint64_t from, std::uint64_t to) const
 {
     // Only mapped buffers give pages back, in whole huge pages so that none is split.
     constexpr std::uint64_t Step = 2u << 20;
     if (!m_owned || m_owned.get_deleter().size < LargeBuffer)
         return;
-    const std::uint64_t end = std::min(offset, m_capacity) / Step * Step;
-    if (end <= m_released)
-        return;
-    ::madvise(
-            m_owned.get() + m_released, static_cast<std::size_t>(end - m_released), MADV_DONTNEED);
-    m_released = end;
+    const std::uint64_t first = (from + Step - 1) / Step * Step;
+    const std::uint64_t end = std::min(to, m_capacity) / Step * Step;
+    if (end > first)
+        ::madvise(m_owned.get() + first, static_cast<std::size_t>(end - first), MADV_DONTNEED);
 }
 
 void InflatedBuffer::publish(std::uint64_t size, bool finished)

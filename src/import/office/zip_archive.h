@@ -84,10 +84,10 @@ public:
     // Asks the inflater to stop early (the reader gave up on the member).
     void cancel() const { m_cancelled.store(true, std::memory_order_relaxed); }
     const std::string &detail() const { return m_detail; }
-    // Gives the pages wholly before offset back to the system: the reader has read past them and
-    // keeps nothing of them, so a sheet's text costs memory only while it is being read. Bytes
+    // Gives the pages wholly within [from, to) back to the system: the reader has read past them
+    // and keeps nothing of them, so a sheet's text costs memory only while it is being read. Bytes
     // there must not be looked at again. Does nothing for small buffers or members used in place.
-    void release(std::uint64_t offset) const;
+    void release(std::uint64_t from, std::uint64_t to) const;
     std::string_view view() const
     {
         return { m_data, static_cast<std::size_t>(progress() & ~FinishedBit) };
@@ -102,7 +102,6 @@ private:
     std::uint64_t m_capacity = 0;
     std::atomic<std::uint64_t> m_progress { 0 };
     mutable std::atomic<bool> m_cancelled { false };
-    mutable std::uint64_t m_released = 0;   // pages before this were given back
     ZipStatus m_status = ZipStatus::Ok;
     std::string m_detail;
 };
