@@ -629,18 +629,21 @@ void Table::setColumnKind(int column, ColumnKind kind)
     notifyReset();
 }
 
-std::size_t Table::memoryUsage() const
+std::size_t Table::rowsMemory(const std::vector<Row> &rows, bool unsharedOnly)
 {
     // Every text of a million rows is looked at: on every core.
-    return sizeof(Table) + m_rows.capacity() * sizeof(Row)
-            + sumInParts(0, rowCount(), [this](int index) {
-                  const Row &row = m_rows[static_cast<std::size_t>(index)];
-                  std::size_t bytes
-                          = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
-                  for (const Text &text : row.cells)
-                      bytes += text.heapBytes();
-                  return bytes;
-              });
+    return sumInParts(0, static_cast<int>(rows.size()), [&rows, unsharedOnly](int index) {
+        const Row &row = rows[static_cast<std::size_t>(index)];
+        std::size_t bytes = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
+        for (const Text &text : row.cells)
+            bytes += unsharedOnly ? text.unsharedHeapBytes() : text.heapBytes();
+        return bytes;
+    });
+}
+
+std::size_t Table::memoryUsage() const
+{
+    return sizeof(Table) + m_rows.capacity() * sizeof(Row) + rowsMemory(m_rows, false);
 }
 
 }   // namespace veltrana

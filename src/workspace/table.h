@@ -334,6 +334,9 @@ private:
         FormatList formats;
         int height = 0;
     };
+    // The memory of rows beyond the Row records themselves: their cells, formats and texts; of
+    // the texts only those no one else holds when unsharedOnly.
+    static std::size_t rowsMemory(const std::vector<Row> &rows, bool unsharedOnly);
 
     bool contains(int row, int column) const
     {

@@ -1,4 +1,3 @@
-#include "workspace/parallel_rows.h"
 #include "workspace/table.h"
 
 #include <algorithm>
@@ -91,15 +90,7 @@ std::size_t Table::SavedRows::memoryUsage() const
 {
     return sizeof(SavedRows) + m_rows.capacity() * sizeof(Row)
             + m_columnWidths.capacity() * sizeof(int)
-            + m_columnKinds.capacity() * sizeof(ColumnKind)
-            + sumInParts(0, static_cast<int>(m_rows.size()), [this](int index) {
-                  const Row &row = m_rows[static_cast<std::size_t>(index)];
-                  std::size_t bytes
-                          = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
-                  for (const Text &text : row.cells)
-                      bytes += text.unsharedHeapBytes();
-                  return bytes;
-              });
+            + m_columnKinds.capacity() * sizeof(ColumnKind) + rowsMemory(m_rows, true);
 }
 
 }   // namespace veltrana
