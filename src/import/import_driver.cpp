@@ -42,11 +42,14 @@ Family familyOf(DocumentKind kind)
     switch (kind) {
     case DocumentKind::Workbook:
     case DocumentKind::OldWorkbook:
+    case DocumentKind::WpsSpreadsheet:
+    case DocumentKind::OpenDocumentSpreadsheet:
     case DocumentKind::Text:   // a CSV or text file is one worksheet
         return Family::Workbook;
     case DocumentKind::Database: return Family::Database;
     case DocumentKind::WordDocument:
-    case DocumentKind::OldWordDocument: return Family::WordDocument;
+    case DocumentKind::OldWordDocument:
+    case DocumentKind::WpsDocument: return Family::WordDocument;
     case DocumentKind::Unknown: break;
     }
     return Family::NotImported;
@@ -280,8 +283,8 @@ std::string_view importErrorReason(ImportErrorKind kind)
     switch (kind) {
     case ImportErrorKind::Missing: return "文件不存在或无法打开";
     case ImportErrorKind::UnknownKind:
-        return "不是能导入的文档类型（能导入 Excel 工作簿、Word 文档、Access 数据库和 CSV "
-               "文本文档）";
+        return "不是能导入的文档类型（能导入 Excel、WPS 和 OpenDocument 表格，Word 和 WPS "
+               "文档，Access 数据库和 CSV 文本文档）";
     case ImportErrorKind::Damaged: return "文件已损坏，或内容与文档类型不符";
     case ImportErrorKind::PasswordProtected: return "文件已加密或设有密码";
     case ImportErrorKind::TooLarge: return "文件太大，超出了能读取的范围";
