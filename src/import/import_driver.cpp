@@ -23,17 +23,22 @@ namespace {
 // The two "导入" filters as people have always seen them, odd spots included: the doubled
 // brackets around the Word descriptions, and the source side's Word 97 entry with one bracket
 // too many ("(Word2000-2003文档))"). Only the descriptions differ; the patterns are what count,
-// and tidying the texts would change what the dialogs show.
+// and tidying the texts would change what the dialogs show. WPS and OpenDocument files came
+// later and follow at the end.
 constexpr std::string_view QueryFilter
         = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
           "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
           "*.mdb (Access2003文档)|*.mdb"
-          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt"
+          "|*.et *.ett (WPS表格文档)|*.et *.ett|*.wps *.wpt (WPS文字文档)|*.wps *.wpt"
+          "|*.ods *.fods (OpenDocument表格文档)|*.ods *.fods";
 constexpr std::string_view SourceFilter
         = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
           "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
           "*.mdb (Access2003文档)|*.mdb"
-          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt"
+          "|*.et *.ett (WPS表格文档)|*.et *.ett|*.wps *.wpt (WPS文字文档)|*.wps *.wpt"
+          "|*.ods *.fods (OpenDocument表格文档)|*.ods *.fods";
 
 enum class Family { Workbook, Database, WordDocument, NotImported };
 
