@@ -2,7 +2,7 @@
 # Installs Veltrana into a temporary prefix and checks what the installed programs and the desktop
 # need: both programs in bin/, the Access reader's helper where the installed programs find it
 # (tried with the build's own copy out of the way), the desktop entry (desktop-file-validate when
-# it is there), the icon and the .accdb file type.
+# it is there), the icon and the .accdb, .et, .ett, .wps and .wpt file types.
 #
 #   scripts/check_install.sh [BUILD_DIR]     (default build/release; configured when missing)
 set -euo pipefail
@@ -69,6 +69,13 @@ if command -v update-mime-database >/dev/null; then
     else
         fail "update-mime-database does not take the .accdb file type"
     fi
+    for glob in et ett wps wpt; do
+        if grep -q "application/wps-office\.$glob:\*\.$glob\$" "$mimedir/globs2"; then
+            pass ".$glob is a WPS Office file"
+        else
+            fail "update-mime-database does not take the .$glob file type"
+        fi
+    done
 fi
 
 # The installed command-line program reads an Access database with the installed helper: the

@@ -17,10 +17,12 @@ inline constexpr std::string_view FileHeader = "导入比对文件名";
 inline constexpr std::string_view DialogTitle = "请选择文件";
 // The bar before "Access文件" is a full-width one, as the dialog has always had it: the Access
 // entry is then part of the Word 2007 pattern rather than a choice of its own. It is kept so the
-// dialog shows what people know; a database can still be chosen by typing its name.
+// dialog shows what people know; a database can still be chosen by typing its name. WPS and
+// OpenDocument files came later and stand before the Word entries, where they stay choices.
 inline constexpr std::string_view DialogFilter
         = "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
-          "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜"
+          "WPS表格文件|*.et *.ett|OpenDocument表格文件|*.ods *.fods|"
+          "Word2000-2003文件|*.doc|WPS文字文件|*.wps *.wpt|Word2007-2010文件|*.docx｜"
           "Access文件|*.mdb";
 }   // namespace BatchListTexts
 

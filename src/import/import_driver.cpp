@@ -23,17 +23,22 @@ namespace {
 // The two "导入" filters as people have always seen them, odd spots included: the doubled
 // brackets around the Word descriptions, and the source side's Word 97 entry with one bracket
 // too many ("(Word2000-2003文档))"). Only the descriptions differ; the patterns are what count,
-// and tidying the texts would change what the dialogs show.
+// and tidying the texts would change what the dialogs show. WPS and OpenDocument files came
+// later and follow at the end.
 constexpr std::string_view QueryFilter
         = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
           "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
           "*.mdb (Access2003文档)|*.mdb"
-          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt"
+          "|*.et *.ett (WPS表格文档)|*.et *.ett|*.wps *.wpt (WPS文字文档)|*.wps *.wpt"
+          "|*.ods *.fods (OpenDocument表格文档)|*.ods *.fods";
 constexpr std::string_view SourceFilter
         = "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
           "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
           "*.mdb (Access2003文档)|*.mdb"
-          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt";
+          "|*.csv (CSV文本文档)|*.csv|*.txt (文本文档)|*.txt"
+          "|*.et *.ett (WPS表格文档)|*.et *.ett|*.wps *.wpt (WPS文字文档)|*.wps *.wpt"
+          "|*.ods *.fods (OpenDocument表格文档)|*.ods *.fods";
 
 enum class Family { Workbook, Database, WordDocument, NotImported };
 
@@ -42,11 +47,14 @@ Family familyOf(DocumentKind kind)
     switch (kind) {
     case DocumentKind::Workbook:
     case DocumentKind::OldWorkbook:
+    case DocumentKind::WpsSpreadsheet:
+    case DocumentKind::OpenDocumentSpreadsheet:
     case DocumentKind::Text:   // a CSV or text file is one worksheet
         return Family::Workbook;
     case DocumentKind::Database: return Family::Database;
     case DocumentKind::WordDocument:
-    case DocumentKind::OldWordDocument: return Family::WordDocument;
+    case DocumentKind::OldWordDocument:
+    case DocumentKind::WpsDocument: return Family::WordDocument;
     case DocumentKind::Unknown: break;
     }
     return Family::NotImported;
@@ -329,8 +337,8 @@ std::string_view importErrorReason(ImportErrorKind kind)
     switch (kind) {
     case ImportErrorKind::Missing: return "文件不存在或无法打开";
     case ImportErrorKind::UnknownKind:
-        return "不是能导入的文档类型（能导入 Excel 工作簿、Word 文档、Access 数据库和 CSV "
-               "文本文档）";
+        return "不是能导入的文档类型（能导入 Excel、WPS 和 OpenDocument 表格，Word 和 WPS "
+               "文档，Access 数据库和 CSV 文本文档）";
     case ImportErrorKind::Damaged: return "文件已损坏，或内容与文档类型不符";
     case ImportErrorKind::PasswordProtected: return "文件已加密或设有密码";
     case ImportErrorKind::TooLarge: return "文件太大，超出了能读取的范围";

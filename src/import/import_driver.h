@@ -63,7 +63,8 @@ void dropFile(Workspace &workspace, UiPort &ui, ImportSide side, const std::file
 
 // The first entry of every dialog that chooses documents to read: all the kinds an import reads.
 inline constexpr std::string_view SupportedFilesFilterEntry
-        = "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt";
+        = "所有支持的文件|*.xlsx *.xlsm *.xls *.et *.ett *.ods *.fods *.docx *.doc *.wps *.wpt "
+          "*.mdb *.accdb *.csv *.txt";
 // A dialog's filter with that entry before its own entries.
 std::string withSupportedFilesEntry(std::string_view filter);
 

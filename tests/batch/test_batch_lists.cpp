@@ -40,9 +40,12 @@ TEST(BatchLists, AddFilesDialogOffersEverySupportedKindFirst)
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].title, "请选择文件");
     EXPECT_EQ(ui.requests[0].filter,
-            "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt|"
+            "所有支持的文件|*.xlsx *.xlsm *.xls *.et *.ett *.ods *.fods *.docx *.doc *.wps *.wpt "
+            "*.mdb *.accdb *.csv *.txt|"
             "Excel2000-2003文件|*.xls|Excel2007-2010文件|*.xlsx|"
-            "Word2000-2003文件|*.doc|Word2007-2010文件|*.docx｜Access文件|*.mdb");
+            "WPS表格文件|*.et *.ett|OpenDocument表格文件|*.ods *.fods|"
+            "Word2000-2003文件|*.doc|WPS文字文件|*.wps *.wpt|Word2007-2010文件|*.docx｜"
+            "Access文件|*.mdb");
     EXPECT_EQ(columnOf(ws.sourceFileList, 1),
             (std::vector<std::string> { "导入比对文件名", "/a/人员.accdb" }));
 }

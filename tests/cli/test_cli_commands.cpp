@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <sstream>
 
 using namespace veltrana;
@@ -207,4 +208,51 @@ TEST_F(CliTest, AnAdditionsFileThatCannotBeReadSaysWhyInChinese)
     EXPECT_NE(text.find("无法导入“"), std::string::npos) << text;
     EXPECT_NE(text.find("文件不存在或无法打开"), std::string::npos) << text;
     EXPECT_NE(text.find("增添列表没有改变"), std::string::npos) << text;
+}
+
+// WPS Office's files and OpenDocument spreadsheets are imported and compared like the others:
+// an .xls saved as .et, a .doc saved as .wps, a flat OpenDocument spreadsheet.
+TEST_F(CliTest, WpsAndOpenDocumentFilesAreImportedAndCompared)
+{
+    const std::filesystem::path samples(VELTRANA_TEST_DATA_DIR);
+    const auto spreadsheet = folder.path() / "省份.et";
+    const auto document = folder.path() / "表格.wps";
+    std::filesystem::copy_file(samples / "xls/chinese-provinces.xls", spreadsheet);
+    std::filesystem::copy_file(samples / "doc/simple-table.doc", document);
+    const CommandRun provinces = run("import", { spreadsheet.string() });
+    ASSERT_EQ(provinces.status, 0) << provinces.err;
+    EXPECT_NE(provinces.out.find("安徽省"), std::string::npos) << provinces.out;
+    const CommandRun table = run("import", { document.string(), "--side", "source" });
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("Cell 2,3"), std::string::npos) << table.out;
+
+    const auto roster = folder.path() / "名单.fods";
+    {
+        std::ofstream out(roster);
+        out << "<?xml version=\"1.0\"?><office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+               "<office:spreadsheet><table:table table:name=\"名单\">"
+               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>姓名"
+               "</text:p></table:table-cell><table:table-cell office:value-type=\"string\">"
+               "<text:p>编号</text:p></table:table-cell></table:table-row>"
+               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>甲"
+               "</text:p></table:table-cell><table:table-cell office:value-type=\"string\">"
+               "<text:p>B07</text:p></table:table-cell></table:table-row>"
+               "</table:table></office:spreadsheet></office:body></office:document>";
+    }
+    const CommandRun compared = run("compare",
+            { "--query", query.string(), "--source", roster.string(), "--key1", "编号", "--json" });
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_NE(compared.out.find("B07"), std::string::npos) << compared.out;
+
+    // A WPS file of a kind we do not read is refused by its name.
+    const auto works = folder.path() / "旧版.wps";
+    std::ofstream(works) << "WPS 2000";
+    const CommandRun refused = run("import", { works.string() });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("无法导入“" + works.string() + "”：不是能导入的文档类型"),
+            std::string::npos)
+            << refused.err;
 }

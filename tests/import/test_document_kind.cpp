@@ -1,6 +1,7 @@
 #include "import/office/read_document.h"
 
 #include "test_doc_fixtures.h"
+#include "test_ods_fixtures.h"
 #include "test_xlsx_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@ TEST(DocumentKind, ExtensionsIgnoreCase)
         { "a.ACCDB", DocumentKind::Database },
         { "a.csv", DocumentKind::Text },
         { "a.TXT", DocumentKind::Text },
+        { "a.et", DocumentKind::WpsSpreadsheet },
+        { "模板.ETT", DocumentKind::WpsSpreadsheet },
+        { "a.wps", DocumentKind::WpsDocument },
+        { "a.Wpt", DocumentKind::WpsDocument },
+        { "a.ods", DocumentKind::OpenDocumentSpreadsheet },
+        { "a.FODS", DocumentKind::OpenDocumentSpreadsheet },
+        { "a.xlsb", DocumentKind::Unknown },
+        { "a.odt", DocumentKind::Unknown },
         { "a.xls.bak", DocumentKind::Unknown },
         { "a", DocumentKind::Unknown },
         { "a.pdf", DocumentKind::Unknown },
@@ -81,6 +90,196 @@ TEST(DocumentKind, ContentDecidesWhereItDisagreesWithTheExtension)
             compoundFile({ { "EncryptionInfo", Bytes(600, 4) },
                     { "EncryptedPackage", Bytes(600, 7) } }));
     EXPECT_EQ(error(readDocument(encryptedBook)).kind, ImportErrorKind::PasswordProtected);
+}
+
+// WPS Office saves its spreadsheets (.et, .ett) and documents (.wps, .wpt) as the compound files of
+// .xls and .doc or as the zip packages of .xlsx and .docx: each is read as what it holds.
+TEST(DocumentKind, WpsFilesAreReadAsWhatTheyHold)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        const char *sample;
+        const char *name;
+        DocumentKind kind;
+    };
+    const std::vector<Case> cases = {
+        { "xls/chinese-provinces.xls", "省份.et", DocumentKind::OldWorkbook },
+        { "xls/Test_MergedCell.xls", "模板.ETT", DocumentKind::OldWorkbook },
+        { "xlsx/unicodeSheetName.xlsx", "新版.et", DocumentKind::Workbook },
+        { "xlsx/date_1904.xlsx", "新版模板.ett", DocumentKind::Workbook },
+        { "doc/simple-table.doc", "表格.wps", DocumentKind::OldWordDocument },
+        { "doc/table-merges.doc", "模板.wpt", DocumentKind::OldWordDocument },
+        { "docx/tables.docx", "新版.WPS", DocumentKind::WordDocument },
+        { "docx/utf8-bom.docx", "新版模板.wpt", DocumentKind::WordDocument },
+        // The content decides where the WPS name says the other: a workbook named .wps.
+        { "xls/sst_continue.xls", "其实是表格.wps", DocumentKind::OldWorkbook },
+        { "docx/paragraphs_and_tables.docx", "其实是文档.et", DocumentKind::WordDocument },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult original = readDocument(sample(c.sample));
+        const auto copy = folder.write(c.name, readBytes(sample(c.sample)));
+        const ImportResult wps = readDocument(copy);
+        ASSERT_EQ(book(wps).sheets.size(), book(original).sheets.size());
+        EXPECT_EQ(book(wps).kind, c.kind);
+        for (std::size_t index = 0; index < book(original).sheets.size(); ++index) {
+            // A Word document's sheet is named after its file.
+            if (c.kind == DocumentKind::OldWorkbook || c.kind == DocumentKind::Workbook) {
+                EXPECT_EQ(book(wps).sheets[index].name, book(original).sheets[index].name);
+            }
+            EXPECT_EQ(cells(book(wps).sheets[index].table),
+                    cells(book(original).sheets[index].table));
+        }
+    }
+    // An OpenDocument spreadsheet named .et is one too.
+    const auto ods = folder.write("开放.et", odsPackage(odsTable("表", odsRow(odsText("甲")))));
+    EXPECT_EQ(book(readDocument(ods)).kind, DocumentKind::OpenDocumentSpreadsheet);
+}
+
+TEST(DocumentKind, WpsFilesOfContentWeDoNotKnowAreNamedInTheRefusal)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        std::string name;
+        Bytes content;
+        ImportErrorKind kind;
+        const char *detail;
+    };
+    const auto text = [](std::string_view bytes) { return Bytes(bytes.begin(), bytes.end()); };
+    const std::string presentation = makeZip({ { "[Content_Types].xml",
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Override PartName=\"/ppt/presentation.xml\" ContentType=\"application/"
+            "vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/></"
+            "Types>" } });
+    const std::vector<Case> cases = {
+        // A Works document is a compound file too, with streams of its own.
+        { "works.wps",
+                compoundFile({ { "CONTENTS", Bytes(700, 1) }, { "SPELLING", Bytes(80, 2) } }),
+                ImportErrorKind::UnknownKind, "neither a workbook" },
+        { "stream.et", compoundFile({ { "WksSSWorkBook", Bytes(700, 1) } }),
+                ImportErrorKind::UnknownKind, "neither a workbook" },
+        { "package.et", text(makeZip({ { "xl/workbook.xml", "<workbook/>" } })),
+                ImportErrorKind::UnknownKind, "zip package" },
+        { "slides.wpt", text(presentation), ImportErrorKind::UnknownKind, "zip package" },
+        { "old.wps", text("\x0F\x00WPS 2000 document of its own kind"),
+                ImportErrorKind::UnknownKind, "neither a compound document nor a zip package" },
+        { "empty.et", {}, ImportErrorKind::Damaged, "empty" },
+        { "cut.et",
+                [] {
+                    const Bytes whole = readBytes(sample("xls/Test_MergedCell.xls"));
+                    return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 3));
+                }(),
+                ImportErrorKind::Damaged, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.write(c.name, c.content);
+        const ImportError failure = error(readDocument(path));
+        EXPECT_EQ(failure.kind, c.kind) << failure.detail;
+        EXPECT_EQ(failure.path, path.string());
+        EXPECT_NE(failure.detail.find(c.detail), std::string::npos) << failure.detail;
+    }
+}
+
+// A zip package is read as what its [Content_Types].xml, or an OpenDocument package's mimetype,
+// says it holds, whatever its name.
+TEST(DocumentKind, ZipPackagesTellTheirKind)
+{
+    const auto types = [](const std::string &contentType) {
+        return "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/"
+               "2006/content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+               "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+               "vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+               "<Override PartName=\"/main.xml\" ContentType=\""
+                + contentType + "\"/></Types>";
+    };
+    const std::vector<std::pair<std::string, PackageKind>> cases = {
+        { "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+                PackageKind::Workbook },
+        { "application/vnd.ms-excel.sheet.macroEnabled.main+xml", PackageKind::Workbook },
+        { "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml",
+                PackageKind::Workbook },
+        { "application/vnd.ms-excel.sheet.binary.macroEnabled.main", PackageKind::BinaryWorkbook },
+        { "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+                PackageKind::WordDocument },
+        { "APPLICATION/VND.MS-WORD.DOCUMENT.MACROENABLED.MAIN+XML", PackageKind::WordDocument },
+        { "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+                PackageKind::WordDocument },
+        { "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml",
+                PackageKind::Other },
+        { "application/xml", PackageKind::Undescribed },
+    };
+    for (const auto &[contentType, kind] : cases) {
+        SCOPED_TRACE(contentType);
+        EXPECT_EQ(packageKindFromContentTypes(types(contentType)), kind);
+        const std::string zip = makeZip({ { "[Content_Types].xml", types(contentType) } });
+        EXPECT_EQ(
+                zipPackageKind({ reinterpret_cast<const std::uint8_t *>(zip.data()), zip.size() }),
+                kind);
+    }
+    EXPECT_EQ(packageKindFromContentTypes("<!DOCTYPE x [<!ENTITY a \"b\">]><Types/>"),
+            PackageKind::Undescribed);
+    EXPECT_EQ(packageKindFromMimetype("application/vnd.oasis.opendocument.spreadsheet"),
+            PackageKind::OpenDocumentSpreadsheet);
+    EXPECT_EQ(packageKindFromMimetype("application/vnd.oasis.opendocument.spreadsheet-template\n"),
+            PackageKind::OpenDocumentSpreadsheet);
+    EXPECT_EQ(packageKindFromMimetype("application/vnd.oasis.opendocument.text"),
+            PackageKind::OtherOpenDocument);
+    EXPECT_EQ(packageKindFromMimetype("text/plain"), PackageKind::Undescribed);
+    const std::uint8_t notZip[] = { 'P', 'K', 3, 4, 0 };
+    EXPECT_EQ(zipPackageKind(notZip), PackageKind::Undescribed);
+
+    TemporaryFolder folder;
+    // A workbook named as a Word document, and the other way round.
+    const auto workbook = folder.write(
+            "book.docx", readBytes(sample("xlsx/Test_num_double_date_bool_string.xlsx")));
+    EXPECT_EQ(book(readDocument(workbook)).kind, DocumentKind::Workbook);
+    const auto document = folder.write("text.xlsx", readBytes(sample("docx/tables.docx")));
+    EXPECT_EQ(book(readDocument(document)).kind, DocumentKind::WordDocument);
+    // A binary workbook and an OpenDocument text say what they are.
+    const auto binary = folder.write("binary.xlsx",
+            makeZip({ { "[Content_Types].xml",
+                    types("application/vnd.ms-excel.sheet.binary.macroEnabled.main") } }));
+    const ImportError binaryFailure = error(readDocument(binary));
+    EXPECT_EQ(binaryFailure.kind, ImportErrorKind::UnknownKind);
+    EXPECT_NE(binaryFailure.detail.find(".xlsb"), std::string::npos);
+    const auto text = folder.write("text.ods",
+            makeZip({ { "mimetype", "application/vnd.oasis.opendocument.text", false } }));
+    EXPECT_EQ(error(readDocument(text)).kind, ImportErrorKind::UnknownKind);
+}
+
+// OpenDocument spreadsheets by their names, and by their content where a name says otherwise.
+TEST(DocumentKind, OpenDocumentSpreadsheetsByNameAndContent)
+{
+    const std::string table = odsTable("名单",
+            odsRow(odsText("姓名") + odsText("编号"))
+                    + odsRow(odsText("张三") + odsNumber("7", "007")));
+    const Rows expected = { { "姓名", "编号" }, { "张三", "007" } };
+    TemporaryFolder folder;
+    for (const auto &path : { folder.write("名单.fods", flatOds(table)),
+                 folder.write("名单.ODS", odsPackage(table)),
+                 folder.write("package.xlsx", odsPackage(table)),
+                 folder.write("flat.ods", flatOds(table)) }) {
+        SCOPED_TRACE(path);
+        const ImportResult read = readDocument(path);
+        EXPECT_EQ(book(read).kind, DocumentKind::OpenDocumentSpreadsheet);
+        EXPECT_EQ(cells(book(read).sheets.at(0).table), expected);
+    }
+    // The workbook saved by LibreOffice beside the workbook it was saved from (tests/data/ods).
+    const std::filesystem::path fixtures = std::filesystem::path(VELTRANA_FIXTURE_DIR) / "ods";
+    const ImportResult workbook = readDocument(fixtures / "roster.xlsx");
+    EXPECT_EQ(book(workbook).kind, DocumentKind::Workbook);
+    for (const char *name : { "roster.ods", "roster.fods" }) {
+        SCOPED_TRACE(name);
+        const ImportResult spreadsheet = readDocument(fixtures / name);
+        EXPECT_EQ(book(spreadsheet).kind, DocumentKind::OpenDocumentSpreadsheet);
+        ASSERT_EQ(book(spreadsheet).sheets.size(), book(workbook).sheets.size());
+        for (std::size_t index = 0; index < book(workbook).sheets.size(); ++index)
+            EXPECT_EQ(cells(book(spreadsheet).sheets[index].table),
+                    cells(book(workbook).sheets[index].table));
+    }
 }
 
 TEST(DocumentKind, WebPagesAndXmlSpreadsheetsSavedAsXls)

@@ -410,19 +410,25 @@ TEST_F(ImportDriverTest, LongCommandsRefuseTheImport)
 TEST(ImportFilters, OfferEverySupportedKindFirst)
 {
     const std::string all
-            = "所有支持的文件|*.xlsx *.xlsm *.xls *.docx *.doc *.mdb *.accdb *.csv *.txt|";
+            = "所有支持的文件|*.xlsx *.xlsm *.xls *.et *.ett *.ods *.fods *.docx *.doc "
+              "*.wps *.wpt *.mdb *.accdb *.csv *.txt|";
+    const std::string later
+            = "|*.et *.ett (WPS表格文档)|*.et *.ett|*.wps *.wpt (WPS文字文档)|*.wps *.wpt"
+              "|*.ods *.fods (OpenDocument表格文档)|*.ods *.fods";
     EXPECT_EQ(importFilter(ImportSide::Query),
             all
                     + "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
                       "*.doc ((Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
                       "*.mdb (Access2003文档)|*.mdb|*.csv (CSV文本文档)|*.csv|*.txt "
-                      "(文本文档)|*.txt");
+                      "(文本文档)|*.txt"
+                    + later);
     EXPECT_EQ(importFilter(ImportSide::Source),
             all
                     + "*.xls (Excel2000-2003文档)|*.xls|*.xlsx (Excel2007-2010文档)|*.xlsx|"
                       "*.doc (Word2000-2003文档))|*.doc|*.docx ((Word2007-2010文档))|*.docx|"
                       "*.mdb (Access2003文档)|*.mdb|*.csv (CSV文本文档)|*.csv|*.txt "
-                      "(文本文档)|*.txt");
+                      "(文本文档)|*.txt"
+                    + later);
     // Every pattern of the first entry names a kind the import knows.
     const std::string_view entry = SupportedFilesFilterEntry;
     std::istringstream patterns { std::string(entry.substr(entry.find('|') + 1)) };

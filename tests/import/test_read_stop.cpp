@@ -1,6 +1,7 @@
 #include "import/office/doc_reader.h"
 #include "import/office/docx_reader.h"
 #include "import/office/mdb_reader.h"
+#include "import/office/ods_reader.h"
 #include "import/office/read_document.h"
 #include "import/office/text_file_reader.h"
 #include "import/office/xls_markup_reader.h"
@@ -9,6 +10,7 @@
 #include "import/read_ahead.h"
 
 #include "test_doc_fixtures.h"
+#include "test_ods_fixtures.h"
 #include "test_xlsx_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,11 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
             "<Worksheet ss:Name=\"名单\"><Table><Row><Cell><Data ss:Type=\"String\">编号</Data>"
             "</Cell></Row></Table></Worksheet></Workbook>");
     const auto csv = folder.write("list.csv", "编号,姓名\n1,张三\n");
+    const std::string roster = odsTable("名单", odsRow(odsText("编号") + odsText("姓名")));
+    const auto ods = folder.write("list.ods", odsPackage(roster));
+    const auto fods = folder.write("list.fods", flatOds(roster));
+    const auto et = folder.write("provinces.et", readBytes(xls));
+    const auto wps = folder.write("table.wps", readBytes(doc));
 
     const std::vector<ReaderCase<FileReader>> fileCases = {
         { "readXlsx", readXlsx, xlsx },
@@ -79,6 +86,8 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
         { "readDoc", readDoc, doc },
         { "readTextTable", readTextTable, csv },
         { "readMdb", static_cast<FileReader>(readMdb), mdb },
+        { "readOds (.ods)", readOds, ods },
+        { "readOds (.fods)", readOds, fods },
         { "readDocument (.xlsx)", readDocument, xlsx },
         { "readDocument (.xls)", readDocument, xls },
         { "readDocument (.xls web page)", readDocument, page },
@@ -86,6 +95,10 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
         { "readDocument (.doc)", readDocument, doc },
         { "readDocument (.csv)", readDocument, csv },
         { "readDocument (.mdb)", readDocument, mdb },
+        { "readDocument (.ods)", readDocument, ods },
+        { "readDocument (.fods)", readDocument, fods },
+        { "readDocument (.et)", readDocument, et },
+        { "readDocument (.wps)", readDocument, wps },
     };
     for (const ReaderCase<FileReader> &c : fileCases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +126,12 @@ TEST(ReadStop, AFlagRaisedBeforehandStopsEveryReader)
                 },
                 csv },
         { "readMdbData", static_cast<BytesReader>(readMdbData), mdb },
+        { "readOdsData",
+                [](std::span<const std::uint8_t> bytes, const std::filesystem::path &path,
+                        const ReadLimits &limits) {
+                    return readOdsData(bytes, path.string(), limits);
+                },
+                ods },
     };
     for (const ReaderCase<BytesReader> &c : bytesCases) {
         SCOPED_TRACE(c.name);
@@ -165,11 +184,30 @@ std::string largeTextTable(int blocks)
     return text;
 }
 
+// An OpenDocument spreadsheet of many rows of texts and numbers, made of one block repeated.
+std::string largeSpreadsheet(int blocks)
+{
+    std::string rows;
+    for (int row = 0; row < 1000; ++row) {
+        std::string cells;
+        for (int column = 0; column < 6; ++column)
+            cells += odsText("名字" + std::to_string((row * 6 + column) % 1000));
+        rows += odsRow(cells + odsNumber(std::to_string(row) + ".25", std::to_string(row) + ".25"));
+    }
+    std::string tables;
+    tables.reserve(rows.size() * std::size_t(blocks) + 100);
+    tables += "<table:table table:name=\"大表\">";
+    for (int index = 0; index < blocks; ++index)
+        tables += rows;
+    return odsPackage(tables + "</table:table>");
+}
+
 TEST(ReadStop, AFlagRaisedByAnotherThreadEndsALongReadEarly)
 {
     const std::vector<std::pair<std::string, std::filesystem::path>> cases = {
         { "workbook", writeTempFile("large.xlsx", largeWorkbook(300)) },
         { "text table", writeTempFile("large.csv", largeTextTable(1000)) },
+        { "OpenDocument spreadsheet", writeTempFile("large.ods", largeSpreadsheet(100)) },
     };
     for (const auto &[name, path] : cases) {
         SCOPED_TRACE(name);

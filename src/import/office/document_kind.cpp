@@ -1,5 +1,7 @@
 #include "import/office/document_kind.h"
 
+#include "import/office/xlsx_xml.h"
+#include "import/office/zip_archive.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
@@ -24,6 +26,12 @@ DocumentKind documentKindFromExtension(const std::filesystem::path &path)
         return DocumentKind::Database;
     if (extension == ".csv" || extension == ".txt")
         return DocumentKind::Text;
+    if (extension == ".et" || extension == ".ett")
+        return DocumentKind::WpsSpreadsheet;
+    if (extension == ".wps" || extension == ".wpt")
+        return DocumentKind::WpsDocument;
+    if (extension == ".ods" || extension == ".fods")
+        return DocumentKind::OpenDocumentSpreadsheet;
     return DocumentKind::Unknown;
 }
 
@@ -89,9 +97,96 @@ std::string_view documentKindName(DocumentKind kind)
     case DocumentKind::OldWordDocument: return "Word 97-2003 document (.doc)";
     case DocumentKind::Database: return "Access database (.mdb, .accdb)";
     case DocumentKind::Text: return "text table (.csv, .txt)";
+    case DocumentKind::WpsSpreadsheet: return "WPS spreadsheet (.et, .ett)";
+    case DocumentKind::WpsDocument: return "WPS document (.wps, .wpt)";
+    case DocumentKind::OpenDocumentSpreadsheet: return "OpenDocument spreadsheet (.ods, .fods)";
     case DocumentKind::Unknown: break;
     }
     return "unknown";
+}
+
+namespace {
+
+std::string lowerTrimmed(std::string_view text)
+{
+    std::string lower(trimWhiteSpace(text));
+    std::transform(lower.begin(), lower.end(), lower.begin(), lowerLatin);
+    return lower;
+}
+
+// The main part's content type, lower case, as an Office Open XML package names it.
+PackageKind packageKindOfContentType(std::string_view type)
+{
+    if (type == "application/vnd.ms-excel.sheet.binary.macroenabled.main")
+        return PackageKind::BinaryWorkbook;
+    if (!type.ends_with(".main+xml"))
+        return PackageKind::Undescribed;
+    if (type.find("spreadsheetml") != std::string_view::npos
+            || type.starts_with("application/vnd.ms-excel."))
+        return PackageKind::Workbook;
+    if (type.find("wordprocessingml") != std::string_view::npos
+            || type.starts_with("application/vnd.ms-word."))
+        return PackageKind::WordDocument;
+    return PackageKind::Other;
+}
+
+// Largest description read to tell a package's kind; a longer one leaves it to the name.
+constexpr std::uint64_t MimetypeBytes = 256;
+constexpr std::uint64_t ContentTypesBytes = 8u << 20;
+
+}   // namespace
+
+PackageKind packageKindFromMimetype(std::string_view mimetype)
+{
+    const std::string type = lowerTrimmed(mimetype);
+    if (type == "application/vnd.oasis.opendocument.spreadsheet"
+            || type == "application/vnd.oasis.opendocument.spreadsheet-template")
+        return PackageKind::OpenDocumentSpreadsheet;
+    if (type.starts_with("application/vnd.oasis.opendocument."))
+        return PackageKind::OtherOpenDocument;
+    return PackageKind::Undescribed;
+}
+
+PackageKind packageKindFromContentTypes(std::string_view xml)
+{
+    XmlScanner scanner(xml, true);
+    PackageKind found = PackageKind::Undescribed;
+    while (true) {
+        const XmlToken token = scanner.next();
+        if (token.kind == XmlTokenKind::End || token.kind == XmlTokenKind::Error)
+            return found;
+        if (token.kind != XmlTokenKind::StartTag
+                || (token.name != "Override" && token.name != "Default"))
+            continue;
+        const PackageKind kind = packageKindOfContentType(
+                lowerTrimmed(xmlAttributeText(token.attributes, "ContentType")));
+        // The first main part decides; a main part of another kind only when none is known.
+        if (kind == PackageKind::Workbook || kind == PackageKind::BinaryWorkbook
+                || kind == PackageKind::WordDocument)
+            return kind;
+        if (kind == PackageKind::Other)
+            found = kind;
+    }
+}
+
+PackageKind zipPackageKind(std::span<const std::uint8_t> archive)
+{
+    ZipArchive zip;
+    if (zip.open(archive, nullptr) != ZipStatus::Ok)
+        return PackageKind::Undescribed;
+    std::string text;
+    if (const ZipEntry *mimetype = zip.find("mimetype")) {
+        if (zip.read(*mimetype, MimetypeBytes, text, nullptr) == ZipStatus::Ok) {
+            const PackageKind kind = packageKindFromMimetype(text);
+            if (kind != PackageKind::Undescribed)
+                return kind;
+        }
+    }
+    if (const ZipEntry *contentTypes = zip.find("[Content_Types].xml")) {
+        if (zip.read(*contentTypes, ContentTypesBytes, text, nullptr) == ZipStatus::Ok)
+            return packageKindFromContentTypes(text);
+    }
+    return PackageKind::Undescribed;
 }
 
 }   // namespace veltrana

@@ -53,6 +53,11 @@ enum class DocumentKind {
     OldWordDocument,
     Database,
     Text,
+    // WPS Office's own names (.et/.ett, .wps/.wpt): a name only. The content is an Excel or Word
+    // file (compound or zip) and is read as what it holds.
+    WpsSpreadsheet,
+    WpsDocument,
+    OpenDocumentSpreadsheet,   // .ods (a zip package) and .fods (flat XML)
     Unknown
 };
 

@@ -3,12 +3,14 @@
 #include "import/office/doc_reader.h"
 #include "import/office/docx_reader.h"
 #include "import/office/mdb_reader.h"
+#include "import/office/ods_reader.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/reader_support.h"
 #include "import/office/text_file_reader.h"
 #include "import/office/xls_markup_reader.h"
 #include "import/office/xls_reader.h"
 #include "import/office/xlsx_reader.h"
+#include "import/office/zip_archive.h"
 #include "workspace/utf8.h"
 
 #include <cerrno>
@@ -78,6 +80,19 @@ ImportResult readAs(DocumentKind kind, ImportResult result)
     return result;
 }
 
+bool isWpsKind(DocumentKind kind)
+{
+    return kind == DocumentKind::WpsSpreadsheet || kind == DocumentKind::WpsDocument;
+}
+
+// The names under which a workbook is read whatever its container (compound file, zip, web page).
+bool namesWorkbook(DocumentKind kind)
+{
+    return kind == DocumentKind::Workbook || kind == DocumentKind::OldWorkbook
+            || kind == DocumentKind::WpsSpreadsheet
+            || kind == DocumentKind::OpenDocumentSpreadsheet;
+}
+
 ImportResult readCompoundFile(
         const std::filesystem::path &path, DocumentKind kind, const ReadLimits &limits)
 {
@@ -90,13 +105,63 @@ ImportResult readCompoundFile(
             return makeError(ImportErrorKind::PasswordProtected, path, "the file is encrypted");
         const bool workbook = storage->hasStream("Workbook") || storage->hasStream("Book");
         const bool document = storage->hasStream("WordDocument");
-        if (workbook && (!document || kind != DocumentKind::OldWordDocument))
+        const bool prefersDocument
+                = kind == DocumentKind::OldWordDocument || kind == DocumentKind::WpsDocument;
+        if (workbook && (!document || !prefersDocument))
             return readAs(DocumentKind::OldWorkbook, readXlsData(bytes, path, limits));
         if (document)
             return readAs(DocumentKind::OldWordDocument, readDocData(bytes, path, limits));
+        if (isWpsKind(kind))
+            return makeError(ImportErrorKind::UnknownKind, path,
+                    "a WPS file whose compound document holds neither a workbook (Workbook, Book) "
+                    "nor a Word document (WordDocument)");
         return makeError(ImportErrorKind::UnknownKind, path,
                 "a compound document that holds neither a workbook nor a Word document");
     });
+}
+
+// A zip package is read as what it says it holds (its mimetype or [Content_Types].xml); one that
+// says nothing we know is read as its name says, and a WPS name, which says nothing of the
+// content, is refused then.
+ImportResult readZipPackage(
+        const std::filesystem::path &path, DocumentKind kind, const ReadLimits &limits)
+{
+    if (kind == DocumentKind::Database || kind == DocumentKind::Text)
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "a zip archive, not a " + std::string(documentKindName(kind)));
+    PackageKind package = PackageKind::Undescribed;
+    {
+        MappedFile file;
+        if (file.open(path))
+            package = zipPackageKind(file.bytes());
+    }
+    switch (package) {
+    case PackageKind::Workbook: return readAs(DocumentKind::Workbook, readXlsx(path, limits));
+    case PackageKind::WordDocument:
+        return readAs(DocumentKind::WordDocument, readDocx(path, limits));
+    case PackageKind::OpenDocumentSpreadsheet:
+        return readAs(DocumentKind::OpenDocumentSpreadsheet, readOds(path, limits));
+    case PackageKind::BinaryWorkbook:
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "an Excel binary workbook (.xlsb), which is not read: save it as .xlsx");
+    case PackageKind::OtherOpenDocument:
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "an OpenDocument file that is not a spreadsheet");
+    case PackageKind::Other:
+    case PackageKind::Undescribed: break;
+    }
+    switch (kind) {
+    case DocumentKind::WordDocument:
+    case DocumentKind::OldWordDocument:
+        return readAs(DocumentKind::WordDocument, readDocx(path, limits));
+    case DocumentKind::Workbook:
+    case DocumentKind::OldWorkbook: return readAs(DocumentKind::Workbook, readXlsx(path, limits));
+    case DocumentKind::OpenDocumentSpreadsheet:
+        return readAs(DocumentKind::OpenDocumentSpreadsheet, readOds(path, limits));
+    default: break;
+    }
+    return makeError(ImportErrorKind::UnknownKind, path,
+            "a WPS file whose zip package holds neither a workbook nor a Word document");
 }
 
 // Damaged files can carry bytes that are not UTF-8 in their texts. Every cell and name leaves
@@ -138,7 +203,8 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
     const DocumentKind kind = documentKindFromExtension(path);
     if (kind == DocumentKind::Unknown)
         return makeError(ImportErrorKind::UnknownKind, path,
-                "only .xls, .xlsx, .xlsm, .doc, .docx, .mdb, .accdb, .csv and .txt files are read");
+                "only .xls, .xlsx, .xlsm, .et, .ett, .ods, .fods, .doc, .docx, .wps, .wpt, .mdb, "
+                ".accdb, .csv and .txt files are read");
 
     std::vector<std::uint8_t> head;
     if (const std::optional<HeadProblem> problem = readHead(path, head))
@@ -149,18 +215,7 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
         if (kind == DocumentKind::Text)
             return readAs(kind, readTextTable(path, limits));
         return makeError(ImportErrorKind::Damaged, path, "the file is empty");
-    case ContentSignature::Zip:
-        switch (kind) {
-        case DocumentKind::WordDocument:
-        case DocumentKind::OldWordDocument:
-            return readAs(DocumentKind::WordDocument, readDocx(path, limits));
-        case DocumentKind::Workbook:
-        case DocumentKind::OldWorkbook:
-            return readAs(DocumentKind::Workbook, readXlsx(path, limits));
-        default:
-            return makeError(ImportErrorKind::UnknownKind, path,
-                    "a zip archive, not a " + std::string(documentKindName(kind)));
-        }
+    case ContentSignature::Zip: return readZipPackage(path, kind, limits);
     case ContentSignature::CompoundFile:
         if (kind == DocumentKind::Database || kind == DocumentKind::Text)
             return makeError(ImportErrorKind::UnknownKind, path,
@@ -170,7 +225,7 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
         return readAs(DocumentKind::Database, readMdb(path, limits));
     case ContentSignature::Html:
     case ContentSignature::SpreadsheetXml:
-        if (kind == DocumentKind::OldWorkbook || kind == DocumentKind::Workbook)
+        if (namesWorkbook(kind))
             return readAs(kind, readMarkupTable(path, limits));
         if (kind == DocumentKind::Text)
             return readAs(kind, readTextTable(path, limits));
@@ -185,6 +240,11 @@ ImportResult readDocumentOfKind(const std::filesystem::path &path, const ReadLim
     case DocumentKind::OldWordDocument: return readAs(kind, readDoc(path, limits));
     case DocumentKind::Database: return readAs(kind, readMdb(path, limits));
     case DocumentKind::Text: return readAs(kind, readTextTable(path, limits));
+    case DocumentKind::OpenDocumentSpreadsheet: return readAs(kind, readOds(path, limits));
+    case DocumentKind::WpsSpreadsheet:
+    case DocumentKind::WpsDocument:
+        return makeError(ImportErrorKind::UnknownKind, path,
+                "a WPS file that is neither a compound document nor a zip package");
     case DocumentKind::Unknown: break;
     }
     return makeError(ImportErrorKind::UnknownKind, path, "unknown file kind");
