@@ -18,7 +18,9 @@ constexpr const char *BatchUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n";
+          "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
+          "[--id-numbers]\n"
+          "           [--phone-numbers] [--simplified] [--out-dir DIR] [--json]\n";
 
 struct BatchArguments
 {

@@ -18,7 +18,8 @@ constexpr const char *Usage = R"(usage:
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
             [--all] [--additions TEXTFILE]
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
-            [--dates-by-value]
+            [--dates-by-value] [--strip-invisible] [--id-numbers] [--phone-numbers]
+            [--simplified]
 )";
 
 bool asksForHelp(const std::string &arg)

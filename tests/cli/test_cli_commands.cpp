@@ -195,6 +195,54 @@ TEST_F(CliTest, ComparisonSwitchesFoldKeysAndSayTheyWereOn)
     EXPECT_EQ(cells[3][2], "C99");   // the value not found, as it was typed
 }
 
+// Dirty keys: an ID with a lower-case x, a 15-digit ID, a phone number written with +86 and
+// dashes, a name in traditional characters and one with a zero-width space each find their clean
+// form with the switch on, and nothing without it.
+TEST_F(CliTest, DirtyKeySwitchesFindTheCleanKeys)
+{
+    struct SwitchCase
+    {
+        const char *argument;
+        std::string queryKey;
+        std::string sourceKey;
+    };
+    const SwitchCase cases[] = {
+        { "--id-numbers", "11010519491231002X", "11010519491231002x" },
+        { "--id-numbers", "11010519491231002X", "110105491231002" },
+        { "--phone-numbers", "13800138000", "+86138-0013-8000" },
+        { "--simplified", "张三", "張三" },
+        { "--strip-invisible", "张三", "张\u200B三\u00A0" },
+    };
+    for (const SwitchCase &c : cases) {
+        SCOPED_TRACE(c.argument + std::string(" ") + c.sourceKey);
+        const auto dirtyQuery = folder.path() / "查.xlsx";
+        const auto dirtySource = folder.path() / "源.xlsx";
+        writeXlsxFixture(
+                dirtyQuery, { FixtureSheet { "查", { { "编号" }, { c.queryKey }, { "无" } } } });
+        writeXlsxFixture(dirtySource,
+                { FixtureSheet { "源", { { "姓名", "编号" }, { "甲", c.sourceKey } } } });
+        const std::vector<std::string> base { "--query", dirtyQuery.string(), "--source",
+            dirtySource.string(), "--key1", "编号", "--json" };
+        const CommandRun exact = run("compare", base);
+        ASSERT_EQ(exact.status, 0) << exact.err;
+        EXPECT_EQ(exact.json()["statusLine"], "§文档比对提取结果§  未找到符合条件的项");
+        EXPECT_FALSE(exact.json().contains("options"));
+
+        std::vector<std::string> loose = base;
+        loose.push_back(c.argument);
+        const CommandRun cleaned = run("compare", loose);
+        ASSERT_EQ(cleaned.status, 0) << cleaned.err;
+        const nlohmann::json document = cleaned.json();
+        EXPECT_EQ(document["options"], nlohmann::json({ std::string(c.argument + 2) }));
+        const auto &cells = document["tables"][0]["cells"];
+        ASSERT_GE(cells.size(), 2u);
+        EXPECT_EQ(cells[1][2], c.sourceKey);   // the source row as it stands
+        EXPECT_NE(document["statusLine"].get<std::string>().find("共找到项: 1   未找到项: 1"),
+                std::string::npos)
+                << document["statusLine"];
+    }
+}
+
 TEST_F(CliTest, AnAdditionsFileThatCannotBeReadSaysWhyInChinese)
 {
     const CommandRun missing = run("compare",

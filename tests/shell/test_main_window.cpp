@@ -372,18 +372,18 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     std::unique_ptr<QMenu> menu = window.comparisonMenu();
     EXPECT_EQ(menu->title(), QString("比对选项"));
     const QList<QAction *> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 9);
+    ASSERT_EQ(actions.size(), 13);
     const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较",
-        "日期视为相同" };
+        "日期视为相同", "去除不可见字符", "身份证号规范", "手机号规范", "繁简视为相同" };
     for (int index = 0; index < names.size(); ++index) {
         EXPECT_EQ(actions[index]->text(), names[index]);
         EXPECT_TRUE(actions[index]->isCheckable() && !actions[index]->isChecked());
     }
-    EXPECT_TRUE(actions[5]->isSeparator());
-    EXPECT_EQ(actions[6]->text(), QString("全部取消"));
-    EXPECT_FALSE(actions[6]->isEnabled());   // nothing to clear
-    EXPECT_TRUE(actions[7]->isSeparator());
-    EXPECT_EQ(actions[8]->text(), QString("恢复默认设置"));
+    EXPECT_TRUE(actions[9]->isSeparator());
+    EXPECT_EQ(actions[10]->text(), QString("全部取消"));
+    EXPECT_FALSE(actions[10]->isEnabled());   // nothing to clear
+    EXPECT_TRUE(actions[11]->isSeparator());
+    EXPECT_EQ(actions[12]->text(), QString("恢复默认设置"));
 
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
@@ -400,8 +400,8 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     menu = window.comparisonMenu();
     EXPECT_TRUE(menu->actions()[0]->isChecked() && menu->actions()[1]->isChecked());
     EXPECT_FALSE(menu->actions()[2]->isChecked());
-    ASSERT_TRUE(menu->actions()[6]->isEnabled());
-    menu->actions()[6]->trigger();
+    ASSERT_TRUE(menu->actions()[10]->isEnabled());
+    menu->actions()[10]->trigger();
     EXPECT_FALSE(window.workspace().condition.comparison.any());
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
