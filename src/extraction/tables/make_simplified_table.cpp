@@ -25,9 +25,11 @@ std::optional<std::uint32_t> singleCodePoint(const std::string &text)
     if (text.empty())
         return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-            : (lead >> 3) == 0x1E                                 ? 4
-                                                                  : 0;
+    std::size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6     ? 2
+            : (lead >> 4) == 0xE     ? 3
+            : (lead >> 3) == 0x1E    ? 4
+                                     : 0;
     if (length == 0 || text.size() != length)
         return std::nullopt;
     std::uint32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
