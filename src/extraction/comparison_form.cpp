@@ -109,6 +109,7 @@ bool invisible(char32_t c)
 bool clean(std::string_view key, bool stripInvisible, bool simplified, std::string &out)
 {
     out.clear();
+    const SimplifiedCharacters *const table = simplified ? &SimplifiedCharacters::table() : nullptr;
     bool changed = false;
     bool visibleSeen = false;
     std::size_t copiedTo = 0;   // key[0, copiedTo) is in out when changed
@@ -117,16 +118,29 @@ bool clean(std::string_view key, bool stripInvisible, bool simplified, std::stri
         char32_t codePoint = byte;
         std::size_t length = 1;
         bool valid = true;
-        if (byte >= 0x80) {
+        if (byte >= 0x20 && byte < 0x7F) {
+            visibleSeen = true;   // printable ASCII, the common case, stays as it is
+            ++at;
+            continue;
+        }
+        const auto next
+                = [&](std::size_t offset) { return static_cast<unsigned char>(key[at + offset]); };
+        if (byte >= 0xE1 && byte <= 0xEC && at + 2 < key.size() && (next(1) & 0xC0) == 0x80
+                && (next(2) & 0xC0) == 0x80) {
+            // Three bytes, the common form of a Chinese character, with no overlong or surrogate
+            // form possible for these lead bytes.
+            codePoint = (char32_t(byte & 0x0F) << 12) | (char32_t(next(1) & 0x3F) << 6)
+                    | char32_t(next(2) & 0x3F);
+            length = 3;
+        } else if (byte >= 0x80) {
             const Utf8Step step = nextUtf8(key, at);
             codePoint = step.codePoint;
             length = step.length;
             valid = step.valid;
         }
         const bool drop = stripInvisible && valid && invisible(codePoint);
-        const char32_t replacement = simplified && valid && codePoint >= 0x80
-                ? simplifiedCharacter(codePoint)
-                : codePoint;
+        const char32_t replacement
+                = table && valid && codePoint >= 0x80 ? table->formOf(codePoint) : codePoint;
         if (drop || replacement != codePoint) {
             if (!changed) {
                 out.assign(key.substr(0, at));
