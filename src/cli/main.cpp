@@ -14,6 +14,7 @@ constexpr const char *Usage = R"(usage:
   veltrana-cli import FILE [--side query|source] [--json]
   veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
+  veltrana-cli check FILE --key1 HEADER [--key2 HEADER] [--json]
 
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
             [--all] [--additions TEXTFILE]

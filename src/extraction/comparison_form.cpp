@@ -176,8 +176,7 @@ bool validDate(int year, int month, int day)
     return day <= Days[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
 }
 
-// The check character of a resident ID's first seventeen digits (ISO 7064 MOD 11-2).
-char idCheckCharacter(std::string_view seventeenDigits)
+char checkCharacterOf(std::string_view seventeenDigits)
 {
     static constexpr std::array<int, 17> Weights { 7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4,
         2 };
@@ -205,7 +204,7 @@ bool idNumberForm(std::string_view text, std::string &out)
     out.assign(text.substr(0, 6));
     out += "19";
     out += text.substr(6);
-    out.push_back(idCheckCharacter(out));
+    out.push_back(checkCharacterOf(out));
     return true;
 }
 
@@ -386,6 +385,39 @@ bool leadingZerosForm(std::string_view text, std::string &out)
 }
 
 }   // namespace
+
+bool isInvisibleCharacter(char32_t character)
+{
+    return invisible(character);
+}
+
+bool holdsInvisibleCharacters(std::string_view key)
+{
+    for (std::size_t at = 0; at < key.size();) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        if (byte < 0x80) {
+            if (invisible(byte))
+                return true;
+            ++at;
+            continue;
+        }
+        const Utf8Step step = nextUtf8(key, at);
+        if (step.valid && invisible(step.codePoint))
+            return true;
+        at += step.length;
+    }
+    return false;
+}
+
+char idCheckCharacter(std::string_view seventeenDigits)
+{
+    return checkCharacterOf(seventeenDigits);
+}
+
+bool isCalendarDate(int year, int month, int day)
+{
+    return validDate(year, month, day);
+}
 
 bool formsDiffer(const ComparisonOptions &options, KeyUse use)
 {

@@ -243,6 +243,53 @@ TEST_F(CliTest, DirtyKeySwitchesFindTheCleanKeys)
     }
 }
 
+// The key check of a list with one of each problem planted, and of a second sheet where the
+// header stands lower down; a sheet without the header is left out.
+TEST_F(CliTest, CheckReportsThePlantedKeyProblemsExactly)
+{
+    const auto list = folder.path() / "名单检查.xlsx";
+    writeXlsxFixture(list,
+            { FixtureSheet { "名单",
+                      { { "姓名", "身份证号" }, { "甲", "11010519491231002X" }, { "乙", "" },
+                              { "丙", "440524198001010013" }, { "丁", "11010519491231002x" },
+                              { "戊", "440524198001010013" }, { "己", "110105194912310022" },
+                              { "庚", "110105194913310020" }, { "辛", "1.10101E+17" },
+                              { "壬", "440305197505032000" }, { "", "" },
+                              { "癸", "1101\u200B05" } } },
+                    FixtureSheet { "说明", { { "备注" }, { "无" } } },
+                    FixtureSheet {
+                            "补充", { { "补充名单" }, { "身份证号" }, { "張三" }, { "张三" } } } });
+    const CommandRun result = run("check", { list.string(), "--key1", "身份证号", "--json" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json expected = nlohmann::json::parse(R"({"check": [
+        {"sheet": "名单", "keyColumn": 1, "rows": 0,
+         "blankKeys": [2],
+         "duplicateKeys": [{"key": "440524198001010013", "rows": [3, 5]}],
+         "nearDuplicates": [{"keys": ["11010519491231002X", "11010519491231002x"], "rows": [1, 4],
+                             "switch": "id-numbers"}],
+         "invalidIdNumbers": [{"key": "110105194912310022", "row": 6, "reason": "check"},
+                              {"key": "110105194913310020", "row": 7, "reason": "date"}],
+         "damagedNumbers": [{"key": "1.10101E+17", "row": 8}, {"key": "440305197505032000", "row": 9}],
+         "invisibleCharacters": [{"key": "1101\u200b05", "row": 11}]},
+        {"sheet": "补充", "keyColumn": 0, "rows": 1,
+         "blankKeys": [], "duplicateKeys": [],
+         "nearDuplicates": [{"keys": ["張三", "张三"], "rows": [2, 3], "switch": "simplified"}],
+         "invalidIdNumbers": [], "damagedNumbers": [], "invisibleCharacters": []}]})");
+    EXPECT_EQ(result.json(), expected) << result.json().dump(1);
+
+    const CommandRun text = run("check", { list.string(), "--key1", "身份证号" });
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("重复键值\t440524198001010013\t行 3, 5"), std::string::npos)
+            << text.out;
+
+    EXPECT_EQ(run("check", { list.string() }).status, 2);
+    EXPECT_EQ(run("check", { "--key1", "身份证号" }).status, 2);
+    const CommandRun missing
+            = run("check", { (folder.path() / "无.xlsx").string(), "--key1", "身份证号" });
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("无.xlsx"), std::string::npos) << missing.err;
+}
+
 TEST_F(CliTest, AnAdditionsFileThatCannotBeReadSaysWhyInChinese)
 {
     const CommandRun missing = run("compare",
