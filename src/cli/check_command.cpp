@@ -126,8 +126,7 @@ std::string rowList(const std::vector<int> &rows)
 void printText(std::ostream &out, const std::string &sheet, const std::string &header,
         const KeyColumnCheck &check)
 {
-    out << "== " << sheet << "  " << header << "（第 " << check.location.keyColumn + 1
-        << " 列）\n";
+    out << "== " << sheet << "  " << header << "（第 " << check.location.keyColumn + 1 << " 列）\n";
     const auto &names = KeyCheckTexts::ProblemNames;
     if (check.clean())
         out << KeyCheckTexts::AllClean << '\n';

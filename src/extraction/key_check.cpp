@@ -1,6 +1,7 @@
 #include "extraction/key_check.h"
 
 #include "extraction/comparison_form.h"
+#include "extraction/extraction_texts.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
@@ -109,8 +110,8 @@ bool looksLikeIdNumber(std::string_view key)
             && (isDigit(key[17]) || key[17] == 'X' || key[17] == 'x');
 }
 
-std::optional<KeyColumnCheck> checkKeyColumn(const Table &table, KeyLocation location,
-        const std::function<bool(int row)> &keepGoing)
+std::optional<KeyColumnCheck> checkKeyColumn(
+        const Table &table, KeyLocation location, const std::function<bool(int row)> &keepGoing)
 {
     KeyColumnCheck check;
     check.location = location;
@@ -194,6 +195,12 @@ std::optional<KeyColumnCheck> checkKeyColumn(const Table &table, KeyLocation loc
 
 std::optional<std::vector<TableKeyCheck>> checkKeys(Workspace &workspace, UiPort &ui)
 {
+    if (refuseWhileBusy(workspace, ui))
+        return std::nullopt;
+    if (isBlankAfterStripping(workspace.condition.keyHeader1.text)) {
+        ui.message(texts::RefusalTitle, texts::EnterCondition, Buttons::Ok);
+        return std::nullopt;
+    }
     const FlagScope holding(workspace, &Workspace::busy);
     const TaskScope task(ui, LongTask { std::string(KeyCheckTexts::Title), 0, true });
     std::vector<std::string> headers { stripSpaces(workspace.condition.keyHeader1.text) };
@@ -218,16 +225,18 @@ std::optional<std::vector<TableKeyCheck>> checkKeys(Workspace &workspace, UiPort
                 if (!location.found())
                     continue;
                 const Progress progress { std::string(KeyCheckTexts::Searching), 0, 0 };
-                std::optional<KeyColumnCheck> check = checkKeyColumn(
-                        table, location, [&](int) { return ui.pump(progress); });
+                std::optional<KeyColumnCheck> check
+                        = checkKeyColumn(table, location, [&](int) { return ui.pump(progress); });
                 if (!check || !ui.pump(progress))
                     return std::nullopt;
-                checks.push_back(TableKeyCheck { bank, slot,
-                        holder.captions[static_cast<std::size_t>(slot)], typed[which],
-                        std::move(*check) });
+                checks.push_back(
+                        TableKeyCheck { bank, slot, holder.captions[static_cast<std::size_t>(slot)],
+                                typed[which], std::move(*check) });
             }
         }
     }
+    if (checks.empty())
+        ui.message(texts::RefusalTitle, KeyCheckTexts::NoTable, Buttons::Ok);
     return checks;
 }
 

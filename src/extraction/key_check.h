@@ -39,7 +39,8 @@ inline constexpr std::array<std::string_view, KeyProblemCount> ProblemNames {
 inline constexpr std::string_view WrongCheckCharacter = "校验码不符";
 inline constexpr std::string_view WrongBirthDate = "出生日期不符";
 inline constexpr std::string_view Searching = "正在检查键值，请稍候…………";
-inline constexpr std::string_view NoTable = "没有参与比对且含有你输入的表列头的表格，无法检查键值！";
+inline constexpr std::string_view NoTable
+        = "没有参与比对且含有你输入的表列头的表格，无法检查键值！";
 inline constexpr std::string_view AllClean = "未发现键值问题。";
 }   // namespace KeyCheckTexts
 
@@ -115,7 +116,8 @@ struct TableKeyCheck
 // The key check over every participating query and source table (box checked, table with data)
 // for KeyHeader1 and, when typed, KeyHeader2, in bank and slot order; a table without the header
 // is left out. It holds the tables while it runs, lets the window breathe and can be stopped; a
-// check that was stopped returns nothing.
+// check that was stopped or refused (a long command holds the tables, KeyHeader1 is empty)
+// returns nothing. When no table holds a header the person is told so.
 std::optional<std::vector<TableKeyCheck>> checkKeys(Workspace &workspace, UiPort &ui);
 
 // Whether a key looks like a resident ID: 18 characters (17 digits and a digit or X) or 15 digits.

@@ -57,6 +57,8 @@ signals:
     void helpClicked();
     void resultAreaToggleClicked();
     void restoreDefaultsClicked();
+    // "键值检查" in the menu "比对选项".
+    void keyCheckClicked();
 
 private:
     Workspace &m_workspace;

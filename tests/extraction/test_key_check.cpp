@@ -11,18 +11,16 @@ using testing::Rows;
 
 // A list of one key column's rows, one of each problem the check knows, between clean rows.
 const Rows OneOfEach {
-    { "姓名", "身份证号" },
-    { "甲", "11010519491231002X" },
-    { "乙", "" },                      // blank key
+    { "姓名", "身份证号" }, { "甲", "11010519491231002X" }, { "乙", "" },   // blank key
     { "丙", "440524198001010013" },
-    { "丁", "11010519491231002x" },    // the ID of row 1 with a lower-case x
-    { "戊", "440524198001010013" },    // the key of row 3 again
-    { "己", "110105194912310022" },    // check character X expected
-    { "庚", "110105194913310020" },    // month 13
-    { "辛", "1.10101E+17" },           // a number shown in scientific notation
-    { "壬", "440305197505032000" },    // a number past fifteen digits
-    { "", "" },                        // no record at all
-    { "癸", "1101\u200B05" },          // a zero-width space
+    { "丁", "11010519491231002x" },   // the ID of row 1 with a lower-case x
+    { "戊", "440524198001010013" },   // the key of row 3 again
+    { "己", "110105194912310022" },   // check character X expected
+    { "庚", "110105194913310020" },   // month 13
+    { "辛", "1.10101E+17" },          // a number shown in scientific notation
+    { "壬", "440305197505032000" },   // a number past fifteen digits
+    { "", "" },                       // no record at all
+    { "癸", "1101\u200B05" },         // a zero-width space
 };
 
 KeyColumnCheck checkOf(const Rows &rows, int keyColumn = 1)
@@ -67,8 +65,7 @@ TEST(KeyCheck, NearDuplicatesByEachDirtyKeySwitch)
         std::string_view switchName;   // empty: the two keys are no near duplicates
     };
     const NearCase cases[] = {
-        { "张三", "張三", "繁简视为相同" },
-        { "张三", "张\u200B三", "去除不可见字符" },
+        { "张三", "張三", "繁简视为相同" }, { "张三", "张\u200B三", "去除不可见字符" },
         { "13800138000", "+86138-0013-8000", "手机号规范" },
         { "11010519491231002X", "110105491231002", "身份证号规范" },
         { "A01", "a01", "" },   // case is no dirt of the kind the check looks for
@@ -83,7 +80,8 @@ TEST(KeyCheck, NearDuplicatesByEachDirtyKeySwitch)
             continue;
         }
         ASSERT_EQ(check.nearDuplicates.size(), 1u);
-        EXPECT_EQ(ComparisonOptionNames[static_cast<std::size_t>(check.nearDuplicates[0].switchIndex)],
+        EXPECT_EQ(ComparisonOptionNames[static_cast<std::size_t>(
+                          check.nearDuplicates[0].switchIndex)],
                 c.switchName);
         EXPECT_EQ(check.nearDuplicates[0].keys, (std::vector<std::string> { c.first, c.second }));
         EXPECT_EQ(check.nearDuplicates[0].rows, (std::vector<int> { 1, 2 }));
@@ -118,8 +116,8 @@ TEST(KeyCheck, DamagedNumbersAndKeysThatAreFine)
         { "1.10101E+17", true },
         { "4E+15", true },
         { "-1.5e-3", true },
-        { "1234567890123000", true },     // 16 digits
-        { "440305197505032000", true },   // 18 digits
+        { "1234567890123000", true },       // 16 digits
+        { "440305197505032000", true },     // 18 digits
         { "4403051975050320000", false },   // 19 digits: no spreadsheet number
         { "123456789012345000", true },
         { "123000", false },
@@ -140,9 +138,10 @@ TEST(KeyCheck, RunsOverParticipatingTablesAndCanBeStopped)
     workspace.condition.keyHeader1.text = "身份证号";
     workspace.condition.keyHeader2.text = "姓 名";
     putTable(workspace, BankId::Query, 0, OneOfEach);
-    putTable(workspace, BankId::Query, 1, OneOfEach, false);   // not checked
+    putTable(workspace, BankId::Query, 1, OneOfEach, false);                    // not checked
     putTable(workspace, BankId::Source, 2, { { "编号" }, { "1" }, { "1" } });   // no such header
-    putTable(workspace, BankId::Source, 3, { { "临时序号", "姓名" }, { "D1", "甲" }, { "D2", "甲" } });
+    putTable(workspace, BankId::Source, 3,
+            { { "临时序号", "姓名" }, { "D1", "甲" }, { "D2", "甲" } });
     ScriptedUiPort ui;
     const auto checks = checkKeys(workspace, ui);
     ASSERT_TRUE(checks);
