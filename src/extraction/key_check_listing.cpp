@@ -35,9 +35,9 @@ public:
     }
     void line(const TableKeyCheck &check, int row, std::vector<std::string> texts)
     {
-        const std::string table = std::string(check.bank == BankId::Query ? QueryBankName
-                                                                          : SourceBankName)
-                + "·" + check.caption;
+        const std::string table
+                = std::string(check.bank == BankId::Query ? QueryBankName : SourceBankName) + "·"
+                + check.caption;
         texts.insert(texts.begin(), { table, check.header });
         std::vector<std::string_view> views(texts.begin(), texts.end());
         add(views);

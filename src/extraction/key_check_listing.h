@@ -25,7 +25,8 @@ struct KeyCheckListing
     struct Kind
     {
         Table table { TableRole::Result };
-        std::vector<KeyCellRef> cells;   // line i of the table, below the header, points at cells[i]
+        std::vector<KeyCellRef>
+                cells;   // line i of the table, below the header, points at cells[i]
     };
     std::array<Kind, KeyProblemCount> kinds;
 

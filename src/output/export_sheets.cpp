@@ -10,7 +10,8 @@ namespace veltrana {
 
 namespace {
 
-// Why the target must not be replaced, if it must not.
+// Why the target must not be replaced, if it must not: a document a bank was read from, or a
+// file that cannot be written (the permission bits count too, since root may write anything).
 std::optional<std::string_view> refusal(
         const Workspace &workspace, const std::filesystem::path &target)
 {
@@ -21,7 +22,12 @@ std::optional<std::string_view> refusal(
             return ExportTexts::TargetIsInput;
     }
     std::error_code error;
-    if (std::filesystem::exists(target, error) && ::access(target.c_str(), W_OK) != 0)
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error || !std::filesystem::exists(status))
+        return std::nullopt;
+    using std::filesystem::perms;
+    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+    if ((status.permissions() & writable) == perms::none || ::access(target.c_str(), W_OK) != 0)
         return ExportTexts::TargetIsReadOnly;
     return std::nullopt;
 }

@@ -141,9 +141,10 @@ void KeyCheckWindow::showListing(KeyCheckListing listing)
             firstWithLines = kind;
     }
     m_kinds->setCurrentIndex(std::max(0, firstWithLines));
-    m_summary->setText(total == 0 ? text(KeyCheckTexts::AllClean)
-                                  : QStringLiteral("共发现 %1 处键值问题，点击一行可查看对应的单元格。")
-                                            .arg(total));
+    m_summary->setText(total == 0
+                    ? text(KeyCheckTexts::AllClean)
+                    : QStringLiteral("共发现 %1 处键值问题，点击一行可查看对应的单元格。")
+                              .arg(total));
     m_export->setEnabled(total > 0);
 }
 
