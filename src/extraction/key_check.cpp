@@ -153,6 +153,8 @@ std::optional<KeyColumnCheck> checkKeyColumn(
         std::unordered_map<std::string, std::vector<std::size_t>> byForm;
         std::vector<std::string> forms(distinct.size());
         for (std::size_t id = 0; id < distinct.size(); ++id) {
+            if ((id + 1) % RowsPerTurn == 0 && keepGoing && !keepGoing(-1))
+                return std::nullopt;
             forms[id] = comparisonFormOf(distinct[id].key, options, KeyUse::Whole);
             byForm[forms[id]].push_back(id);
         }
@@ -179,6 +181,8 @@ std::optional<KeyColumnCheck> checkKeyColumn(
     // Row by row: damaged numbers anywhere, wrong IDs where most keys are IDs.
     const bool idColumn = idLike * 2 > nonEmptyKeys;
     for (int row = location.headerRow + 1; row < table.rowCount(); ++row) {
+        if ((row - location.headerRow) % RowsPerTurn == 0 && keepGoing && !keepGoing(row))
+            return std::nullopt;
         const std::string key = stripSpaces(table.cellText(row, location.keyColumn));
         if (key.empty())
             continue;

@@ -98,8 +98,8 @@ struct KeyColumnCheck
 inline constexpr std::array<int, 4> NearDuplicateSwitches { 5, 6, 7, 8 };
 
 // Checks the rows below the header row of a key column. Rows empty in every column are no records
-// and are left out. keepGoing is asked now and then; when it answers false the check ends and
-// returns nothing.
+// and are left out. keepGoing is asked now and then (with the row reached, or -1 between rows);
+// when it answers false the check ends and returns nothing.
 std::optional<KeyColumnCheck> checkKeyColumn(const Table &table, KeyLocation location,
         const std::function<bool(int row)> &keepGoing = {});
 

@@ -159,6 +159,20 @@ TEST(KeyCheck, RunsOverParticipatingTablesAndCanBeStopped)
     stopping.stopAfterPumps = 0;
     EXPECT_FALSE(checkKeys(workspace, stopping));
     EXPECT_FALSE(workspace.busy);
+
+    // A long column lets the window breathe on its way, and a stop there ends the check at once.
+    Rows many { { "身份证号" } };
+    for (int row = 0; row < 20000; ++row)
+        many.push_back({ std::to_string(row % 9000) });
+    putTable(workspace, BankId::Query, 0, many);
+    ScriptedUiPort midway;
+    midway.stopAfterPumps = 2;
+    EXPECT_FALSE(checkKeys(workspace, midway));
+    EXPECT_EQ(midway.pumpCount, 3);
+    EXPECT_FALSE(workspace.busy);
+    const auto whole = checkKeys(workspace, ui);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ((*whole)[0].check.duplicateKeys.size(), 9000u);
 }
 
 }   // namespace

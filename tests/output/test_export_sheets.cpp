@@ -26,7 +26,8 @@ struct ExportSheetsTest : ::testing::Test
         std::filesystem::create_directories(folder);
         fillTable(first, { { "表格", "行" }, { "需提取·名单", "3" } });
         fillTable(second, { { "表格", "键值" } });
-        sheets = { SheetBlock { "空键值", &first, 0, 1 }, SheetBlock { "重复键值", &second, 0, 1 } };
+        sheets = { SheetBlock { "空键值", &first, 0, 1 },
+            SheetBlock { "重复键值", &second, 0, 1 } };
     }
     ~ExportSheetsTest() override { std::filesystem::remove_all(folder); }
 
@@ -68,8 +69,7 @@ TEST_F(ExportSheetsTest, RefusalsAndFailuresLeaveEveryFileAsItWas)
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     ws.queryBank().documentPath = document;
     const std::pair<std::filesystem::path, std::string_view> refused[] = {
-        { document, ExportTexts::TargetIsInput },
-        { readOnly, ExportTexts::TargetIsReadOnly },
+        { document, ExportTexts::TargetIsInput }, { readOnly, ExportTexts::TargetIsReadOnly },
         { folder / "无此文件夹" / "检查.xlsx", "" },   // the write itself fails
     };
     for (const auto &[target, reason] : refused) {
