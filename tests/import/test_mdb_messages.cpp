@@ -103,7 +103,9 @@ TEST(MdbMessages, NumbersShowAtMostFifteenSignificantDigits)
         encoder.row(record);
     encoder.tableEnd();
     encoder.done();
-    MdbMessageDecoder decoder("a.mdb", ReadLimits {});
+    const std::filesystem::path path = "a.mdb";
+    const ReadLimits limits;   // the decoder keeps both by reference
+    MdbMessageDecoder decoder(path, limits);
     decoder.feed(encoder.buffer());
     ASSERT_EQ(decoder.state(), MdbMessageDecoder::State::Done) << decoder.problem();
     EXPECT_EQ(cells(book(decoder.takeResult()).sheets.at(0).table),
