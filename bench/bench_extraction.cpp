@@ -1,6 +1,6 @@
 // The extraction engine on generated tables already in memory: equality, 不等, containment and
 // 不含 of the whole run (result tables filled, trimmed and numbered), for each source size given.
-// Each mode runs once with the comparison switches off and once with all five on
+// Each mode runs once with the comparison switches off and once with all of them on
 // ("<mode>+options"): the switches must cost little, since every key then has a form of its own.
 // Prints one line per run: "engine <mode> <source rows> <seconds> <result rows>".
 

@@ -19,7 +19,9 @@ constexpr const char *BatchUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out-dir DIR] [--json]\n";
+          "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
+          "[--id-numbers]\n"
+          "           [--phone-numbers] [--simplified] [--out-dir DIR] [--json]\n";
 // The setups' form of the command, shown after the rest.
 const std::string BatchSetupUsage = std::string(BatchUsage)
         + "       veltrana-cli batch --setup FILE.json [any of the options above, which override "

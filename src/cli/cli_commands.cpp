@@ -1,5 +1,7 @@
 #include "cli/cli_commands.h"
 
+#include "cli/check_command.h"
+
 #include <ostream>
 
 namespace veltrana {
@@ -26,6 +28,8 @@ int runCliCommand(const std::string &command, const std::vector<std::string> &ar
         return runCompareCommand(args, out, err);
     if (command == "batch")
         return runBatchCommand(args, out, err);
+    if (command == "check")
+        return runCheckCommand(args, out, err);
     return -1;
 }
 

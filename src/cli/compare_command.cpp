@@ -23,7 +23,9 @@ constexpr const char *CompareUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n";
+          "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
+          "[--id-numbers]\n"
+          "           [--phone-numbers] [--simplified] [--out FILE.xlsx] [--json]\n";
 // The setups' forms of the command, shown after the rest.
 const std::string CompareSetupUsage = std::string(CompareUsage)
         + "           [--save-setup FILE.json]\n"

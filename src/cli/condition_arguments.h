@@ -32,6 +32,10 @@ inline constexpr std::array<std::string_view, ComparisonOptions::Count> Comparis
     "--ignore-leading-zeros",
     "--numbers-by-value",
     "--dates-by-value",
+    "--strip-invisible",
+    "--id-numbers",
+    "--phone-numbers",
+    "--simplified",
 };
 
 // Takes the condition option at args[index] (and its value, advancing index). Returns false when

@@ -17,11 +17,13 @@ constexpr const char *Usage = R"(usage:
   veltrana-cli compare --setup FILE.json [--query FILE] [--source FILE] [CONDITION] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
   veltrana-cli batch --setup FILE.json [--query FILE...] [--source FILE...] [CONDITION] [--out-dir DIR] [--json]
+  veltrana-cli check FILE --key1 HEADER [--key2 HEADER] [--json]
 
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
             [--all] [--additions TEXTFILE]
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
-            [--dates-by-value]
+            [--dates-by-value] [--strip-invisible] [--id-numbers] [--phone-numbers]
+            [--simplified]
 
 --setup runs a comparison setup saved by the window's "保存比对方案…" or by --save-setup; the
 options given beside it override what the setup holds. The setup file is described in the README.

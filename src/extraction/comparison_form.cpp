@@ -1,5 +1,8 @@
 #include "extraction/comparison_form.h"
 
+#include "extraction/simplified_characters.h"
+#include "workspace/utf8.h"
+
 #include <array>
 
 namespace veltrana {
@@ -72,6 +75,94 @@ bool fold(std::string_view key, bool ignoreCase, bool foldWidth, std::string &ou
     return true;
 }
 
+void appendUtf8(std::string &out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// Characters nobody sees: C0 and C1 controls, zero-width characters, and the no-break space,
+// which counts as a space and goes like the spaces already stripped.
+bool invisible(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0x200B && c <= 0x200D) || c == 0x2060
+            || c == 0xFEFF;
+}
+
+// Leaves out invisible characters and turns traditional characters into simplified ones, in one
+// walk over the characters. A key made of invisible characters alone is left as it is, so that
+// no key turns empty: empty keys are never searched. Bytes that are no character stay as they
+// are. Returns false when nothing changes.
+bool clean(std::string_view key, bool stripInvisible, bool simplified, std::string &out)
+{
+    out.clear();
+    const SimplifiedCharacters *const table = simplified ? &SimplifiedCharacters::table() : nullptr;
+    bool changed = false;
+    bool visibleSeen = false;
+    std::size_t copiedTo = 0;   // key[0, copiedTo) is in out when changed
+    for (std::size_t at = 0; at < key.size();) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        char32_t codePoint = byte;
+        std::size_t length = 1;
+        bool valid = true;
+        if (byte >= 0x20 && byte < 0x7F) {
+            visibleSeen = true;   // printable ASCII, the common case, stays as it is
+            ++at;
+            continue;
+        }
+        const auto next
+                = [&](std::size_t offset) { return static_cast<unsigned char>(key[at + offset]); };
+        if (byte >= 0xE1 && byte <= 0xEC && at + 2 < key.size() && (next(1) & 0xC0) == 0x80
+                && (next(2) & 0xC0) == 0x80) {
+            // Three bytes, the common form of a Chinese character, with no overlong or surrogate
+            // form possible for these lead bytes.
+            codePoint = (char32_t(byte & 0x0F) << 12) | (char32_t(next(1) & 0x3F) << 6)
+                    | char32_t(next(2) & 0x3F);
+            length = 3;
+        } else if (byte >= 0x80) {
+            const Utf8Step step = nextUtf8(key, at);
+            codePoint = step.codePoint;
+            length = step.length;
+            valid = step.valid;
+        }
+        const bool drop = stripInvisible && valid && invisible(codePoint);
+        const char32_t replacement
+                = table && valid && codePoint >= 0x80 ? table->formOf(codePoint) : codePoint;
+        if (drop || replacement != codePoint) {
+            if (!changed) {
+                out.assign(key.substr(0, at));
+                changed = true;
+            } else {
+                out.append(key.substr(copiedTo, at - copiedTo));
+            }
+            if (!drop)
+                appendUtf8(out, replacement);
+            copiedTo = at + length;
+        }
+        visibleSeen = visibleSeen || !drop;
+        at += length;
+    }
+    if (!changed)
+        return false;
+    if (!visibleSeen)
+        return false;
+    out.append(key.substr(copiedTo));
+    return true;
+}
+
 constexpr std::string_view Year = "年";
 constexpr std::string_view Month = "月";
 constexpr std::string_view Day = "日";
@@ -83,6 +174,69 @@ bool validDate(int year, int month, int day)
         return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return day <= Days[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+}
+
+char checkCharacterOf(std::string_view seventeenDigits)
+{
+    static constexpr std::array<int, 17> Weights { 7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4,
+        2 };
+    static constexpr std::string_view Checks = "10X98765432";
+    int sum = 0;
+    for (std::size_t at = 0; at < Weights.size(); ++at)
+        sum += (seventeenDigits[at] - '0') * Weights[at];
+    return Checks[static_cast<std::size_t>(sum % 11)];
+}
+
+// An 18-character ID with a lower-case x as its upper-case form; a 15-digit ID whose birth date
+// is a real date as its 18-digit form ("19" before the year, the check character after).
+bool idNumberForm(std::string_view text, std::string &out)
+{
+    if (text.size() == 18 && digitRun(text, 0) >= 17 && text[17] == 'x') {
+        out.assign(text);
+        out[17] = 'X';
+        return true;
+    }
+    if (text.size() != 15 || digitRun(text, 0) != 15)
+        return false;
+    const int year = 1900 + numberOf(text.substr(6, 2));
+    if (!validDate(year, numberOf(text.substr(8, 2)), numberOf(text.substr(10, 2))))
+        return false;
+    out.assign(text.substr(0, 6));
+    out += "19";
+    out += text.substr(6);
+    out.push_back(checkCharacterOf(out));
+    return true;
+}
+
+bool mobileNumber(std::string_view digits)
+{
+    return digits.size() == 11 && digitRun(digits, 0) == 11 && digits[0] == '1' && digits[1] >= '3'
+            && digits[1] <= '9';
+}
+
+// A mainland mobile number, written with '-' between its groups or after +86, 0086 or 86, as its
+// eleven digits. The spaces are gone already.
+bool phoneNumberForm(std::string_view text, std::string &out)
+{
+    if (text.size() < 11 || text.size() > 24)
+        return false;
+    std::string digits;
+    for (const char c : text)
+        if (c != '-')
+            digits.push_back(c);
+    std::string_view number = digits;
+    if (!mobileNumber(number)) {
+        for (const std::string_view prefix : { "+86", "0086", "86" }) {
+            if (number.substr(0, prefix.size()) == prefix) {
+                number.remove_prefix(prefix.size());
+                break;
+            }
+        }
+        if (!mobileNumber(number))
+            return false;
+    }
+    out.assign(number);
+    return true;
 }
 
 // Midnight written after a date once spaces are gone: "0:00", "00:00", either with ":00".
@@ -232,12 +386,45 @@ bool leadingZerosForm(std::string_view text, std::string &out)
 
 }   // namespace
 
+bool isInvisibleCharacter(char32_t character)
+{
+    return invisible(character);
+}
+
+bool holdsInvisibleCharacters(std::string_view key)
+{
+    for (std::size_t at = 0; at < key.size();) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        if (byte < 0x80) {
+            if (invisible(byte))
+                return true;
+            ++at;
+            continue;
+        }
+        const Utf8Step step = nextUtf8(key, at);
+        if (step.valid && invisible(step.codePoint))
+            return true;
+        at += step.length;
+    }
+    return false;
+}
+
+char idCheckCharacter(std::string_view seventeenDigits)
+{
+    return checkCharacterOf(seventeenDigits);
+}
+
+bool isCalendarDate(int year, int month, int day)
+{
+    return validDate(year, month, day);
+}
+
 bool formsDiffer(const ComparisonOptions &options, KeyUse use)
 {
     return options.anyFolding()
             || (use == KeyUse::Whole
-                    && (options.ignoreLeadingZeros || options.numbersByValue
-                            || options.datesByValue));
+                    && (options.ignoreLeadingZeros || options.numbersByValue || options.datesByValue
+                            || options.idNumbers || options.phoneNumbers));
 }
 
 bool comparisonForm(
@@ -247,16 +434,25 @@ bool comparisonForm(
         return false;
     bool changed = false;
     std::string_view text = key;
+    thread_local std::string cleaned;
     thread_local std::string folded;
-    if (options.anyFolding() && fold(key, options.ignoreCase, options.foldWidth, folded)) {
+    if ((options.stripInvisible || options.simplified)
+            && clean(text, options.stripInvisible, options.simplified, cleaned)) {
+        changed = true;
+        text = cleaned;
+    }
+    if ((options.ignoreCase || options.foldWidth)
+            && fold(text, options.ignoreCase, options.foldWidth, folded)) {
         changed = true;
         text = folded;
     }
     if (use == KeyUse::Whole && !text.empty()) {
-        // A number, a date or a run of digits begins with a digit or a sign.
+        // A number, a date, an ID, a phone number or a run of digits begins with a digit or a sign.
         const char first = text[0];
         if (isDigit(first) || first == '-' || first == '+') {
-            if ((options.datesByValue && dateForm(text, out))
+            if ((options.idNumbers && idNumberForm(text, out))
+                    || (options.phoneNumbers && phoneNumberForm(text, out))
+                    || (options.datesByValue && dateForm(text, out))
                     || (options.numbersByValue && numberForm(text, out))
                     || (options.ignoreLeadingZeros && leadingZerosForm(text, out)))
                 return out != key;

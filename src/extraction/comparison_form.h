@@ -25,6 +25,14 @@ std::string comparisonFormOf(std::string_view key, const ComparisonOptions &opti
 void toComparisonForms(
         std::vector<std::string> &values, const ComparisonOptions &options, KeyUse use);
 
+// The pieces of the forms that the key check uses too.
+// A character nobody sees: a C0 or C1 control, a zero-width character or the no-break space.
+bool isInvisibleCharacter(char32_t character);
+bool holdsInvisibleCharacters(std::string_view key);
+// The check character of a resident ID's first seventeen digits (ISO 7064 MOD 11-2).
+char idCheckCharacter(std::string_view seventeenDigits);
+bool isCalendarDate(int year, int month, int day);
+
 // Lookup values and the forms they are compared in; the values themselves stay as they are for
 // the rows that repeat them. Without a switch that applies, the forms are the values (no copy).
 class ValueForms

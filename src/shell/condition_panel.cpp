@@ -2,6 +2,7 @@
 
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
+#include "extraction/key_check.h"
 #include "setup/comparison_setup.h"
 #include "shell/click_label.h"
 #include "shell/qt_text.h"
@@ -123,6 +124,10 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     clearAll->setEnabled(idle && m_workspace.condition.comparison.any());
     connect(clearAll, &QAction::triggered, this,
             [this] { m_run([&] { clearComparisonOptions(m_workspace, m_ui); }); });
+    menu->addSeparator();
+    QAction *keyCheck = menu->addAction(toQString(KeyCheckTexts::Title));
+    keyCheck->setEnabled(idle);
+    connect(keyCheck, &QAction::triggered, this, &ConditionPanel::keyCheckClicked);
     menu->addSeparator();
     connect(menu->addAction(toQString(SetupTexts::SaveItem)), &QAction::triggered, this,
             &ConditionPanel::saveSetupClicked);

@@ -66,6 +66,8 @@ signals:
     void saveSetupClicked();
     void openSetupClicked();
     void recentSetupClicked(const QString &file);
+    // "键值检查" in the menu "比对选项".
+    void keyCheckClicked();
 
 private:
     Workspace &m_workspace;

@@ -14,6 +14,7 @@
 #include "shell/find_bar.h"
 #include "shell/grid_view.h"
 #include "shell/help_document.h"
+#include "shell/key_check_window.h"
 #include "shell/macro_strip.h"
 #include "shell/progress_panel.h"
 #include "shell/qt_text.h"
@@ -275,6 +276,8 @@ void MainWindow::buildCommandPanel()
                 openSetupFile(std::filesystem::path(file.toStdString()));
             },
             Qt::QueuedConnection);
+    connect(m_conditionPanel, &ConditionPanel::keyCheckClicked, this,
+            &MainWindow::checkKeysClicked);
     // Ctrl+Z takes back the last step, wherever the focus is but in an edit box, whose own undo
     // the key stays.
     connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
@@ -603,6 +606,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_macroStrip->close();
     if (m_batchSummary)
         m_batchSummary->close();
+    if (m_keyCheck)
+        m_keyCheck->close();
     storeSettings();
     event->accept();
 }

@@ -27,10 +27,12 @@ class BankTabs;
 class BatchSummaryWindow;
 class FileListPanel;
 class GridView;
+class KeyCheckWindow;
 class MacroStrip;
 class ProgressPanel;
 class QtUiPort;
 struct BatchReport;
+struct KeyCellRef;
 
 // The main window: a view over the Workspace it owns. Every control stands at its design place
 // under its design name; the layout follows the window's size; what the person does goes to the
@@ -58,6 +60,7 @@ public:
     MacroStrip *macroStrip() const { return m_macroStrip; }
     AdditionsEditor *additionsEditor() const { return m_additionsEditor; }
     BatchSummaryWindow *batchSummary() const { return m_batchSummary; }
+    KeyCheckWindow *keyCheckWindow() const { return m_keyCheck; }
 
     // Imports a file as a drop or the command line does.
     void importFile(ImportSide side, const std::filesystem::path &path);
@@ -122,6 +125,11 @@ private:
     void dockMacroStrip();
     void showFileListWidths();
     void showBatchSummary(const BatchReport &report);
+    // "键值检查": checks the keys of the participating tables and shows what it found.
+    void checkKeysClicked();
+    // Shows a cell of a query or source table the key check points at, if it is still there.
+    void showKeyCell(const KeyCellRef &cell);
+    void exportKeyCheck();
     const TextMeasurer &measurer() const;
 
     std::unique_ptr<Workspace> m_workspace;
@@ -150,6 +158,7 @@ private:
     MacroStrip *m_macroStrip = nullptr;
     AdditionsEditor *m_additionsEditor = nullptr;   // made the first time "增添" is pressed
     BatchSummaryWindow *m_batchSummary = nullptr;   // made when a batch first has pairs to tell of
+    KeyCheckWindow *m_keyCheck = nullptr;           // made by the first key check that finds tables
 };
 
 }   // namespace veltrana

@@ -16,23 +16,32 @@ struct ComparisonOptions
     bool ignoreLeadingZeros = false;   // "0012" compares as "12" (whole keys only)
     bool numbersByValue = false;       // "1.0", "1", "1,000" vs "1000" (whole keys only)
     bool datesByValue = false;         // "2024/1/5", "2024年1月5日" (whole keys only)
+    bool stripInvisible = false;       // zero-width characters and controls left out
+    bool idNumbers = false;      // "…002x" vs "…002X", 15-digit IDs as 18 (whole keys only)
+    bool phoneNumbers = false;   // "+86 138-0013-8000" vs "13800138000" (whole keys only)
+    bool simplified = false;     // traditional characters compare as simplified ones
 
-    static constexpr int Count = 5;
+    static constexpr int Count = 9;
     // The switches in menu order, so that callers can walk them as one list.
     std::array<bool *, Count> switches()
     {
-        return { &ignoreCase, &foldWidth, &ignoreLeadingZeros, &numbersByValue, &datesByValue };
+        return { &ignoreCase, &foldWidth, &ignoreLeadingZeros, &numbersByValue, &datesByValue,
+            &stripInvisible, &idNumbers, &phoneNumbers, &simplified };
     }
     std::array<bool, Count> values() const
     {
-        return { ignoreCase, foldWidth, ignoreLeadingZeros, numbersByValue, datesByValue };
+        return { ignoreCase, foldWidth, ignoreLeadingZeros, numbersByValue, datesByValue,
+            stripInvisible, idNumbers, phoneNumbers, simplified };
     }
     bool any() const
     {
-        return ignoreCase || foldWidth || ignoreLeadingZeros || numbersByValue || datesByValue;
+        for (const bool on : values())
+            if (on)
+                return true;
+        return false;
     }
     // Folding only: what applies to keys searched inside other keys.
-    bool anyFolding() const { return ignoreCase || foldWidth; }
+    bool anyFolding() const { return ignoreCase || foldWidth || stripInvisible || simplified; }
     bool operator==(const ComparisonOptions &) const = default;
 };
 
@@ -43,6 +52,10 @@ inline constexpr std::array<std::string_view, ComparisonOptions::Count> Comparis
     "忽略前导零",
     "数字按数值比较",
     "日期视为相同",
+    "去除不可见字符",
+    "身份证号规范",
+    "手机号规范",
+    "繁简视为相同",
 };
 inline constexpr std::string_view ComparisonOptionsMenuTitle = "比对选项";
 inline constexpr std::string_view ComparisonOptionsClearAll = "全部取消";

@@ -196,6 +196,101 @@ TEST_F(CliTest, ComparisonSwitchesFoldKeysAndSayTheyWereOn)
     EXPECT_EQ(cells[3][2], "C99");   // the value not found, as it was typed
 }
 
+// Dirty keys: an ID with a lower-case x, a 15-digit ID, a phone number written with +86 and
+// dashes, a name in traditional characters and one with a zero-width space each find their clean
+// form with the switch on, and nothing without it.
+TEST_F(CliTest, DirtyKeySwitchesFindTheCleanKeys)
+{
+    struct SwitchCase
+    {
+        const char *argument;
+        std::string queryKey;
+        std::string sourceKey;
+    };
+    const SwitchCase cases[] = {
+        { "--id-numbers", "11010519491231002X", "11010519491231002x" },
+        { "--id-numbers", "11010519491231002X", "110105491231002" },
+        { "--phone-numbers", "13800138000", "+86138-0013-8000" },
+        { "--simplified", "张三", "張三" },
+        { "--strip-invisible", "张三", "张\u200B三\u00A0" },
+    };
+    for (const SwitchCase &c : cases) {
+        SCOPED_TRACE(c.argument + std::string(" ") + c.sourceKey);
+        const auto dirtyQuery = folder.path() / "查.xlsx";
+        const auto dirtySource = folder.path() / "源.xlsx";
+        writeXlsxFixture(
+                dirtyQuery, { FixtureSheet { "查", { { "编号" }, { c.queryKey }, { "无" } } } });
+        writeXlsxFixture(dirtySource,
+                { FixtureSheet { "源", { { "姓名", "编号" }, { "甲", c.sourceKey } } } });
+        const std::vector<std::string> base { "--query", dirtyQuery.string(), "--source",
+            dirtySource.string(), "--key1", "编号", "--json" };
+        const CommandRun exact = run("compare", base);
+        ASSERT_EQ(exact.status, 0) << exact.err;
+        EXPECT_EQ(exact.json()["statusLine"], "§文档比对提取结果§  未找到符合条件的项");
+        EXPECT_FALSE(exact.json().contains("options"));
+
+        std::vector<std::string> loose = base;
+        loose.push_back(c.argument);
+        const CommandRun cleaned = run("compare", loose);
+        ASSERT_EQ(cleaned.status, 0) << cleaned.err;
+        const nlohmann::json document = cleaned.json();
+        EXPECT_EQ(document["options"], nlohmann::json({ std::string(c.argument + 2) }));
+        const auto &cells = document["tables"][0]["cells"];
+        ASSERT_GE(cells.size(), 2u);
+        EXPECT_EQ(cells[1][2], c.sourceKey);   // the source row as it stands
+        EXPECT_NE(document["statusLine"].get<std::string>().find("共找到项: 1   未找到项: 1"),
+                std::string::npos)
+                << document["statusLine"];
+    }
+}
+
+// The key check of a list with one of each problem planted, and of a second sheet where the
+// header stands lower down; a sheet without the header is left out.
+TEST_F(CliTest, CheckReportsThePlantedKeyProblemsExactly)
+{
+    const auto list = folder.path() / "名单检查.xlsx";
+    writeXlsxFixture(list,
+            { FixtureSheet { "名单",
+                      { { "姓名", "身份证号" }, { "甲", "11010519491231002X" }, { "乙", "" },
+                              { "丙", "440524198001010013" }, { "丁", "11010519491231002x" },
+                              { "戊", "440524198001010013" }, { "己", "110105194912310022" },
+                              { "庚", "110105194913310020" }, { "辛", "1.10101E+17" },
+                              { "壬", "440305197505032000" }, { "", "" },
+                              { "癸", "1101\u200B05" } } },
+                    FixtureSheet { "说明", { { "备注" }, { "无" } } },
+                    FixtureSheet {
+                            "补充", { { "补充名单" }, { "身份证号" }, { "張三" }, { "张三" } } } });
+    const CommandRun result = run("check", { list.string(), "--key1", "身份证号", "--json" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json expected = nlohmann::json::parse(R"({"check": [
+        {"sheet": "名单", "keyColumn": 1, "rows": 0,
+         "blankKeys": [2],
+         "duplicateKeys": [{"key": "440524198001010013", "rows": [3, 5]}],
+         "nearDuplicates": [{"keys": ["11010519491231002X", "11010519491231002x"], "rows": [1, 4],
+                             "switch": "id-numbers"}],
+         "invalidIdNumbers": [{"key": "110105194912310022", "row": 6, "reason": "check"},
+                              {"key": "110105194913310020", "row": 7, "reason": "date"}],
+         "damagedNumbers": [{"key": "1.10101E+17", "row": 8}, {"key": "440305197505032000", "row": 9}],
+         "invisibleCharacters": [{"key": "1101\u200b05", "row": 11}]},
+        {"sheet": "补充", "keyColumn": 0, "rows": 1,
+         "blankKeys": [], "duplicateKeys": [],
+         "nearDuplicates": [{"keys": ["張三", "张三"], "rows": [2, 3], "switch": "simplified"}],
+         "invalidIdNumbers": [], "damagedNumbers": [], "invisibleCharacters": []}]})");
+    EXPECT_EQ(result.json(), expected) << result.json().dump(1);
+
+    const CommandRun text = run("check", { list.string(), "--key1", "身份证号" });
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("重复键值\t440524198001010013\t行 3, 5"), std::string::npos)
+            << text.out;
+
+    EXPECT_EQ(run("check", { list.string() }).status, 2);
+    EXPECT_EQ(run("check", { "--key1", "身份证号" }).status, 2);
+    const CommandRun missing
+            = run("check", { (folder.path() / "无.xlsx").string(), "--key1", "身份证号" });
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("无.xlsx"), std::string::npos) << missing.err;
+}
+
 TEST_F(CliTest, AnAdditionsFileThatCannotBeReadSaysWhyInChinese)
 {
     const CommandRun missing = run("compare",

@@ -13,12 +13,18 @@ ComparisonOptions optionsOf(std::string_view letters)
     options.ignoreLeadingZeros = letters.find('z') != std::string_view::npos;
     options.numbersByValue = letters.find('n') != std::string_view::npos;
     options.datesByValue = letters.find('d') != std::string_view::npos;
+    options.stripInvisible = letters.find('v') != std::string_view::npos;
+    options.idNumbers = letters.find('i') != std::string_view::npos;
+    options.phoneNumbers = letters.find('p') != std::string_view::npos;
+    options.simplified = letters.find('s') != std::string_view::npos;
     return options;
 }
 
 struct FormCase
 {
-    std::string_view switches;   // c case, w width, z leading zeros, n numbers, d dates
+    // c case, w width, z leading zeros, n numbers, d dates, v invisible, i IDs, p phones,
+    // s simplified
+    std::string_view switches;
     std::string_view key;
     std::string_view whole;   // the form compared whole
     std::string_view part;    // the form searched inside other keys
@@ -99,6 +105,85 @@ TEST(ComparisonForm, EachSwitchAloneAndCombined)
     }
 }
 
+TEST(ComparisonForm, DirtyKeysCleanedAndKeysThatMustNotChange)
+{
+    const FormCase cases[] = {
+        // Invisible characters go anywhere, for every use; the no-break space counts as a space.
+        { "v", "张\u200B三", "张三", "张三" },
+        { "v", "\uFEFFA01\u2060", "A01", "A01" },
+        { "v", "A\u200C0\u200D1", "A01", "A01" },
+        { "v", "\u00A0A01\u00A0", "A01", "A01" },
+        { "v", "A\t0\r\n1\x7F", "A01", "A01" },
+        { "v",
+                "A\xC2\x85"
+                "01",
+                "A01", "A01" },   // C1 control U+0085
+        { "v", "张三\u200E", "张三\u200E",
+                "张三\u200E" },                     // a direction mark is no zero-width space
+        { "v", "\u200B", "\u200B", "\u200B" },      // never turns a key empty
+        { "v", "A\xFF\u200B", "A\xFF", "A\xFF" },   // a stray byte stays
+        { "", "张\u200B三", "张\u200B三", "张\u200B三" },
+        // Resident IDs: whole keys only.
+        { "i", "11010519491231002x", "11010519491231002X", "11010519491231002x" },
+        { "i", "11010519491231002X", "11010519491231002X", "11010519491231002X" },
+        { "i", "110105491231002", "11010519491231002X", "110105491231002" },
+        { "i", "440524800101001", "440524198001010013", "440524800101001" },
+        { "i", "110105491331002", "110105491331002", "110105491331002" },   // month 13
+        { "i", "110105000229002", "110105000229002", "110105000229002" },   // 1900 is no leap year
+        { "i", "110105960229002", "11010519960229002X", "110105960229002" },
+        { "i", "1101051949A231002x", "1101051949A231002x", "1101051949A231002x" },
+        { "i", "11010519491231002y", "11010519491231002y", "11010519491231002y" },
+        { "i", "1101051949123100x", "1101051949123100x", "1101051949123100x" },
+        { "i", "1101054912310021", "1101054912310021", "1101054912310021" },   // 16 digits
+        { "", "11010519491231002x", "11010519491231002x", "11010519491231002x" },
+        { "wi", "１１０１０５１９４９１２３１００２ｘ", "11010519491231002X",
+                "11010519491231002x" },
+        // Mobile numbers: whole keys only.
+        { "p", "+86138-0013-8000", "13800138000", "+86138-0013-8000" },
+        { "p", "008613800138000", "13800138000", "008613800138000" },
+        { "p", "8613800138000", "13800138000", "8613800138000" },
+        { "p", "138-0013-8000", "13800138000", "138-0013-8000" },
+        { "p", "13800138000", "13800138000", "13800138000" },
+        { "p", "+86", "+86", "+86" },
+        { "p", "12800138000", "12800138000", "12800138000" },   // 12 is no mobile prefix
+        { "p", "1380013800", "1380013800", "1380013800" },
+        { "p", "+8713800138000", "+8713800138000", "+8713800138000" },
+        { "p", "010-62345678", "010-62345678", "010-62345678" },
+        { "p", "86-138001380001", "86-138001380001", "86-138001380001" },
+        { "vp", "+86\u00A0138\u200B00138000", "13800138000", "+8613800138000" },
+        // Traditional characters as simplified ones, for every use; simplified text stays.
+        { "s", "張三", "张三", "张三" },
+        { "s", "臺灣銀行", "台湾银行", "台湾银行" },
+        { "s", "张三", "张三", "张三" },
+        { "s", "A01", "A01", "A01" },
+        { "", "張三", "張三", "張三" },
+        { "sc", "張A", "张a", "张a" },
+        { "vs", "張\u200B三", "张三", "张三" },
+        // The new switches leave the old forms alone, and the old ones run after them.
+        { "vn", "1,000\u200B", "1000", "1,000" },
+        { "in", "110105194912310021", "110105194912310021", "110105194912310021" },
+        { "pn", "+8613800138000", "13800138000", "+8613800138000" },
+    };
+    for (const FormCase &c : cases) {
+        const ComparisonOptions options = optionsOf(c.switches);
+        EXPECT_EQ(comparisonFormOf(c.key, options, KeyUse::Whole), c.whole)
+                << "[" << c.switches << "] " << c.key;
+        EXPECT_EQ(comparisonFormOf(c.key, options, KeyUse::Part), c.part)
+                << "[" << c.switches << "] " << c.key;
+    }
+}
+
+TEST(ComparisonForm, TraditionalCharactersTakeTheirSimplifiedFormOnce)
+{
+    // Characters one by one, by their first simplified form, with no phrase looked at.
+    const ComparisonOptions options = optionsOf("s");
+    for (const std::string_view key : { "張", "這", "發", "髮", "後", "裏", "乾", "麵", "鬱" }) {
+        const std::string form = comparisonFormOf(key, options, KeyUse::Whole);
+        EXPECT_NE(form, key) << key;
+        EXPECT_EQ(comparisonFormOf(form, options, KeyUse::Whole), form) << key;
+    }
+}
+
 TEST(ComparisonForm, ValueFormsKeepTheValuesAndCopyOnlyWhenASwitchApplies)
 {
     const std::vector<std::string> values { "A01", "0012", "" };
@@ -117,6 +202,8 @@ TEST(ComparisonForm, NoteNamesTheSwitchesThatAreOn)
             "（选项：忽略大小写、全角半角视为相同、日期视为相同）");
     EXPECT_EQ(comparisonOptionsNote(optionsOf("cwznd")),
             "（选项：忽略大小写、全角半角视为相同、忽略前导零、数字按数值比较、日期视为相同）");
+    EXPECT_EQ(comparisonOptionsNote(optionsOf("spiv")),
+            "（选项：去除不可见字符、身份证号规范、手机号规范、繁简视为相同）");
 }
 
 }   // namespace

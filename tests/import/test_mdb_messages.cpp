@@ -92,6 +92,26 @@ TEST(MdbMessages, TablesArriveWhateverPiecesTheStreamComesIn)
     }
 }
 
+TEST(MdbMessages, NumbersShowAtMostFifteenSignificantDigits)
+{
+    MdbMessageEncoder encoder;
+    encoder.hello();
+    const std::vector<MdbField> fields = { { "证号", MdbFieldKind::Number } };
+    encoder.table("人员", fields);
+    for (const std::vector<std::string_view> &record :
+            { std::vector<std::string_view> { "440305197505032128" }, { "123456789012345.678" } })
+        encoder.row(record);
+    encoder.tableEnd();
+    encoder.done();
+    const std::filesystem::path path = "a.mdb";
+    const ReadLimits limits;   // the decoder keeps both by reference
+    MdbMessageDecoder decoder(path, limits);
+    decoder.feed(encoder.buffer());
+    ASSERT_EQ(decoder.state(), MdbMessageDecoder::State::Done) << decoder.problem();
+    EXPECT_EQ(cells(book(decoder.takeResult()).sheets.at(0).table),
+            (Rows { { "证号" }, { "4.40305E+17" }, { "1.23457E+14" } }));
+}
+
 TEST(MdbMessages, DatesShowForEveryDayAccessHolds)
 {
     struct Case

@@ -46,6 +46,22 @@ TEST(WebPageReader, ScriptsStylesAndEntities)
     }
 }
 
+// A number of an XML spreadsheet shows as General shows it: never more than fifteen significant
+// digits of the stored double.
+TEST(XmlSpreadsheetReader, NumbersShowAtMostFifteenSignificantDigits)
+{
+    TemporaryFolder folder;
+    const auto path = folder.write("sheet.xls",
+            "<?xml version=\"1.0\"?><Workbook "
+            "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+            "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+            "<Worksheet ss:Name=\"S\"><Table><Row>"
+            "<Cell><Data ss:Type=\"Number\">440305197505032128</Data></Cell>"
+            "<Cell><Data ss:Type=\"Number\">12345678901</Data></Cell>"
+            "</Row></Table></Worksheet></Workbook>");
+    EXPECT_EQ(onlySheetCells(readMarkupTable(path)), (Rows { { "4.40305E+17", "12345678901" } }));
+}
+
 // Skipping a script looks only at what follows it, and an ampersand only at a few characters after
 // it: a page of many of either reads in time proportional to its size.
 TEST(WebPageReader, ManyScriptsAndAmpersandsAreReadInLinearTime)

@@ -169,6 +169,21 @@ TEST(XlsReader, DateSystemOf1904)
     EXPECT_EQ(cells(book(readXls(path)).sheets[0].table), (Rows { { "2012/5/10" } }));
 }
 
+TEST(XlsReader, NumbersShowAtMostFifteenSignificantDigits)
+{
+    TemporaryFolder folder;
+    // Two more XFs ahead of the builder's own: XF 0 shows "0", XF 1 "#,##0", XF 2 is General.
+    Bytes formats;
+    appendRecord(formats, 0x00E0, u16(0) + u16(1) + Bytes(16, 0));
+    appendRecord(formats, 0x00E0, u16(0) + u16(3) + Bytes(16, 0));
+    const double id = 440305197505032128.0;
+    const auto path = folder.write("digits.xls",
+            workbook({ { "S", number(0, 0, id, 0) + number(0, 1, id, 1) + number(0, 2, id, 2) } },
+                    formats));
+    EXPECT_EQ(cells(book(readXls(path)).sheets[0].table),
+            (Rows { { "440305197505032000", "440,305,197,505,032,000", "4.40305E+17" } }));
+}
+
 TEST(XlsReader, RefusesEncryptedDamagedAndOldWorkbooks)
 {
     TemporaryFolder folder;

@@ -137,6 +137,35 @@ TEST(NumberFormat, BuiltInAndCustomCodes)
     }
 }
 
+// A spreadsheet keeps fifteen significant digits and shows zeros past them, whatever the format:
+// an ID number stored as a number shows as the texts that other lists were made from.
+TEST(NumberFormat, AtMostFifteenSignificantDigits)
+{
+    const struct
+    {
+        const char *code;
+        double value;
+        const char *expected;
+    } cases[] = {
+        { "0", 440305197505032128.0, "440305197505032000" },
+        { "0", -440305197505032128.0, "-440305197505032000" },
+        { "#,##0", 440305197505032128.0, "440,305,197,505,032,000" },
+        { "0", 110105194912310021.0, "110105194912310000" },
+        { "0", 123456789012345.0, "123456789012345" },   // fifteen digits stay
+        { "0", 1234567890123456.0, "1234567890123460" },
+        { "0", 9999999999999999.0, "10000000000000000" },
+        { "0.00", 1234567890123.456, "1234567890123.46" },
+        { "0.000000000000000000", 0.1234567890123456789, "0.123456789012346000" },
+        { "00000000000000000000", 12345678901234567.0, "00012345678901234600" },
+        { "0", 1e20, "100000000000000000000" },
+        { "# ?/?", 12345678901234567.0, "12345678901234600" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(formatted(NumberFormat::fromCode(c.code), c.value), c.expected);
+    }
+}
+
 TEST(NumberFormat, ANumberScaledPastTheLargestIsShownAsGeneral)
 {
     // Every % multiplies by 100: 160 of them take 1 past the largest double.

@@ -284,6 +284,23 @@ TEST(XlsxReader, DateSystem1904)
     EXPECT_EQ(book.sheets[0].table.cellText(0, 0), "2012/5/10");
 }
 
+// An ID number stored as a number shows fifteen significant digits, as the spreadsheet shows it,
+// in the "0" and "#,##0" formats as in General.
+TEST(XlsxReader, NumbersShowAtMostFifteenSignificantDigits)
+{
+    FixtureWorkbook workbook;
+    workbook.cellFormats = { 1, 3 };
+    workbook.sheets = { { "S",
+            "<row r=\"1\">" + cell("A1", "440305197505032128", "", 1)
+                    + cell("B1", "4.4030519750503213E+17", "", 2) + cell("C1", "440305197505032128")
+                    + "</row>" } };
+    const ImportedBook book
+            = readBook(writeTempFile("digits.xlsx", testing::makeWorkbook(workbook)));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(rowsOf(book.sheets[0].table),
+            (Rows { { "440305197505032000", "440,305,197,505,032,000", "4.40305E+17" } }));
+}
+
 TEST(XlsxReader, EmptyWorkbookSheetGivesAnEmptyTable)
 {
     FixtureWorkbook workbook;

@@ -2,6 +2,7 @@
 #include "shell/additions_editor.h"
 #include "shell/batch_summary_window.h"
 #include "shell/grid_view.h"
+#include "shell/key_check_window.h"
 #include "shell/macro_strip.h"
 #include "shell/main_window.h"
 #include "shell/progress_panel.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -372,23 +374,25 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     std::unique_ptr<QMenu> menu = window.comparisonMenu();
     EXPECT_EQ(menu->title(), QString("比对选项"));
     const QList<QAction *> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 13);
+    ASSERT_EQ(actions.size(), 19);
     const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较",
-        "日期视为相同" };
+        "日期视为相同", "去除不可见字符", "身份证号规范", "手机号规范", "繁简视为相同" };
     for (int index = 0; index < names.size(); ++index) {
         EXPECT_EQ(actions[index]->text(), names[index]);
         EXPECT_TRUE(actions[index]->isCheckable() && !actions[index]->isChecked());
     }
-    EXPECT_TRUE(actions[5]->isSeparator());
-    EXPECT_EQ(actions[6]->text(), QString("全部取消"));
-    EXPECT_FALSE(actions[6]->isEnabled());   // nothing to clear
-    EXPECT_TRUE(actions[7]->isSeparator());
-    EXPECT_EQ(actions[8]->text(), QString("保存比对方案…"));
-    EXPECT_EQ(actions[9]->text(), QString("打开比对方案…"));
-    EXPECT_EQ(actions[10]->text(), QString("最近的比对方案"));
-    EXPECT_FALSE(actions[10]->isEnabled());   // none yet
+    EXPECT_TRUE(actions[9]->isSeparator());
+    EXPECT_EQ(actions[10]->text(), QString("全部取消"));
+    EXPECT_FALSE(actions[10]->isEnabled());   // nothing to clear
     EXPECT_TRUE(actions[11]->isSeparator());
-    EXPECT_EQ(actions[12]->text(), QString("恢复默认设置"));
+    EXPECT_EQ(actions[12]->text(), QString("键值检查"));
+    EXPECT_TRUE(actions[13]->isSeparator());
+    EXPECT_EQ(actions[14]->text(), QString("保存比对方案…"));
+    EXPECT_EQ(actions[15]->text(), QString("打开比对方案…"));
+    EXPECT_EQ(actions[16]->text(), QString("最近的比对方案"));
+    EXPECT_FALSE(actions[16]->isEnabled());   // none yet
+    EXPECT_TRUE(actions[17]->isSeparator());
+    EXPECT_EQ(actions[18]->text(), QString("恢复默认设置"));
 
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
@@ -405,12 +409,85 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     menu = window.comparisonMenu();
     EXPECT_TRUE(menu->actions()[0]->isChecked() && menu->actions()[1]->isChecked());
     EXPECT_FALSE(menu->actions()[2]->isChecked());
-    ASSERT_TRUE(menu->actions()[6]->isEnabled());
-    menu->actions()[6]->trigger();
+    ASSERT_TRUE(menu->actions()[10]->isEnabled());
+    menu->actions()[10]->trigger();
     EXPECT_FALSE(window.workspace().condition.comparison.any());
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
     EXPECT_TRUE(scripted.answers.messages.empty());
+}
+
+// "键值检查" in the menu "比对选项": a window of its own lists what it found by kind, a click on a
+// line shows the cell in the main window, "导出" writes the lists, and the run goes on as ever.
+TEST(MainWindow, KeyCheckWindowListsTheProblemsAndShowsTheirCells)
+{
+    TemporaryFolder folder("key-check");
+    const std::filesystem::path query = folder.path() / "查.xlsx";
+    const std::filesystem::path source = folder.path() / "源.xlsx";
+    veltrana::testing::writeXlsxFixture(query,
+            { veltrana::testing::FixtureSheet { "查",
+                    { { "姓名", "证号" }, { "甲", "11010519491231002X" }, { "乙", "" },
+                            { "丙", "11010519491231002x" } } } });
+    veltrana::testing::writeXlsxFixture(source,
+            { veltrana::testing::FixtureSheet { "源",
+                    { { "证号", "地址" }, { "11010519491231002X", "北京" },
+                            { "11010519491231002X", "上海" } } } });
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    window.importFile(ImportSide::Query, query);
+    window.importFile(ImportSide::Source, source);
+
+    // Without a key header the check refuses as the run does.
+    window.comparisonMenu()->actions()[12]->trigger();
+    ASSERT_EQ(scripted.answers.messages.size(), 1u);
+    EXPECT_EQ(scripted.answers.messages[0].text, "请填入比对条件！然后继续！");
+    EXPECT_EQ(window.keyCheckWindow(), nullptr);
+
+    typeInto(control(window, "编辑框_比对列1"), QString("证号"));
+    window.comparisonMenu()->actions()[12]->trigger();
+    KeyCheckWindow *check = window.keyCheckWindow();
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isVisible());
+    EXPECT_EQ(check->windowTitle(), QString("键值检查"));
+    QTabWidget *kinds = check->kinds();
+    ASSERT_EQ(kinds->count(), 6);
+    EXPECT_EQ(kinds->tabText(0), QString("空键值（1）"));
+    EXPECT_EQ(kinds->tabText(1), QString("重复键值（1）"));
+    EXPECT_EQ(kinds->tabText(2), QString("仅差比对选项的键值（1）"));
+    EXPECT_EQ(kinds->tabText(5), QString("含不可见字符（0）"));
+    QTableView *near = check->kindTable(2);
+    EXPECT_EQ(near->accessibleName(), QString("仅差比对选项的键值"));
+    ASSERT_EQ(near->model()->rowCount(), 1);
+    EXPECT_EQ(near->model()->headerData(2, Qt::Horizontal), QVariant(QString("键值")));
+    EXPECT_EQ(near->model()->index(0, 2).data().toString(),
+            QString("11010519491231002X / 11010519491231002x"));
+    EXPECT_EQ(near->model()->index(0, 4).data().toString(), QString("身份证号规范"));
+
+    // The repeated key of the source table: a click shows its first row in the source grid.
+    QTableView *repeated = check->kindTable(1);
+    ASSERT_EQ(repeated->model()->rowCount(), 1);
+    EXPECT_EQ(repeated->model()->index(0, 0).data().toString(), QString("被提取·源"));
+    const QRect line = repeated->visualRect(repeated->model()->index(0, 0));
+    kinds->setCurrentIndex(1);
+    QTest::mouseClick(repeated->viewport(), Qt::LeftButton, {}, line.center());
+    const Table &sourceTable = window.workspace().sourceTable(0);
+    EXPECT_EQ(sourceTable.cursorRow(), 1);
+    EXPECT_EQ(sourceTable.cursorColumn(), 1);   // after the row tags of 临时序号
+    EXPECT_EQ(window.grid(BankId::Source, 0)->currentIndex().row(), 1);
+
+    // "导出" writes one sheet per kind into the workbook named in the save dialog.
+    const std::filesystem::path target = folder.path() / "检查结果";
+    scripted.answers.savePaths.push_back(target);
+    QTest::mouseClick(check->exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "检查结果.xlsx"));
+    EXPECT_NE(scripted.answers.messages.back().text.find("已导出到"), std::string::npos);
+
+    // The check blocks nothing: the run compares as it always does.
+    QTest::mouseClick(control<QPushButton>(window, "按钮_比对提取"), Qt::LeftButton);
+    EXPECT_TRUE(control<QLabel>(window, "透明标签3")
+                        ->text()
+                        .contains(QString("共找到项: 1   未找到项: 1")))
+            << control<QLabel>(window, "透明标签3")->text().toStdString();
 }
 
 // "停止" while a workbook is read: the bank keeps what it held and nothing is said.

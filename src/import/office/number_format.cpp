@@ -506,6 +506,49 @@ void appendFractionDigits(
     }
 }
 
+// The spreadsheet keeps fifteen significant digits of a number and shows zeros past them.
+constexpr int ShownSignificantDigits = 15;
+
+// A magnitude with the given decimals, as "%.*f" prints it but with at most fifteen significant
+// digits: 440305197505032128 shows as 440305197505032000.
+std::string fixedText(double magnitude, int decimals)
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+    std::string printed = buffer;
+    const std::size_t first = printed.find_first_of("123456789");
+    if (first == std::string::npos)
+        return printed;
+    const auto significant = std::count_if(printed.begin() + static_cast<long>(first),
+            printed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (significant <= ShownSignificantDigits)
+        return printed;
+    char rounded[64];
+    std::snprintf(rounded, sizeof rounded, "%.*e", ShownSignificantDigits - 1, magnitude);
+    std::string digits(1, rounded[0]);
+    digits.append(rounded + 2, ShownSignificantDigits - 1);
+    const char *e = std::strchr(rounded, 'e');
+    const int exponent = e ? std::atoi(e + 1) : 0;
+    if (exponent - (ShownSignificantDigits - 1) < -decimals)
+        return printed;   // the digits end within the decimals: printed has them all
+    std::string out;
+    for (int place = std::max(exponent, 0); place >= -decimals; --place) {
+        if (place == -1)
+            out.push_back('.');
+        const int index = exponent - place;
+        out.push_back(index >= 0 && index < ShownSignificantDigits
+                        ? digits[static_cast<std::size_t>(index)]
+                        : '0');
+    }
+    return out;
+}
+
+std::string wholeText(std::uint64_t whole)
+{
+    constexpr std::uint64_t FirstUnshown = 1'000'000'000'000'000;   // 10^15
+    return whole < FirstUnshown ? std::to_string(whole) : fixedText(static_cast<double>(whole), 0);
+}
+
 // Fractions: "# ?/?" style. The digit groups give the whole part, the numerator and the
 // denominator; the denominator is either fixed ("?/8") or at most as many digits as it has
 // placeholders, and the fraction shown is the nearest one that fits.
@@ -584,7 +627,7 @@ void appendFractionSection(
         out.push_back('-');
     if (wholePart) {
         if (whole != 0)
-            out.append(std::to_string(whole));
+            out.append(wholeText(whole));
         if (fraction.numerator != 0) {
             if (whole != 0)
                 out.push_back(' ');
@@ -670,9 +713,8 @@ void appendNumberSection(const Section &section, double value, bool showMinus, s
         appendGeneralNumber(value, out);
         return;
     }
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::min(fractionDigits, 30), magnitude);
-    const std::string_view printed = buffer;
+    const std::string fixed = fixedText(magnitude, std::min(fractionDigits, 30));
+    const std::string_view printed = fixed;
     const std::size_t point = printed.find('.');
     std::string integerDigits(printed.substr(0, point));
     const std::string_view fractionText

@@ -1,0 +1,80 @@
+#include "output/export_sheets.h"
+
+#include "output/export_results.h"
+#include "workspace/long_command.h"
+
+#include <system_error>
+#include <unistd.h>
+
+namespace veltrana {
+
+namespace {
+
+// Why the target must not be replaced, if it must not: a document a bank was read from, or a
+// file that cannot be written (the permission bits count too, since root may write anything).
+std::optional<std::string_view> refusal(
+        const Workspace &workspace, const std::filesystem::path &target)
+{
+    for (const BankId bank : { BankId::Query, BankId::Source }) {
+        const std::filesystem::path &input = workspace.bank(bank).documentPath;
+        std::error_code error;
+        if (!input.empty() && std::filesystem::equivalent(target, input, error) && !error)
+            return ExportTexts::TargetIsInput;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (error || !std::filesystem::exists(status))
+        return std::nullopt;
+    using std::filesystem::perms;
+    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
+    if ((status.permissions() & writable) == perms::none || ::access(target.c_str(), W_OK) != 0)
+        return ExportTexts::TargetIsReadOnly;
+    return std::nullopt;
+}
+
+}   // namespace
+
+std::optional<std::filesystem::path> exportSheets(Workspace &workspace, UiPort &ui,
+        std::string_view proposedName, const std::vector<SheetBlock> &sheets)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return std::nullopt;
+    FileDialogRequest request;
+    request.filter = std::string(ExportTexts::SaveFilter);
+    request.proposedPath = withWorkbookExtension(std::filesystem::path(std::string(proposedName)));
+    const auto chosen = ui.chooseSavePath(request);
+    if (!chosen)
+        return std::nullopt;
+    const std::filesystem::path target = withWorkbookExtension(*chosen);
+    const auto failed = [&](std::string_view reason) {
+        ui.message(ExportTexts::Title,
+                std::string(ExportTexts::WriteFailed) + "\r\n" + target.string() + "\r\n"
+                        + std::string(reason),
+                Buttons::Ok);
+        return std::nullopt;
+    };
+    if (const auto refused = refusal(workspace, target))
+        return failed(*refused);
+    std::optional<WorkbookWriteError> failure;
+    bool stopped = false;
+    {
+        const FlagScope exporting(workspace, &Workspace::exportInProgress);
+        const TaskScope task(ui, { "导出", 0, true });
+        const std::string what = "导出到 " + target.string();
+        failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
+            stopped = !ui.pump({ what, rowsWritten, 0 });
+            return !stopped;
+        });
+    }
+    if (stopped) {
+        ui.message(ExportTexts::Title, ExportTexts::Stopped, Buttons::Ok);
+        return std::nullopt;
+    }
+    if (failure)
+        return failed(failure->detail);
+    ui.message(ExportTexts::Title, std::string(ExportSheetsTexts::Written) + target.string(),
+            Buttons::Ok);
+    return target;
+}
+
+}   // namespace veltrana
