@@ -26,6 +26,8 @@ int runCliCommand(const std::string &command, const std::vector<std::string> &ar
         return runCompareCommand(args, out, err);
     if (command == "batch")
         return runBatchCommand(args, out, err);
+    if (command == "diff")
+        return runDiffCommand(args, out, err);
     return -1;
 }
 

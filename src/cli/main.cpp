@@ -14,11 +14,17 @@ constexpr const char *Usage = R"(usage:
   veltrana-cli import FILE [--side query|source] [--json]
   veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
+  veltrana-cli diff --old FILE --new FILE --key1 HEADER [--key2 HEADER] [SWITCHES] [--out FILE.xlsx] [--json]
 
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
             [--all] [--additions TEXTFILE]
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
             [--dates-by-value]
+SWITCHES:   the comparison switches of CONDITION (--ignore-case ...)
+
+diff: the old version goes into the query tables, the new one into the source tables, and
+"核对差异" lists, slot by slot, the rows whose cells changed, the rows added and the rows removed,
+pairing rows by the key columns as 等同 compares them.
 )";
 
 bool asksForHelp(const std::string &arg)
