@@ -118,6 +118,7 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
             block.firstColumn = 1;
             block.lastColumn = table.columnCount() - 2;
             block.fontColour = table.defaultTextColour();
+            block.cellColours = workspace.resultCellColours;
         }
         sheets.push_back(block);
     }

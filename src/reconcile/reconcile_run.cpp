@@ -112,6 +112,7 @@ ReconcileOutcome startReconcile(Workspace &workspace, UiPort &ui, const TextMeas
     for (Table &table : workspace.resultBank().tables)
         bulk.push_back(table.bulkChange());
     workspace.clearResultBank(ui);
+    workspace.resultCellColours = true;
     workspace.statusLine.text = std::string(rt::StatusRunning);
     workspace.notifyChanged();
     reconcileSlots(workspace, ui, measurer, outcome);

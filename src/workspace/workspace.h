@@ -215,6 +215,9 @@ public:
     bool lastSortDescending = false;
 
     bool batchRunning = false;
+    // The result tables hold what 核对差异 found: their cells' own colours say what changed, so the
+    // export writes them too. Every clear of the result bank drops it.
+    bool resultCellColours = false;
 
     // What the person's hand did to the tables, for "撤销".
     UndoHistory undoHistory;
