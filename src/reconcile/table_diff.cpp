@@ -43,7 +43,7 @@ class SideKeys
 {
 public:
     SideKeys(const Table &table, const KeyLocation &key1, const KeyLocation &key2, int firstRow,
-            const ComparisonOptions &options)
+            const ComparisonOptions &options, bool indexed)
         : m_first(table, key1.keyColumn, options)
     {
         const int rows = table.rowCount();
@@ -63,12 +63,13 @@ public:
                     ? m_composite->keys()[static_cast<std::size_t>(row)]
                     : m_first.key(row);
         }
-        m_index = KeyIndex(m_keys);
+        if (indexed)
+            m_index = KeyIndex(m_keys);
     }
 
     const std::vector<std::string_view> &keys() const { return m_keys; }
     std::string_view key(int row) const { return m_keys[static_cast<std::size_t>(row)]; }
-    const KeyIndex &index() const { return m_index; }
+    const KeyIndex &index() const { return m_index; }   // built only when asked for
     long long blankRows() const { return m_blank; }
 
 private:
@@ -162,44 +163,53 @@ TableDiff diffTables(const DiffSide &oldSide, const DiffSide &newSide, const Dif
 
     // Data starts below the lower of the two key headers.
     const SideKeys oldKeys(oldTable, diff.oldKey1, diff.oldKey2,
-            std::max(diff.oldKey1.headerRow, diff.oldKey2.headerRow) + 1, options);
+            std::max(diff.oldKey1.headerRow, diff.oldKey2.headerRow) + 1, options, true);
     const SideKeys newKeys(newTable, diff.newKey1, diff.newKey2,
-            std::max(diff.newKey1.headerRow, diff.newKey2.headerRow) + 1, options);
+            std::max(diff.newKey1.headerRow, diff.newKey2.headerRow) + 1, options, false);
     diff.counts.blankKeys = oldKeys.blankRows() + newKeys.blankRows();
 
-    // The k-th new row of a key pairs with the k-th old row of it. Rows are walked in ascending
-    // order, so k is how many rows of the group came before; a group is known by its first row.
+    // The k-th new row of a key pairs with the k-th old row of it. New rows are walked in
+    // ascending order, so k is how many new rows found the same old group before; a group is
+    // known by its first row.
     std::vector<std::pair<int, int>> pairs;   // new row, old row
-    std::vector<int> seenInGroup(static_cast<std::size_t>(newTable.rowCount()), 0);
+    std::vector<int> newInGroup(static_cast<std::size_t>(oldTable.rowCount()), 0);
+    std::vector<std::string_view> absentKeys;   // of new rows whose key the old version lacks
     for (int row = 0; row < newTable.rowCount() && tick(); ++row) {
         const std::string_view key = newKeys.key(row);
         if (key.empty())
             continue;
-        const auto group = newKeys.index().rows(key);
-        const std::size_t occurrence
-                = static_cast<std::size_t>(seenInGroup[static_cast<std::size_t>(group.front())]++);
         const auto oldRows = oldKeys.index().rows(key);
-        if (occurrence == 0 && (group.size() > 1 || oldRows.size() > 1))
-            ++diff.counts.duplicateKeys;
+        if (oldRows.empty()) {
+            diff.added.push_back(row);
+            absentKeys.push_back(key);
+            continue;
+        }
+        const auto occurrence
+                = static_cast<std::size_t>(newInGroup[static_cast<std::size_t>(oldRows.front())]++);
         if (occurrence < oldRows.size())
             pairs.emplace_back(row, oldRows[occurrence]);
         else
             diff.added.push_back(row);
     }
-    std::vector<int> oldSeen(static_cast<std::size_t>(oldTable.rowCount()), 0);
-    for (int row = 0; row < oldTable.rowCount() && tick(); ++row) {
-        const std::string_view key = oldKeys.key(row);
-        if (key.empty())
+    // The old rows past the number of new rows of their key are removed; a key is repeated when
+    // either version holds it more than once.
+    const KeyIndex &oldIndex = oldKeys.index();
+    for (int id = 0; id < oldIndex.groupCount() && tick(); ++id) {
+        if (oldIndex.groupKey(id).empty())
             continue;
-        const auto group = oldKeys.index().rows(key);
-        const std::size_t occurrence
-                = static_cast<std::size_t>(oldSeen[static_cast<std::size_t>(group.front())]++);
-        const auto newRows = newKeys.index().rows(key);
-        if (occurrence == 0 && newRows.empty() && group.size() > 1)
+        const auto rows = oldIndex.group(id);
+        const auto found
+                = static_cast<std::size_t>(newInGroup[static_cast<std::size_t>(rows.front())]);
+        if (rows.size() > 1 || found > 1)
             ++diff.counts.duplicateKeys;
-        if (occurrence >= newRows.size())
-            diff.removed.push_back(row);
+        for (std::size_t at = found; at < rows.size(); ++at)
+            diff.removed.push_back(rows[at]);
     }
+    std::sort(diff.removed.begin(), diff.removed.end());
+    const KeyIndex absent(absentKeys);
+    for (int id = 0; id < absent.groupCount(); ++id)
+        if (absent.group(id).size() > 1)
+            ++diff.counts.duplicateKeys;
     if (stopped) {
         diff.end = DiffEnd::Stopped;
         return diff;
