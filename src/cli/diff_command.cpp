@@ -106,7 +106,7 @@ nlohmann::json counts(const DiffCounts &counts)
 nlohmann::json diffJson(const Workspace &workspace, const ReconcileOutcome &outcome, bool twoKeys)
 {
     nlohmann::json slots = nlohmann::json::array();
-    for (const SlotDiff &slot : outcome.slots) {
+    for (const SlotDiff &slot : outcome.compared) {
         const TableDiff &diff = slot.diff;
         const Table &oldTable = workspace.bank(BankId::Query).table(slot.slotIndex);
         const Table &newTable = workspace.bank(BankId::Source).table(slot.slotIndex);

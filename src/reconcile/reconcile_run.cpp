@@ -79,7 +79,7 @@ void reconcileSlots(
         }
         fillDiffResult(result.table(slot), oldSide, newSide, diff, measurer);
         addCounts(outcome.totals, diff.counts);
-        outcome.slots.push_back({ slot, std::move(diff) });
+        outcome.compared.push_back({ slot, std::move(diff) });
     }
     outcome.end = stopped     ? RunEnd::Stopped
             : workspace.abort ? RunEnd::HeaderMissing

@@ -17,8 +17,8 @@ struct SlotDiff
 struct ReconcileOutcome
 {
     RunEnd end = RunEnd::Finished;
-    std::vector<SlotDiff> slots;   // the slots compared, in slot order
-    DiffCounts totals;             // over all of them
+    std::vector<SlotDiff> compared;   // the slots compared, in slot order
+    DiffCounts totals;                // over all of them
 };
 
 // "核对差异": for every slot whose query and source tables both take part, the query table is

@@ -2,6 +2,7 @@
 
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
+#include "reconcile/reconcile_texts.h"
 #include "shell/click_label.h"
 #include "shell/qt_text.h"
 #include "shell/widget_placement.h"
@@ -125,6 +126,12 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("恢复默认设置")), &QAction::triggered, this,
             &ConditionPanel::restoreDefaultsClicked);
+    // 核对差异 runs when 比对提取 could.
+    menu->addSeparator();
+    QAction *reconcile = menu->addAction(toQString(reconcileTexts::Command));
+    reconcile->setObjectName(toQString(reconcileTexts::Command));
+    reconcile->setEnabled(idle && m_workspace.condition.extractButtonEnabled);
+    connect(reconcile, &QAction::triggered, this, &ConditionPanel::reconcileClicked);
     return menu;
 }
 

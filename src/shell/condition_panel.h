@@ -57,6 +57,7 @@ signals:
     void helpClicked();
     void resultAreaToggleClicked();
     void restoreDefaultsClicked();
+    void reconcileClicked();
 
 private:
     Workspace &m_workspace;

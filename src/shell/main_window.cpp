@@ -5,6 +5,7 @@
 #include "extraction/extraction_run.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
+#include "reconcile/reconcile_run.h"
 #include "shell/additions_editor.h"
 #include "shell/bank_headers.h"
 #include "shell/bank_tabs.h"
@@ -232,6 +233,8 @@ void MainWindow::buildCommandPanel()
     Workspace &ws = *m_workspace;
     connect(m_conditionPanel, &ConditionPanel::extractClicked, this,
             [this, &ws] { run([&] { startExtraction(ws, *m_port, measurer()); }); });
+    connect(m_conditionPanel, &ConditionPanel::reconcileClicked, this,
+            [this, &ws] { run([&] { startReconcile(ws, *m_port, measurer()); }); });
     connect(m_conditionPanel, &ConditionPanel::deepClicked, this,
             [this, &ws] { run([&] { deepExtraction(ws, *m_port, measurer()); }); });
     connect(m_conditionPanel, &ConditionPanel::batchModeClicked, this,

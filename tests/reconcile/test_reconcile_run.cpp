@@ -131,8 +131,8 @@ TEST(ReconcileRun, ComparesEachSlotWhereBothSidesTakePart)
     workspace.condition.keyHeader1.text = "号";
     ScriptedUiPort ui;
     const ReconcileOutcome outcome = startReconcile(workspace, ui, FixedTextMeasurer());
-    ASSERT_EQ(outcome.slots.size(), 9u);
-    EXPECT_EQ(outcome.slots.back().slotIndex, 9);
+    ASSERT_EQ(outcome.compared.size(), 9u);
+    EXPECT_EQ(outcome.compared.back().slotIndex, 9);
     EXPECT_EQ(workspace.resultTable(4).rowCount(), 7);
     EXPECT_EQ(workspace.resultTable(9).cellText(2, 1), "删除");
     EXPECT_EQ(workspace.statusLine.text, "§核对差异结果§  修改行: 9   新增行: 0   删除行: 9");
