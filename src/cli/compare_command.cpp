@@ -3,6 +3,7 @@
 #include "cli/bank_printer.h"
 #include "cli/cli_commands.h"
 #include "cli/condition_arguments.h"
+#include "cli/summary_json.h"
 #include "extraction/extraction_run.h"
 #include "import/import_driver.h"
 #include "output/export_results.h"
@@ -19,7 +20,8 @@ constexpr const char *CompareUsage
           "           [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or] [--all]\n"
           "           [--additions TEXTFILE] [--ignore-case] [--fold-width] "
           "[--ignore-leading-zeros]\n"
-          "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n";
+          "           [--numbers-by-value] [--dates-by-value] [--out FILE.xlsx] [--json]\n"
+          "           [--summary]\n";
 
 struct CompareArguments
 {
@@ -28,6 +30,7 @@ struct CompareArguments
     std::optional<std::string> out;
     ConditionArguments condition;
     bool json = false;
+    bool summary = false;   // "附汇总表"
 };
 
 std::optional<CompareArguments> parseArguments(
@@ -40,6 +43,8 @@ std::optional<CompareArguments> parseArguments(
             continue;
         if (arg == "--json") {
             parsed.json = true;
+        } else if (arg == "--summary") {
+            parsed.summary = true;
         } else if (arg == "--query" || arg == "--source" || arg == "--out") {
             if (index + 1 >= args.size()) {
                 problem = arg + " needs a value";
@@ -71,6 +76,19 @@ std::optional<CompareArguments> parseArguments(
     return std::nullopt;
 }
 
+// The result bank as printBank prints it; with --summary the JSON also holds "summary".
+void printResults(std::ostream &out, const Workspace &workspace, const CliPort &port,
+        const CompareArguments &arguments, const std::vector<std::string> *written)
+{
+    if (!arguments.json || !arguments.summary) {
+        printBank(out, workspace, BankId::Result, port, arguments.json, written);
+        return;
+    }
+    nlohmann::json document = bankDocument(workspace, BankId::Result, port, written);
+    document["summary"] = summaryJson(workspace.runSummary.get());
+    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
 }   // namespace
 
 int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
@@ -97,10 +115,11 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
         return ExitFileError;
     }
 
+    workspace.summaryWanted = parsed->summary;
     startExtraction(workspace, port, measurer);
 
     if (!parsed->out) {
-        printBank(out, workspace, BankId::Result, port, parsed->json);
+        printResults(out, workspace, port, *parsed, nullptr);
         return ExitOk;
     }
     // "导出" with the file chosen in the save dialog.
@@ -113,7 +132,7 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     std::vector<std::string> written;
     if (exported.written)
         written.push_back(exported.written->string());
-    printBank(out, workspace, BankId::Result, port, parsed->json, &written);
+    printResults(out, workspace, port, *parsed, &written);
     // Nothing to export is an answer, not a failure; a write that failed is one.
     return exported.failed ? ExitFileError : ExitOk;
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char *Usage = R"(usage:
   veltrana-cli import FILE [--side query|source] [--json]
-  veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
+  veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--summary] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
   veltrana-cli diff --old FILE --new FILE --key1 HEADER [--key2 HEADER] [SWITCHES] [--out FILE.xlsx] [--json]
 

@@ -4,6 +4,7 @@
 #include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "extraction/run_context.h"
+#include "extraction/run_summary.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
@@ -251,6 +252,9 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
         context.counts.end = context.stopped() ? RunEnd::Stopped
                 : workspace.abort              ? RunEnd::HeaderMissing
                                                : RunEnd::Finished;
+        // "附汇总表": what the run found, for the export's summary sheets.
+        if (workspace.summaryWanted && context.counts.end == RunEnd::Finished)
+            workspace.runSummary = summarizeRun(workspace);
     } else {
         context.counts.end = RunEnd::Refused;
     }

@@ -355,6 +355,16 @@ void MainWindow::popUpMenu(MenuId menu, QPoint globalPosition)
         }
         addMenuAction(popup, menu, item.command, toQString(item.text), item.enabled);
     }
+    if (menu == MenuId::Result) {
+        // "附汇总表": the next run sums up what it found, and the export adds the summary sheets.
+        popup.addSeparator();
+        QAction *summary = popup.addAction(toQString(SummaryTexts::MenuItem));
+        summary->setObjectName(toQString(SummaryTexts::MenuItem));
+        summary->setCheckable(true);
+        summary->setChecked(m_workspace->summaryWanted);
+        connect(summary, &QAction::toggled, this,
+                [this](bool on) { run([&] { m_workspace->summaryWanted = on; }); });
+    }
     if (menu == MenuId::Query || menu == MenuId::Source || menu == MenuId::Result) {
         const UndoItem undo = undoItem(*m_workspace);
         popup.addSeparator();

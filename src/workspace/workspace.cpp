@@ -69,6 +69,7 @@ void Workspace::clearBank(BankId id, UiPort &ui)
         if (id == BankId::Result) {
             statusLine.text = std::string(ClearedStatus);
             resultCellColours = false;
+            runSummary.reset();
         } else
             cleared.boxes[static_cast<std::size_t>(index)] = { false, false };
         stagedText.clear();

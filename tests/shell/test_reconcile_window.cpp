@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,4 +152,35 @@ TEST(ReconcileWindow, ItemIsDisabledWhileBusy)
     ASSERT_NE(reconcileItem(*menu), nullptr);
     EXPECT_FALSE(reconcileItem(*menu)->isEnabled());
     scripted.window.workspace().importInProgress = false;
+}
+
+// "附汇总表" in the result tables' menu is checkable and shows the workspace's switch.
+TEST(ReconcileWindow, SummaryItemOfTheResultMenuTurnsTheSwitch)
+{
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    const auto toggleSummary = [&] {
+        bool seen = false;
+        bool wasChecked = false;
+        QTimer::singleShot(50, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions()) {
+                    if (action->text() != QString("附汇总表"))
+                        continue;
+                    seen = action->isCheckable();
+                    wasChecked = action->isChecked();
+                    action->trigger();
+                }
+                menu->close();
+            }
+        });
+        window.popUpMenu(MenuId::Result, window.mapToGlobal(QPoint(100, 100)));
+        QTest::qWait(100);
+        EXPECT_TRUE(seen);
+        return wasChecked;
+    };
+    EXPECT_FALSE(toggleSummary());
+    EXPECT_TRUE(window.workspace().summaryWanted);
+    EXPECT_TRUE(toggleSummary());
+    EXPECT_FALSE(window.workspace().summaryWanted);
 }
