@@ -253,8 +253,13 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
                 : workspace.abort              ? RunEnd::HeaderMissing
                                                : RunEnd::Finished;
         // "附汇总表": what the run found, for the export's summary sheets.
-        if (workspace.summaryWanted && context.counts.end == RunEnd::Finished)
-            workspace.runSummary = summarizeRun(workspace);
+        if (workspace.summaryWanted && context.counts.end == RunEnd::Finished) {
+            workspace.runSummary = summarizeRun(workspace, [&] {
+                return ui.pump({ std::string(texts::StatusSearching), 0, 0 });
+            });
+            if (!workspace.runSummary)
+                context.counts.end = RunEnd::Stopped;
+        }
     } else {
         context.counts.end = RunEnd::Refused;
     }

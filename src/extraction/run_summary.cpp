@@ -12,6 +12,25 @@ namespace veltrana {
 
 namespace {
 
+// Lets the window breathe every so many rows; remembers a stop.
+class Ticker
+{
+public:
+    explicit Ticker(const std::function<bool()> &keepGoing) : m_keepGoing(keepGoing) { }
+    bool operator()()
+    {
+        if (++m_ticks % 4096 == 0 && m_keepGoing && !m_stopped && !m_keepGoing())
+            m_stopped = true;
+        return !m_stopped;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    const std::function<bool()> &m_keepGoing;
+    long long m_ticks = 0;
+    bool m_stopped = false;
+};
+
 bool positive(MatchOperator op)
 {
     return op == MatchOperator::Equals || op == MatchOperator::Contains;
@@ -45,7 +64,7 @@ std::string formOf(std::string_view cell, const ComparisonOptions &options, Matc
 }
 
 SourceRows sourceRows(const Workspace &workspace, std::string_view key1, std::string_view key2,
-        MatchOperator op1, MatchOperator op2)
+        MatchOperator op1, MatchOperator op2, Ticker &tick)
 {
     SourceRows sources;
     const Bank &bank = workspace.bank(BankId::Source);
@@ -60,8 +79,8 @@ SourceRows sourceRows(const Workspace &workspace, std::string_view key1, std::st
         if (!first.found() || (!key2.empty() && !second.found()))
             continue;
         SourceRows::Part part { slot, first.headerRow, {} };
-        for (int row = std::max(first.headerRow, second.headerRow) + 1; row < table.rowCount();
-                ++row) {
+        for (int row = std::max(first.headerRow, second.headerRow) + 1;
+                row < table.rowCount() && tick(); ++row) {
             part.rows.push_back(row);
             sources.keys1.push_back(formOf(table.cellText(row, first.keyColumn), options, op1));
             sources.keys2.push_back(second.found()
@@ -75,7 +94,7 @@ SourceRows sourceRows(const Workspace &workspace, std::string_view key1, std::st
 
 // For each distinct query value, the source rows (ascending) whose key equals or contains it.
 std::vector<std::vector<int>> matchingRows(const std::vector<std::string_view> &values,
-        const std::vector<std::string> &keys, MatchOperator op)
+        const std::vector<std::string> &keys, MatchOperator op, Ticker &tick)
 {
     std::vector<std::vector<int>> lists(values.size());
     if (wholeKeys(op)) {
@@ -89,7 +108,7 @@ std::vector<std::vector<int>> matchingRows(const std::vector<std::string_view> &
     }
     // 不含 takes Latin letters without case.
     const SubstringMatcher matcher(values, op == MatchOperator::NotContains);
-    for (std::size_t row = 0; row < keys.size(); ++row)
+    for (std::size_t row = 0; row < keys.size() && tick(); ++row)
         if (!keys[row].empty())
             matcher.forEachPattern(
                     keys[row], [&](std::size_t id) { lists[id].push_back(static_cast<int>(row)); });
@@ -141,8 +160,8 @@ long long sharedCount(const std::vector<int> &a, const std::vector<int> &b, std:
     return count;
 }
 
-void summarizeQueryTable(
-        const Workspace &workspace, int slot, const SourceRows &sources, RunSummary &summary)
+void summarizeQueryTable(const Workspace &workspace, int slot, const SourceRows &sources,
+        RunSummary &summary, Ticker &tick)
 {
     const ConditionControls &condition = workspace.condition;
     const std::string key1 = stripSpaces(condition.keyHeader1.text);
@@ -163,7 +182,8 @@ void summarizeQueryTable(
     line.unmatchedListed = positive(op1);
     std::vector<std::string> values1;
     std::vector<std::string> values2;
-    for (int row = std::max(first.headerRow, second.headerRow) + 1; row < table.rowCount(); ++row) {
+    for (int row = std::max(first.headerRow, second.headerRow) + 1;
+            row < table.rowCount() && tick(); ++row) {
         std::string value1
                 = formOf(table.cellText(row, first.keyColumn), condition.comparison, op1);
         std::string value2 = twoKeys
@@ -177,7 +197,7 @@ void summarizeQueryTable(
     line.queryKeys = static_cast<long long>(values1.size());
 
     const DistinctValues distinct1 = distinct(values1);
-    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1);
+    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1, tick);
     std::vector<char> found(sources.size(), 0);
     std::vector<long long> counts(values1.size(), 0);
     if (!twoKeys) {
@@ -194,10 +214,10 @@ void summarizeQueryTable(
         }
     } else {
         const DistinctValues distinct2 = distinct(values2);
-        const auto lists2 = matchingRows(distinct2.values, sources.keys2, op2);
+        const auto lists2 = matchingRows(distinct2.values, sources.keys2, op2, tick);
         // Each distinct pair is counted once, and marks the rows it finds.
         std::map<std::pair<int, int>, long long> pairs;
-        for (std::size_t at = 0; at < values1.size(); ++at) {
+        for (std::size_t at = 0; at < values1.size() && tick(); ++at) {
             const std::pair<int, int> pair { distinct1.ofRow[at], distinct2.ofRow[at] };
             auto [place, added] = pairs.try_emplace(pair, 0);
             if (added) {
@@ -244,19 +264,23 @@ void summarizeQueryTable(
 
 }   // namespace
 
-std::shared_ptr<const RunSummary> summarizeRun(const Workspace &workspace)
+std::shared_ptr<const RunSummary> summarizeRun(
+        const Workspace &workspace, const std::function<bool()> &keepGoing)
 {
+    Ticker tick(keepGoing);
     auto summary = std::make_shared<RunSummary>();
     const ConditionControls &condition = workspace.condition;
     const MatchOperator op1 = condition.operator1.value;
     const std::string key2 = positive(op1) ? stripSpaces(condition.keyHeader2.text) : std::string();
     const SourceRows sources = sourceRows(workspace, stripSpaces(condition.keyHeader1.text), key2,
-            op1, condition.operator2.value);
+            op1, condition.operator2.value, tick);
     const Bank &query = workspace.bank(BankId::Query);
     for (int slot = 0; slot < std::min(workspace.querySlotLimit, SlotsPerBank); ++slot)
         if (query.boxes[static_cast<std::size_t>(slot)].checked
                 && hasData(query.table(slot), TableSide::Query))
-            summarizeQueryTable(workspace, slot, sources, *summary);
+            summarizeQueryTable(workspace, slot, sources, *summary, tick);
+    if (tick.stopped())
+        return nullptr;
     return summary;
 }
 

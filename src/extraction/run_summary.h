@@ -3,6 +3,7 @@
 #include "workspace/run_summary.h"
 #include "workspace/workspace.h"
 
+#include <functional>
 #include <memory>
 
 namespace veltrana {
@@ -14,6 +15,9 @@ namespace veltrana {
 // listed too; a source row with an empty key is never found. 不等 and 不含 count, for a query
 // row, the source rows with a key that neither equal nor contain it. A cell holding line breaks is
 // one key here. Time grows with the rows and, with two keys, with the pairs of rows matched.
-std::shared_ptr<const RunSummary> summarizeRun(const Workspace &workspace);
+// keepGoing is called every few thousand rows; once it answers false the summary is given up and
+// nothing is returned.
+std::shared_ptr<const RunSummary> summarizeRun(
+        const Workspace &workspace, const std::function<bool()> &keepGoing = {});
 
 }   // namespace veltrana

@@ -264,3 +264,39 @@ TEST(RunSummary, NotContainsIgnoresCaseAndListsNothing)
 
 }   // namespace
 }   // namespace veltrana
+
+namespace veltrana {
+namespace {
+
+// A stop while the summary is made keeps the run's results but makes no summary, and the run
+// tells that it was stopped.
+TEST(RunSummary, StopWhileSummingUpLeavesNoSummary)
+{
+    testing::Rows query { { "号" } };
+    testing::Rows source { { "临时序号", "号" } };
+    for (int row = 1; row <= 20000; ++row) {
+        query.push_back({ std::to_string(row) });
+        source.push_back({ "A" + std::to_string(row + 1), std::to_string(row * 2) });
+    }
+    const auto prepared = [&] {
+        Workspace workspace;
+        putTable(workspace, BankId::Query, 0, query);
+        putTable(workspace, BankId::Source, 0, source);
+        workspace.condition.keyHeader1.text = "号";
+        return workspace;
+    };
+    Workspace plain = prepared();
+    ScriptedUiPort plainUi;
+    ASSERT_EQ(startExtraction(plain, plainUi, FixedTextMeasurer()).end, RunEnd::Finished);
+
+    Workspace stopped = prepared();
+    stopped.summaryWanted = true;
+    ScriptedUiPort stoppedUi;
+    stoppedUi.stopAfterPumps = plainUi.pumpCount;
+    EXPECT_EQ(startExtraction(stopped, stoppedUi, FixedTextMeasurer()).end, RunEnd::Stopped);
+    EXPECT_FALSE(stopped.runSummary);
+    EXPECT_EQ(firstDifference(plain, stopped), "");
+}
+
+}   // namespace
+}   // namespace veltrana
