@@ -61,8 +61,13 @@ std::vector<Text> placedRow(const Table &table, int row, const std::vector<int> 
 }   // namespace
 
 void fillDiffResult(Table &result, const DiffSide &oldSide, const DiffSide &newSide,
-        const TableDiff &diff, const TextMeasurer &measurer)
+        const TableDiff &diff, const TextMeasurer &measurer, const std::function<void()> &breathe)
 {
+    long long rowsMade = 0;
+    const auto made = [&] {
+        if (++rowsMade % 4096 == 0 && breathe)
+            breathe();
+    };
     const Table &oldTable = *oldSide.table;
     const Table &newTable = *newSide.table;
     const ColumnPlaces places = placeColumns(oldSide, newSide, diff);
@@ -84,6 +89,7 @@ void fillDiffResult(Table &result, const DiffSide &oldSide, const DiffSide &newS
     };
     auto change = diff.changes.begin();
     for (const auto &[newRow, oldRow] : diff.changedRows) {
+        made();
         std::vector<Text> texts = placedRow(newTable, newRow, places.ofNew, places.count);
         texts[RowTagColumn] = tagOf(newRow);
         texts[KindColumn] = Text(rt::Changed);
@@ -104,6 +110,7 @@ void fillDiffResult(Table &result, const DiffSide &oldSide, const DiffSide &newS
     }
     const int firstAdded = result.rowCount();
     for (const int newRow : diff.added) {
+        made();
         std::vector<Text> texts = placedRow(newTable, newRow, places.ofNew, places.count);
         texts[RowTagColumn] = tagOf(newRow);
         texts[KindColumn] = Text(rt::Added);
@@ -114,6 +121,7 @@ void fillDiffResult(Table &result, const DiffSide &oldSide, const DiffSide &newS
                 firstAdded, 0, result.rowCount() - 1, places.count - 1, Colours::DarkGreen);
     const int firstRemoved = result.rowCount();
     for (const int oldRow : diff.removed) {
+        made();
         std::vector<Text> texts = placedRow(oldTable, oldRow, places.ofOld, places.count);
         texts[RowTagColumn] = Text();
         texts[KindColumn] = Text(rt::Removed);

@@ -77,7 +77,8 @@ void reconcileSlots(
         case DiffEnd::Stopped: stopped = true; continue;
         case DiffEnd::Done: break;
         }
-        fillDiffResult(result.table(slot), oldSide, newSide, diff, measurer);
+        fillDiffResult(
+                result.table(slot), oldSide, newSide, diff, measurer, [&] { ui.pump(progress); });
         addCounts(outcome.totals, diff.counts);
         outcome.compared.push_back({ slot, std::move(diff) });
     }
