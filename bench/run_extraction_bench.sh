@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The extraction engine beside pandas on the same generated tables, in one run: equality, 不等,
 # containment and 不含 at 200,000 and 1,000,000 source rows (the second also shows that the time
-# grows linearly). Prints each time and the ratio pandas / engine, then the cost of the comparison
-# switches (all on against all off).
+# grows linearly), and 核对差异 of two versions of a 1,000,000-row table beside a datacompy-style
+# merge and compare (goal: at least 5x). Prints each time and the ratio pandas / engine, then the
+# cost of the comparison switches (all on against all off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --bench > /dev/null
 build=build-engine-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANA_BENCH=ON \
     -DVELTRANA_TESTS=OFF -DVELTRANA_SHELL=OFF > /dev/null
-cmake --build "$build" -j2 --target bench_extraction > /dev/null
+cmake --build "$build" -j2 --target bench_extraction bench_reconcile > /dev/null
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 "$build"/bench/bench_extraction 200000 1000000 | tee -a "$results"
 /usr/bin/python3 bench/peers/extraction_pandas.py 200000 1000000 | tee -a "$results"
+"$build"/bench/bench_reconcile 1000000 | tee -a "$results"
+/usr/bin/python3 bench/peers/reconcile_pandas.py 1000000 | tee -a "$results"
 echo
 awk '
     $1 == "engine" { engine[$2 " " $3] = $4 }

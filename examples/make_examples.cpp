@@ -1,6 +1,7 @@
 // Writes the two sample workbooks of this folder: 人员名单.xlsx (the people of a district office:
 // name, ID number, address, phone) and 核对名单.xlsx (a list to check against it, with repeated
-// entries, near misses and people who are not on file).
+// entries, near misses and people who are not on file), and 上月名单.xlsx and 本月名单.xlsx (two
+// versions of one list, for 核对差异: people moved, changed phone, left and joined).
 //
 //     make_examples <output folder>
 
@@ -102,8 +103,28 @@ int main(int argc, char **argv)
                 idNumber(random));
     add("赵空", "");   // ID missing
 
+    // Last month's list: the first 200 people. This month: two have left, three moved, one has a
+    // new phone, and five joined at the end; the rest are listed in another order.
+    std::vector<Row> lastMonth(people.begin(), people.begin() + 201);
+    std::vector<Row> thisMonth { lastMonth[0] };
+    for (std::size_t row = 200; row >= 1; --row) {
+        if (row == 5 || row == 60)
+            continue;
+        Row person = lastMonth[row];
+        if (row == 10 || row == 77 || row == 150)
+            person[2] = std::string("北京市") + Districts[row % 6] + "新街口街道"
+                    + std::to_string(row) + "号";
+        if (row == 33)
+            person[3] = "13900000033";
+        thisMonth.push_back(person);
+    }
+    for (std::size_t row = 201; row <= 205; ++row)
+        thisMonth.push_back(people[row]);
+
     const bool ok = writeBook(folder + "/人员名单.xlsx", "人员", people)
-            && writeBook(folder + "/核对名单.xlsx", "核对", checks);
+            && writeBook(folder + "/核对名单.xlsx", "核对", checks)
+            && writeBook(folder + "/上月名单.xlsx", "名单", lastMonth)
+            && writeBook(folder + "/本月名单.xlsx", "名单", thisMonth);
     if (!ok)
         std::fprintf(stderr, "could not write the workbooks into %s\n", folder.c_str());
     return ok ? 0 : 1;

@@ -25,7 +25,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANA_SHELL=OFF -DVELTRANA_TSAN=ON -DVELTRANA_WERROR=$werror
 cmake --build build/tsan -j "$jobs" \
-    --target veltrana_workspace_tests veltrana_extraction_tests veltrana_batch_tests
-for suite in workspace extraction batch; do
+    --target veltrana_workspace_tests veltrana_extraction_tests veltrana_batch_tests \
+    veltrana_reconcile_tests
+for suite in workspace extraction batch reconcile; do
     TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$suite/veltrana_${suite}_tests" --gtest_brief=1
 done

@@ -30,6 +30,8 @@ int runCliCommand(const std::string &command, const std::vector<std::string> &ar
         return runBatchCommand(args, out, err);
     if (command == "check")
         return runCheckCommand(args, out, err);
+    if (command == "diff")
+        return runDiffCommand(args, out, err);
     return -1;
 }
 

@@ -15,6 +15,7 @@ inline constexpr int ExitUsage = 2;
 int runImportCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+int runDiffCommand(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
 
 // Ends a command line that cannot be run: prints how the command is used and returns ExitUsage.
 int usageError(std::ostream &err, std::string_view usage);

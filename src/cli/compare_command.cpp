@@ -4,6 +4,7 @@
 #include "cli/cli_commands.h"
 #include "cli/condition_arguments.h"
 #include "cli/setup_arguments.h"
+#include "cli/summary_json.h"
 #include "extraction/extraction_run.h"
 #include "import/import_driver.h"
 #include "import/read_ahead.h"
@@ -25,7 +26,8 @@ constexpr const char *CompareUsage
           "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
           "[--id-numbers]\n"
-          "           [--phone-numbers] [--simplified] [--out FILE.xlsx] [--json]\n";
+          "           [--phone-numbers] [--simplified] [--out FILE.xlsx] [--json]\n"
+          "           [--summary]\n";
 // The setups' forms of the command, shown after the rest.
 const std::string CompareSetupUsage = std::string(CompareUsage)
         + "           [--save-setup FILE.json]\n"
@@ -41,6 +43,7 @@ struct CompareArguments
     std::optional<std::string> saveSetup;   // --save-setup: where to save the setup
     ConditionArguments condition;
     bool json = false;
+    bool summary = false;   // "附汇总表"
 };
 
 std::optional<CompareArguments> parseArguments(
@@ -53,6 +56,8 @@ std::optional<CompareArguments> parseArguments(
             continue;
         if (arg == "--json") {
             parsed.json = true;
+        } else if (arg == "--summary") {
+            parsed.summary = true;
         } else if (arg == "--query" || arg == "--source" || arg == "--out" || arg == "--setup"
                 || arg == "--save-setup") {
             if (index + 1 >= args.size()) {
@@ -92,6 +97,19 @@ std::optional<CompareArguments> parseArguments(
     else
         return parsed;
     return std::nullopt;
+}
+
+// The result bank as printBank prints it; with --summary the JSON also holds "summary".
+void printResults(std::ostream &out, const Workspace &workspace, const CliPort &port,
+        const CompareArguments &arguments, const std::vector<std::string> *written)
+{
+    if (!arguments.json || !arguments.summary) {
+        printBank(out, workspace, BankId::Result, port, arguments.json, written);
+        return;
+    }
+    nlohmann::json document = bankDocument(workspace, BankId::Result, port, written);
+    document["summary"] = summaryJson(workspace.runSummary.get());
+    out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 }   // namespace
@@ -156,10 +174,11 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
         return ExitFileError;
     }
 
+    workspace.summaryWanted = parsed->summary;
     startExtraction(workspace, port, measurer);
 
     if (!parsed->out) {
-        printBank(out, workspace, BankId::Result, port, parsed->json);
+        printResults(out, workspace, port, *parsed, nullptr);
         return ExitOk;
     }
     // "导出" with the file chosen in the save dialog.
@@ -172,7 +191,7 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     std::vector<std::string> written;
     if (exported.written)
         written.push_back(exported.written->string());
-    printBank(out, workspace, BankId::Result, port, parsed->json, &written);
+    printResults(out, workspace, port, *parsed, &written);
     // Nothing to export is an answer, not a failure; a write that failed is one.
     return exported.failed ? ExitFileError : ExitOk;
 }

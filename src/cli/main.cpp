@@ -12,11 +12,12 @@ namespace {
 
 constexpr const char *Usage = R"(usage:
   veltrana-cli import FILE [--side query|source] [--json]
-  veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--out FILE.xlsx] [--json]
+  veltrana-cli compare --query FILE --source FILE --key1 HEADER [CONDITION] [--summary] [--out FILE.xlsx] [--json]
                        [--save-setup FILE.json]
-  veltrana-cli compare --setup FILE.json [--query FILE] [--source FILE] [CONDITION] [--out FILE.xlsx] [--json]
+  veltrana-cli compare --setup FILE.json [--query FILE] [--source FILE] [CONDITION] [--summary] [--out FILE.xlsx] [--json]
   veltrana-cli batch --query FILE... --source FILE... --key1 HEADER [CONDITION] [--out-dir DIR] [--json]
   veltrana-cli batch --setup FILE.json [--query FILE...] [--source FILE...] [CONDITION] [--out-dir DIR] [--json]
+  veltrana-cli diff --old FILE --new FILE --key1 HEADER [--key2 HEADER] [SWITCHES] [--out FILE.xlsx] [--json]
   veltrana-cli check FILE --key1 HEADER [--key2 HEADER] [--json]
 
 CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|包含] [--conj and|or]
@@ -24,9 +25,14 @@ CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|�
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
             [--dates-by-value] [--strip-invisible] [--id-numbers] [--phone-numbers]
             [--simplified]
+SWITCHES:   the comparison switches of CONDITION (--ignore-case ...)
 
 --setup runs a comparison setup saved by the window's "保存比对方案…" or by --save-setup; the
 options given beside it override what the setup holds. The setup file is described in the README.
+
+diff: the old version goes into the query tables, the new one into the source tables, and
+"核对差异" lists, slot by slot, the rows whose cells changed, the rows added and the rows removed,
+pairing rows by the key columns as 等同 compares them.
 )";
 
 bool asksForHelp(const std::string &arg)

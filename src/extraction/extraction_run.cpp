@@ -4,6 +4,7 @@
 #include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "extraction/run_context.h"
+#include "extraction/run_summary.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
@@ -132,8 +133,9 @@ void endRun(Workspace &workspace)
     workspace.notifyChanged();
 }
 
-// Checks the input; false when the run is refused (the message has been shown).
-bool validate(Workspace &workspace, UiPort &ui)
+}   // namespace
+
+bool validateRunInput(Workspace &workspace, UiPort &ui)
 {
     const bool query = anyChecked(workspace.queryBank());
     const bool source = anyChecked(workspace.sourceBank());
@@ -150,6 +152,42 @@ bool validate(Workspace &workspace, UiPort &ui)
     }
     return true;
 }
+
+void findSlotLimits(Workspace &workspace)
+{
+    findSlotLimit(workspace.queryBank(), TableSide::Query, workspace.querySlotLimit);
+    findSlotLimit(workspace.sourceBank(), TableSide::Source, workspace.sourceSlotLimit);
+}
+
+void lockForRun(Workspace &workspace)
+{
+    ConditionControls &condition = workspace.condition;
+    condition.deepButtonEnabled = false;
+    condition.extractButtonEnabled = false;
+    workspace.busy = true;
+    condition.keyHeader1.readOnly = true;
+    condition.keyHeader2.readOnly = true;
+}
+
+void beginRun(Workspace &workspace)
+{
+    workspace.abort = false;
+    setConditionLabelsEnabled(workspace.condition, false);
+    workspace.statusLine.text = std::string(texts::StatusCleared);
+    workspace.enlargedStatusText = std::string(texts::StatusCleared);
+    workspace.notifyChanged();
+}
+
+RunScope::~RunScope()
+{
+    try {
+        endRun(m_workspace);
+    } catch (...) {
+        m_workspace.busy = false;   // endRun copies a text, which needs memory
+    }
+}
+
+namespace {
 
 // Fills result table slotIndex with one of the modes that work query table by query table.
 void runSlotMode(RunContext &context, ExtractionMode mode, int slotIndex)
@@ -193,40 +231,14 @@ void runPositiveSlots(RunContext &context, ExtractionMode mode)
 
 namespace {
 
-// Ends the run however it ends: the controls come back and the busy flag drops, also when the run
-// fails half-way (memory ran out), so the window is never left locked.
-class RunScope
-{
-public:
-    explicit RunScope(Workspace &workspace) : m_workspace(workspace) { }
-    ~RunScope()
-    {
-        try {
-            endRun(m_workspace);
-        } catch (...) {
-            m_workspace.busy = false;   // endRun copies a text, which needs memory
-        }
-    }
-    RunScope(const RunScope &) = delete;
-    RunScope &operator=(const RunScope &) = delete;
-
-private:
-    Workspace &m_workspace;
-};
-
 ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer)
 {
-    workspace.abort = false;
-    setConditionLabelsEnabled(workspace.condition, false);
-    workspace.statusLine.text = std::string(texts::StatusCleared);
-    workspace.enlargedStatusText = std::string(texts::StatusCleared);
-    workspace.notifyChanged();
+    beginRun(workspace);
 
     const TaskScope task(ui, { std::string(texts::StatusSearching), 0, true });
     RunContext context(workspace, ui, measurer);
-    if (validate(workspace, ui)) {
-        findSlotLimit(workspace.queryBank(), TableSide::Query, workspace.querySlotLimit);
-        findSlotLimit(workspace.sourceBank(), TableSide::Source, workspace.sourceSlotLimit);
+    if (validateRunInput(workspace, ui)) {
+        findSlotLimits(workspace);
         // Each result table tells its views once, when the run has filled it.
         std::vector<Table::BulkChange> bulk;
         bulk.reserve(SlotsPerBank);
@@ -246,6 +258,14 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
         context.counts.end = context.stopped() ? RunEnd::Stopped
                 : workspace.abort              ? RunEnd::HeaderMissing
                                                : RunEnd::Finished;
+        // "附汇总表": what the run found, for the export's summary sheets.
+        if (workspace.summaryWanted && context.counts.end == RunEnd::Finished) {
+            workspace.runSummary = summarizeRun(workspace, [&] {
+                return ui.pump({ std::string(texts::StatusSearching), 0, 0 });
+            });
+            if (!workspace.runSummary)
+                context.counts.end = RunEnd::Stopped;
+        }
     } else {
         context.counts.end = RunEnd::Refused;
     }
@@ -262,11 +282,7 @@ ExtractionCounts startExtraction(Workspace &workspace, UiPort &ui, const TextMea
     const RunScope scope(workspace);
     ConditionControls &condition = workspace.condition;
     workspace.batch = false;
-    condition.deepButtonEnabled = false;
-    condition.extractButtonEnabled = false;
-    workspace.busy = true;
-    condition.keyHeader1.readOnly = true;
-    condition.keyHeader2.readOnly = true;
+    lockForRun(workspace);
     if (!isBlankAfterStripping(condition.keyHeader1.text))
         workspace.conditionText = composeConditionText(workspace);
     return runWithinScope(workspace, ui, measurer);

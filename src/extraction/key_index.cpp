@@ -126,6 +126,11 @@ std::span<const int> KeyIndex::rows(std::string_view key) const
     const int id = findId(key, hashOf(key));
     if (id < 0)
         return {};
+    return group(id);
+}
+
+std::span<const int> KeyIndex::group(int id) const
+{
     const auto begin = static_cast<std::size_t>(m_offsets[static_cast<std::size_t>(id)]);
     const auto end = static_cast<std::size_t>(m_offsets[static_cast<std::size_t>(id) + 1]);
     return std::span<const int>(m_rows).subspan(begin, end - begin);

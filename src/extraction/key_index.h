@@ -44,6 +44,10 @@ public:
         const auto found = rows(key);
         return found.empty() ? -1 : found.front();
     }
+    // The distinct keys in the order they first occur, each with its rows.
+    int groupCount() const { return static_cast<int>(m_distinct.size()); }
+    std::string_view groupKey(int id) const { return m_distinct[static_cast<std::size_t>(id)]; }
+    std::span<const int> group(int id) const;
 
 private:
     int findId(std::string_view key, std::size_t hash) const;

@@ -1,6 +1,7 @@
 #include "output/export_results.h"
 
 #include "output/staged_file.h"
+#include "output/summary_sheets.h"
 #include "output/workbook_writer.h"
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
@@ -107,6 +108,13 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
         }
     } headerRowsBack { results, sheetCount, {} };
     std::vector<SheetBlock> sheets;
+    // "附汇总表": the summary of the run goes in front of its results.
+    std::vector<SummarySheet> summary;
+    if (workspace.summaryWanted && workspace.runSummary)
+        summary = summarySheets(*workspace.runSummary);
+    for (const SummarySheet &sheet : summary)
+        sheets.push_back({ sheet.name, &sheet.table, 0, sheet.table.columnCount() - 1,
+                Colours::Black, false });
     for (int slotIndex = 0; slotIndex < sheetCount; ++slotIndex) {
         Table &table = results.table(slotIndex);
         headerRowsBack.bulk.push_back(table.bulkChange());
@@ -118,6 +126,7 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
             block.firstColumn = 1;
             block.lastColumn = table.columnCount() - 2;
             block.fontColour = table.defaultTextColour();
+            block.cellColours = workspace.resultCellColours;
         }
         sheets.push_back(block);
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -92,6 +93,39 @@ std::optional<std::vector<double>> fittedWidths(const Table &table, int firstCol
     return widths;
 }
 
+lxw_color_t colourOf(Rgb colour)
+{
+    return (static_cast<lxw_color_t>(colour.red) << 16)
+            | (static_cast<lxw_color_t>(colour.green) << 8) | colour.blue;
+}
+
+// The text formats of a workbook by the colours they carry, each made once.
+class ColouredFormats
+{
+public:
+    explicit ColouredFormats(lxw_workbook *workbook) : m_workbook(workbook) { }
+    lxw_format *format(Rgb text, std::optional<Rgb> back)
+    {
+        const std::int64_t key = (static_cast<std::int64_t>(colourOf(text)) << 25)
+                | (back ? static_cast<std::int64_t>(colourOf(*back)) | (1 << 24) : 0);
+        lxw_format *&format = m_formats[key];
+        if (!format) {
+            format = workbook_add_format(m_workbook);
+            format_set_num_format(format, "@");
+            format_set_font_color(format, colourOf(text));
+            if (back) {
+                format_set_pattern(format, LXW_PATTERN_SOLID);
+                format_set_bg_color(format, colourOf(*back));
+            }
+        }
+        return format;
+    }
+
+private:
+    lxw_workbook *m_workbook;
+    std::map<std::int64_t, lxw_format *> m_formats;
+};
+
 }   // namespace
 
 std::string worksheetName(std::string_view caption, const std::vector<std::string> &taken)
@@ -147,6 +181,7 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
     long long rowsWritten = 0;
     long long cutCells = 0;
     bool stopped = false;
+    ColouredFormats coloured(workbook.get());
     for (const SheetBlock &block : sheets) {
         const int columns = block.table ? std::max(0, block.lastColumn - block.firstColumn + 1) : 0;
         const int rows = block.table && columns > 0 ? block.table->rowCount() : 0;
@@ -182,15 +217,35 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
                         format);
             const int end = std::min(rows, row + SheetRows);
             for (int sheetRow = 0; row < end; ++row, ++sheetRow) {
+                const bool rowColours = block.cellColours && block.table->rowHasFormat(row);
                 for (int column = 0; column < columns; ++column) {
-                    const std::string_view cell
-                            = block.table->cellText(row, block.firstColumn + column);
-                    if (cell.empty())
+                    const int tableColumn = block.firstColumn + column;
+                    const std::string_view cell = block.table->cellText(row, tableColumn);
+                    lxw_format *cellFormat = format;
+                    if (rowColours) {
+                        const Rgb own = block.table->ownTextColour(row, tableColumn)
+                                                .value_or(block.fontColour);
+                        const std::optional<Rgb> back
+                                = block.table->ownBackColour(row, tableColumn);
+                        if (own != block.fontColour || back)
+                            cellFormat = coloured.format(own, back);
+                    }
+                    if (cell.empty()) {
+                        // An empty cell is written only to carry its colours.
+                        if (cellFormat == format)
+                            continue;
+                        const lxw_error error
+                                = worksheet_write_blank(sheet, static_cast<lxw_row_t>(sheetRow),
+                                        static_cast<lxw_col_t>(column), cellFormat);
+                        if (error != LXW_NO_ERROR)
+                            return WorkbookWriteError { libraryErrorText(error, 0) };
+                        ++cellsPerSheet.back();
                         continue;
+                    }
                     cutCells += toCellText(cell, text) ? 1 : 0;
                     const lxw_error error
                             = worksheet_write_string(sheet, static_cast<lxw_row_t>(sheetRow),
-                                    static_cast<lxw_col_t>(column), text.c_str(), format);
+                                    static_cast<lxw_col_t>(column), text.c_str(), cellFormat);
                     if (error != LXW_NO_ERROR)
                         return WorkbookWriteError { libraryErrorText(error, 0) };
                     ++cellsPerSheet.back();

@@ -18,6 +18,9 @@ struct SheetBlock
     int firstColumn = 0;
     int lastColumn = -1;   // inclusive; below firstColumn: no columns
     Rgb fontColour = Colours::Black;
+    // Each cell also keeps its own text and background colours; off, every cell of the sheet is
+    // in fontColour on no fill.
+    bool cellColours = false;
 };
 
 struct WorkbookWriteError

@@ -3,6 +3,7 @@
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
 #include "extraction/key_check.h"
+#include "reconcile/reconcile_texts.h"
 #include "setup/comparison_setup.h"
 #include "shell/click_label.h"
 #include "shell/qt_text.h"
@@ -147,6 +148,12 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("恢复默认设置")), &QAction::triggered, this,
             &ConditionPanel::restoreDefaultsClicked);
+    // 核对差异 runs when 比对提取 could.
+    menu->addSeparator();
+    QAction *reconcile = menu->addAction(toQString(reconcileTexts::Command));
+    reconcile->setObjectName(toQString(reconcileTexts::Command));
+    reconcile->setEnabled(idle && m_workspace.condition.extractButtonEnabled);
+    connect(reconcile, &QAction::triggered, this, &ConditionPanel::reconcileClicked);
     return menu;
 }
 

@@ -68,6 +68,7 @@ signals:
     void recentSetupClicked(const QString &file);
     // "键值检查" in the menu "比对选项".
     void keyCheckClicked();
+    void reconcileClicked();
 
 private:
     Workspace &m_workspace;

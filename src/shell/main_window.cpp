@@ -5,6 +5,7 @@
 #include "extraction/extraction_run.h"
 #include "output/deep_extraction.h"
 #include "output/export_results.h"
+#include "reconcile/reconcile_run.h"
 #include "setup/setup_commands.h"
 #include "shell/additions_editor.h"
 #include "shell/bank_headers.h"
@@ -234,6 +235,8 @@ void MainWindow::buildCommandPanel()
     Workspace &ws = *m_workspace;
     connect(m_conditionPanel, &ConditionPanel::extractClicked, this,
             [this, &ws] { run([&] { startExtraction(ws, *m_port, measurer()); }); });
+    connect(m_conditionPanel, &ConditionPanel::reconcileClicked, this,
+            [this, &ws] { run([&] { startReconcile(ws, *m_port, measurer()); }); });
     connect(m_conditionPanel, &ConditionPanel::deepClicked, this,
             [this, &ws] { run([&] { deepExtraction(ws, *m_port, measurer()); }); });
     connect(m_conditionPanel, &ConditionPanel::batchModeClicked, this,
@@ -368,6 +371,16 @@ void MainWindow::popUpMenu(MenuId menu, QPoint globalPosition)
             continue;
         }
         addMenuAction(popup, menu, item.command, toQString(item.text), item.enabled);
+    }
+    if (menu == MenuId::Result) {
+        // "附汇总表": the next run sums up what it found, and the export adds the summary sheets.
+        popup.addSeparator();
+        QAction *summary = popup.addAction(toQString(SummaryTexts::MenuItem));
+        summary->setObjectName(toQString(SummaryTexts::MenuItem));
+        summary->setCheckable(true);
+        summary->setChecked(m_workspace->summaryWanted);
+        connect(summary, &QAction::toggled, this,
+                [this](bool on) { run([&] { m_workspace->summaryWanted = on; }); });
     }
     if (menu == MenuId::Query || menu == MenuId::Source || menu == MenuId::Result) {
         const UndoItem undo = undoItem(*m_workspace);

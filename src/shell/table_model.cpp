@@ -1,5 +1,6 @@
 #include "shell/table_model.h"
 
+#include "reconcile/diff_result_table.h"
 #include "shell/qt_colours.h"
 
 #include <vector>
@@ -102,6 +103,11 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return toQColor(m_table.cellBackColour(row, column));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQtAlignment(m_table.alignment(row, column)));
+    case Qt::ToolTipRole:
+        // A cell that 核对差异 found changed tells its old text.
+        if (const auto tip = changedCellTip(m_table, row, column))
+            return QString::fromUtf8(*tip);
+        return {};
     case FixedCellRole: return isFixed(row, column);
     case ColumnKindRole: return static_cast<int>(m_table.columnKind(column));
     default: return {};

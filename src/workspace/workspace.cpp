@@ -66,9 +66,11 @@ void Workspace::clearBank(BankId id, UiPort &ui)
         const auto bulk = table.bulkChange();
         table.resetTable();
         cleared.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        if (id == BankId::Result)
+        if (id == BankId::Result) {
             statusLine.text = std::string(ClearedStatus);
-        else
+            resultCellColours = false;
+            runSummary.reset();
+        } else
             cleared.boxes[static_cast<std::size_t>(index)] = { false, false };
         stagedText.clear();
         stagedSecondValues.clear();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "workspace/comparison_options.h"
+#include "workspace/run_summary.h"
 #include "workspace/table.h"
 #include "workspace/undo_history.h"
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -215,6 +217,13 @@ public:
     bool lastSortDescending = false;
 
     bool batchRunning = false;
+    // The result tables hold what 核对差异 found: their cells' own colours say what changed, so the
+    // export writes them too. Every clear of the result bank drops it.
+    bool resultCellColours = false;
+    // "附汇总表" of the result menu: a run then sums up what it found, and the export adds the
+    // sheets "汇总" and "未匹配源行". Every clear of the result bank drops the summary.
+    bool summaryWanted = false;
+    std::shared_ptr<const RunSummary> runSummary;
 
     // What the person's hand did to the tables, for "撤销".
     UndoHistory undoHistory;

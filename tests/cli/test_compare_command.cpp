@@ -1,4 +1,5 @@
 #include "cli/cli_commands.h"
+#include "import/office/xlsx_reader.h"
 #include "support/xlsx_fixture.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,54 @@ TEST(CompareCommand, WrongCommandLinesAndUnreadableFiles)
             "/nonexistent/s.xlsx", "--key1", "编号" });
     EXPECT_EQ(missing.status, 1);
     EXPECT_FALSE(missing.document["messages"].empty());
+}
+
+}   // namespace
+}   // namespace veltrana
+
+namespace veltrana {
+namespace {
+
+// --summary adds "summary" to the JSON and the two sheets to --out; without it neither appears,
+// and the results are the same either way.
+TEST(CompareCommand, SummaryOnlyWhenAskedFor)
+{
+    const std::string query = writeWorkbook(
+            "sq", "人员", { { "编号" }, { "A01" }, { "A01" }, { "" }, { "B07" }, { "Z9" } });
+    const std::string source = writeWorkbook("ss", "名单",
+            { { "姓名", "编号" }, { "甲", "B07" }, { "乙", "A01" }, { "丙", "C33" },
+                    { "丁", "B07" } });
+    const auto sheetsOf = [](const std::filesystem::path &path) {
+        std::vector<std::string> names;
+        ImportResult read = readXlsx(path);
+        if (const auto *book = std::get_if<ImportedBook>(&read))
+            for (const auto &sheet : book->sheets)
+                names.push_back(sheet.name);
+        return names;
+    };
+    const auto run = [&](bool summary, const std::filesystem::path &target) {
+        std::vector<std::string> args { "--query", query, "--source", source, "--key1", "编号",
+            "--out", target.string() };
+        if (summary)
+            args.push_back("--summary");
+        std::filesystem::remove(target);
+        return compare(args);
+    };
+    const auto plainFile = std::filesystem::temp_directory_path() / "veltrana_compare_plain.xlsx";
+    const auto summedFile = std::filesystem::temp_directory_path() / "veltrana_compare_sum.xlsx";
+    const CompareRun plain = run(false, plainFile);
+    const CompareRun summed = run(true, summedFile);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(summed.status, 0) << summed.err;
+    EXPECT_FALSE(plain.document.contains("summary"));
+    EXPECT_EQ(summed.document["summary"], nlohmann::json::parse(R"({"tables": [ {"slot": 1,
+        "queryKeys": 4, "found": 3, "notFound": 1, "foundMoreThanOnce": 1,
+        "unmatchedSourceRows": 1} ]})"));
+    EXPECT_EQ(summed.document["tables"], plain.document["tables"]);
+    EXPECT_EQ(sheetsOf(plainFile), std::vector<std::string> { "人员" });
+    EXPECT_EQ(sheetsOf(summedFile), (std::vector<std::string> { "汇总", "未匹配源行", "人员" }));
+    std::filesystem::remove(plainFile);
+    std::filesystem::remove(summedFile);
 }
 
 }   // namespace

@@ -17,3 +17,8 @@ for args in "" "bogus" ; do
     [ -s "$tmp/out" ] && fail "'$args' wrote to standard output"
     grep -q "usage:" "$tmp/err" || fail "'$args' printed no usage on standard error"
 done
+out=$("$cli" --help 2>/dev/null) || fail "--help did not exit 0"
+echo "$out" | grep -q -- "veltrana-cli diff --old FILE --new FILE" || fail "--help does not tell of diff"
+"$cli" diff >"$tmp/out" 2>"$tmp/err"
+[ "$?" -eq 2 ] || fail "diff without arguments did not exit 2"
+grep -q "usage: veltrana-cli diff" "$tmp/err" || fail "diff without arguments printed no usage"

@@ -270,3 +270,48 @@ TEST_F(ExportTest, StatusLineTellsHowManyCellsWereCut)
             "导出到  " + (folder / "长.xlsx").string()
                     + "   成功（有 3 个单元格超过 32767 个字符，已截断）");
 }
+
+// "附汇总表": the sheets "汇总" and "未匹配源行" come first, then the results as always; without
+// the item, or without a summary of the last run, the workbook holds only the results.
+TEST_F(ExportTest, SummarySheetsComeFirstOnlyWhenAskedFor)
+{
+    ws.querySlotLimit = 1;
+    ws.resultBank().captions[0] = "人员";
+    fillResult(0, { { "临时序号", "姓名", "备注序号" }, { "A2", "张三", "1" } });
+    auto summary = std::make_shared<RunSummary>();
+    summary->tables.push_back({ 0, "人员", 3, 2, 1, 1, true, 1 });
+    summary->tables.push_back({ 2, "名单", 1, 0, 1, 0, false, 0 });
+    summary->unmatched.push_back({ 0, 0, { "临时序号", "姓名" }, { { "A3", "李四" } } });
+    ws.runSummary = summary;
+    const std::vector<std::vector<std::string>> results { { "姓名" }, { "张三" } };
+
+    ui.savePaths.push_back(folder / "plain.xlsx");
+    ASSERT_TRUE(exportResults(ws, ui).written);
+    ImportedBook book = readBack(folder / "plain.xlsx");
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(rowsOf(book.sheets[0].table), results);
+
+    ws.summaryWanted = true;
+    ui.savePaths.push_back(folder / "summary.xlsx");
+    ASSERT_TRUE(exportResults(ws, ui).written);
+    book = readBack(folder / "summary.xlsx");
+    ASSERT_EQ(book.sheets.size(), 3u);
+    EXPECT_EQ(book.sheets[0].name, "汇总");
+    EXPECT_EQ(rowsOf(book.sheets[0].table),
+            (std::vector<std::vector<std::string>> {
+                    { "需提取表", "有查找内容的行", "找到", "未找到", "找到多于一项",
+                            "未匹配源行" },
+                    { "人员", "3", "2", "1", "1", "1" }, { "名单", "1", "0", "1", "0", "" } }));
+    EXPECT_EQ(book.sheets[1].name, "未匹配源行");
+    EXPECT_EQ(rowsOf(book.sheets[1].table),
+            (std::vector<std::vector<std::string>> {
+                    { "需提取表", "临时序号", "姓名" }, { "人员", "A3", "李四" } }));
+    EXPECT_EQ(book.sheets[2].name, "人员");
+    EXPECT_EQ(rowsOf(book.sheets[2].table), results);
+
+    ws.clearResultBank(ui);
+    fillResult(0, { { "临时序号", "姓名", "备注序号" }, { "A2", "张三", "1" } });
+    ui.savePaths.push_back(folder / "cleared.xlsx");
+    ASSERT_TRUE(exportResults(ws, ui).written);
+    EXPECT_EQ(readBack(folder / "cleared.xlsx").sheets.size(), 1u);
+}

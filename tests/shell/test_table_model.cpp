@@ -1,4 +1,5 @@
 #include "import/import_driver.h"
+#include "reconcile/diff_result_table.h"
 #include "shell/table_model.h"
 #include "support/command_session.h"
 
@@ -160,4 +161,29 @@ TEST(TableModel, WritesCheckMarksOnly)
     EXPECT_FALSE(model.index(0, 2).data(Qt::ForegroundRole).isValid());
     table.setRangeTextColour(0, 2, 0, 2, Colours::Red);
     EXPECT_EQ(model.index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+}
+
+// A cell that 核对差异 found changed shows its old text as its tip; the others show none.
+TEST(TableModel, ChangedCellTellsItsOldTextAsTip)
+{
+    Table oldTable;
+    Table newTable;
+    const auto fill = [](Table &table, const std::vector<std::vector<std::string>> &rows) {
+        table.setColumnCount(3);
+        table.deleteRows(0, table.rowCount());
+        for (const auto &row : rows)
+            table.appendRow(std::vector<Text>(row.begin(), row.end()));
+    };
+    fill(oldTable, { { "号", "名", "址" }, { "1", "甲", "北京" } });
+    fill(newTable, { { "号", "名", "址" }, { "1", "甲", "天津" } });
+    const DiffSide oldSide { &oldTable, false };
+    const DiffSide newSide { &newTable, false };
+    const TableDiff diff = diffTables(oldSide, newSide, { "号", "" }, {});
+    Table result(TableRole::Result);
+    fillDiffResult(result, oldSide, newSide, diff, FixedTextMeasurer());
+    const TableModel model(result);
+    EXPECT_EQ(model.data(model.index(1, 4), Qt::ToolTipRole).toString(), QString("原值: 北京"));
+    EXPECT_FALSE(model.data(model.index(1, 3), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(
+            model.data(model.index(1, 4), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
 }

@@ -199,7 +199,9 @@ TEST_F(WindowSettingsTest, RestoringDefaultsForgetsTheSettings)
         ASSERT_TRUE(window.resultAreaEnlarged());
         ASSERT_EQ(currentTheme(), 7);
         const std::unique_ptr<QMenu> menu = window.comparisonMenu();
-        menu->actions().last()->trigger();
+        for (QAction *action : menu->actions())
+            if (action->text() == QString("恢复默认设置"))
+                action->trigger();
         EXPECT_EQ(window.geometry(), DesignGeometry);
         EXPECT_FALSE(window.resultAreaEnlarged());
         EXPECT_EQ(resultAreaToggle(window)->text(), QString("最大化"));
