@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace veltrana {
 
@@ -106,12 +107,25 @@ std::vector<std::vector<int>> matchingRows(const std::vector<std::string_view> &
         }
         return lists;
     }
-    // 不含 takes Latin letters without case.
-    const SubstringMatcher matcher(values, op == MatchOperator::NotContains);
+    // 不含 takes Latin letters without case: values alike but for case are one pattern to the
+    // automaton, which tells only the first of them, so the others get its rows.
+    const bool withoutCase = op == MatchOperator::NotContains;
+    const SubstringMatcher matcher(values, withoutCase);
     for (std::size_t row = 0; row < keys.size() && tick(); ++row)
         if (!keys[row].empty())
             matcher.forEachPattern(
                     keys[row], [&](std::size_t id) { lists[id].push_back(static_cast<int>(row)); });
+    if (withoutCase) {
+        std::unordered_map<std::string, std::size_t> firstOf;
+        for (std::size_t at = 0; at < values.size(); ++at) {
+            std::string folded(values[at]);
+            for (char &c : folded)
+                c = lowerLatin(c);
+            const std::size_t first = firstOf.emplace(std::move(folded), at).first->second;
+            if (first != at)
+                lists[at] = lists[first];
+        }
+    }
     return lists;
 }
 
