@@ -129,6 +129,11 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     QAction *keyCheck = menu->addAction(toQString(KeyCheckTexts::Title));
     keyCheck->setEnabled(idle);
     connect(keyCheck, &QAction::triggered, this, &ConditionPanel::keyCheckClicked);
+    // 核对差异 runs when 比对提取 could.
+    QAction *reconcile = menu->addAction(toQString(reconcileTexts::Command));
+    reconcile->setObjectName(toQString(reconcileTexts::Command));
+    reconcile->setEnabled(idle && m_workspace.condition.extractButtonEnabled);
+    connect(reconcile, &QAction::triggered, this, &ConditionPanel::reconcileClicked);
     menu->addSeparator();
     connect(menu->addAction(toQString(SetupTexts::SaveItem)), &QAction::triggered, this,
             &ConditionPanel::saveSetupClicked);
@@ -148,12 +153,6 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("恢复默认设置")), &QAction::triggered, this,
             &ConditionPanel::restoreDefaultsClicked);
-    // 核对差异 runs when 比对提取 could.
-    menu->addSeparator();
-    QAction *reconcile = menu->addAction(toQString(reconcileTexts::Command));
-    reconcile->setObjectName(toQString(reconcileTexts::Command));
-    reconcile->setEnabled(idle && m_workspace.condition.extractButtonEnabled);
-    connect(reconcile, &QAction::triggered, this, &ConditionPanel::reconcileClicked);
     return menu;
 }
 

@@ -374,7 +374,7 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     std::unique_ptr<QMenu> menu = window.comparisonMenu();
     EXPECT_EQ(menu->title(), QString("比对选项"));
     const QList<QAction *> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 21);
+    ASSERT_EQ(actions.size(), 20);
     const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较",
         "日期视为相同", "去除不可见字符", "身份证号规范", "手机号规范", "繁简视为相同" };
     for (int index = 0; index < names.size(); ++index) {
@@ -386,15 +386,14 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     EXPECT_FALSE(actions[10]->isEnabled());   // nothing to clear
     EXPECT_TRUE(actions[11]->isSeparator());
     EXPECT_EQ(actions[12]->text(), QString("键值检查"));
-    EXPECT_TRUE(actions[13]->isSeparator());
-    EXPECT_EQ(actions[14]->text(), QString("保存比对方案…"));
-    EXPECT_EQ(actions[15]->text(), QString("打开比对方案…"));
-    EXPECT_EQ(actions[16]->text(), QString("最近的比对方案"));
-    EXPECT_FALSE(actions[16]->isEnabled());   // none yet
-    EXPECT_TRUE(actions[17]->isSeparator());
-    EXPECT_EQ(actions[18]->text(), QString("恢复默认设置"));
-    EXPECT_TRUE(actions[19]->isSeparator());
-    EXPECT_EQ(actions[20]->text(), QString("核对差异"));
+    EXPECT_EQ(actions[13]->text(), QString("核对差异"));
+    EXPECT_TRUE(actions[14]->isSeparator());
+    EXPECT_EQ(actions[15]->text(), QString("保存比对方案…"));
+    EXPECT_EQ(actions[16]->text(), QString("打开比对方案…"));
+    EXPECT_EQ(actions[17]->text(), QString("最近的比对方案"));
+    EXPECT_FALSE(actions[17]->isEnabled());   // none yet
+    EXPECT_TRUE(actions[18]->isSeparator());
+    EXPECT_EQ(actions[19]->text(), QString("恢复默认设置"));
 
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
