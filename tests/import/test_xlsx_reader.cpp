@@ -255,6 +255,34 @@ TEST(XlsxReader, ALargeSheetArrivesWholeWhileItsTextIsGivenBack)
     }
 }
 
+// Shared strings far larger than the steps in which their text is given back as it is read:
+// every cell still gets its own.
+TEST(XlsxReader, ManySharedStringsArriveWhole)
+{
+    constexpr int RowCount = 600'000;
+    FixtureWorkbook workbook;
+    workbook.sharedStrings.reserve(RowCount);
+    std::string sheetData;
+    sheetData.reserve(std::size_t(RowCount) * 40);
+    for (int row = 0; row < RowCount; ++row) {
+        workbook.sharedStrings.push_back("名字" + std::to_string(row));
+        sheetData += "<row r=\"" + std::to_string(row + 1) + "\">"
+                + cell("A" + std::to_string(row + 1), std::to_string(row), "s") + "</row>";
+    }
+    workbook.sheets = { { "名单", sheetData } };
+    const ImportedBook book
+            = readBook(writeTempFile("many-strings.xlsx", testing::makeWorkbook(workbook)));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const Table &table = book.sheets[0].table;
+    ASSERT_EQ(table.rowCount(), RowCount);
+    for (int row = 0; row < RowCount; ++row) {
+        if (table.cellText(row, 0) != "名字" + std::to_string(row)) {
+            ADD_FAILURE() << "row " << row << ": " << table.cellText(row, 0);
+            break;
+        }
+    }
+}
+
 // What goes wrong in the second half of a large sheet is told as it would be if the sheet were
 // read in one piece: a damaged cell reference, and more cells than the limit when the two halves
 // together hold them.

@@ -192,8 +192,11 @@ bool SharedStringTable::holdsValue(std::uint32_t index) const
 }
 
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
-        const std::atomic<bool> *stop)
+        const std::atomic<bool> *stop, const std::function<void(std::size_t)> &readPast)
 {
+    // What has been read is told in steps, so that its text can go.
+    constexpr std::size_t Step = 8u << 20;
+    std::size_t told = 0;
     StopCheck stopCheck(stop);
     XmlScanner scanner(xml, true);
     std::string current;
@@ -234,6 +237,10 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
                             static_cast<std::uint32_t>(strings.texts.size()));
                 strings.texts.emplace_back(trimmed);
                 inItem = false;
+                if (readPast && scanner.position() >= told + Step) {
+                    told = scanner.position();
+                    readPast(told);
+                }
                 if (stopCheck.requested()) {
                     if (error)
                         *error = "stopped";

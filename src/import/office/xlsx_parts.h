@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,8 +89,10 @@ struct SharedStringTable
 };
 
 // Reads the shared strings. Gives up, returning false, soon after the stop flag (when given)
-// rises.
+// rises. readPast, when given, is told now and then how far the text has been read: nothing
+// before that is looked at again.
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
-        const std::atomic<bool> *stop = nullptr);
+        const std::atomic<bool> *stop = nullptr,
+        const std::function<void(std::size_t)> &readPast = {});
 
 }   // namespace veltrana

@@ -156,7 +156,14 @@ ImportResult WorkbookReader::read()
                 result.error = error(toImportErrorKind(status), partDetail);
                 return result;
             }
-            if (!parseSharedStrings(xml.view(), result.strings, &partDetail, m_limits.stop)) {
+            // The strings are copies: the text read past goes back to the system.
+            std::size_t released = 0;
+            const auto readPast = [&xml, &released](std::size_t at) {
+                xml.release(released, at);
+                released = at;
+            };
+            if (!parseSharedStrings(
+                        xml.view(), result.strings, &partDetail, m_limits.stop, readPast)) {
                 result.error = m_limits.stopRequested()
                         ? stopped()
                         : error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
