@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
     libxlsxwriter-dev mdbtools libmdb3 mdbtools-dev
-    zlib1g-dev libdeflate-dev libexpat1-dev libgsf-1-dev libuchardet-dev
+    zlib1g-dev libisal-dev libdeflate-dev libexpat1-dev libgsf-1-dev libuchardet-dev
     libopencc-dev
     nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk xvfb xauth unzip

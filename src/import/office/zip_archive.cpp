@@ -1,5 +1,6 @@
 #include "import/office/zip_archive.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -85,17 +87,30 @@ struct InflateInput
     const std::uint8_t *next;
     std::uint64_t left;
 
-    void refill(z_stream &stream)
+    // For zlib's stream and the fast inflater's alike.
+    template <typename Stream>
+    void refill(Stream &stream)
     {
         if (stream.avail_in != 0 || left == 0)
             return;
         const std::uint64_t step = std::min<std::uint64_t>(left, 1u << 30);
-        stream.next_in = const_cast<Bytef *>(next);
-        stream.avail_in = static_cast<uInt>(step);
+        stream.next_in = const_cast<std::remove_pointer_t<decltype(stream.next_in)> *>(
+                reinterpret_cast<const std::remove_pointer_t<decltype(stream.next_in)> *>(next));
+        stream.avail_in = static_cast<decltype(stream.avail_in)>(step);
         next += step;
         left -= step;
     }
 };
+
+std::string inflateErrorText(int result)
+{
+    switch (result) {
+    case ISAL_INVALID_BLOCK: return "invalid block type";
+    case ISAL_INVALID_SYMBOL: return "invalid code";
+    case ISAL_INVALID_LOOKBACK: return "invalid distance too far back";
+    default: return "data error";
+    }
+}
 
 void setDetail(std::string *detail, std::string text)
 {
@@ -487,43 +502,39 @@ void ZipArchive::inflate(
         return;
     }
     const std::span<const std::uint8_t> member = memberData(entry);
-    z_stream stream {};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        buffer.m_status = ZipStatus::Damaged;
-        buffer.m_detail = "inflate cannot start";
-        buffer.publish(0, true);
-        return;
-    }
+    // The members of a workbook are what an import mostly waits for: they go through the fast
+    // inflater, which reads the same raw deflate streams.
+    inflate_state stream;
+    isal_inflate_init(&stream);
+    stream.crc_flag = ISAL_DEFLATE;
     char *out = buffer.m_owned.get();
     const std::uint64_t capacity = buffer.m_capacity;
     InflateInput input { member.data(), member.size() };
     std::uint64_t written = 0;
-    int result = Z_OK;
     // One spare byte past the declared size tells a stream that is longer than it claims.
     while (true) {
         input.refill(stream);
         const std::uint64_t room = capacity + 1 - written;
         const std::uint64_t step = std::min(room, InflateStep);
-        stream.next_out = reinterpret_cast<Bytef *>(out + written);
-        stream.avail_out = static_cast<uInt>(step);
-        result = ::inflate(&stream, Z_NO_FLUSH);
+        stream.next_out = reinterpret_cast<std::uint8_t *>(out + written);
+        stream.avail_out = static_cast<std::uint32_t>(step);
+        const int result = isal_inflate(&stream);
         written += step - stream.avail_out;
         if (written > capacity) {
             buffer.m_status = ZipStatus::Damaged;
             buffer.m_detail = entry.name + " inflates to more than its declared size";
             break;
         }
-        if (result == Z_STREAM_END) {
+        if (result < 0) {
+            buffer.m_status = ZipStatus::Damaged;
+            buffer.m_detail = entry.name + ": " + inflateErrorText(result);
+            break;
+        }
+        if (stream.block_state == ISAL_BLOCK_FINISH) {
             if (written != capacity) {
                 buffer.m_status = ZipStatus::Damaged;
                 buffer.m_detail = entry.name + " is shorter than its declared size";
             }
-            break;
-        }
-        if (result != Z_OK) {
-            buffer.m_status = ZipStatus::Damaged;
-            buffer.m_detail = entry.name + ": "
-                    + (stream.msg ? std::string(stream.msg) : std::string("data error"));
             break;
         }
         if (stream.avail_in == 0 && input.left == 0 && step - stream.avail_out == 0) {
@@ -543,7 +554,6 @@ void ZipArchive::inflate(
         }
         buffer.publish(written, false);
     }
-    inflateEnd(&stream);
     buffer.publish(std::min(written, capacity), true);
 }
 
