@@ -292,7 +292,12 @@ TEST(RunSummary, StopWhileSummingUpLeavesNoSummary)
     Workspace stopped = prepared();
     stopped.summaryWanted = true;
     ScriptedUiPort stoppedUi;
-    stoppedUi.stopAfterPumps = plainUi.pumpCount;
+    // The person asks to stop once the run has said what it found: while the summary is made.
+    // (How often the run itself lets the window breathe depends on how long its steps take.)
+    stoppedUi.duringPump = [&] {
+        if (stopped.statusLine.text == plain.statusLine.text)
+            stoppedUi.stopAfterPumps = 0;
+    };
     EXPECT_EQ(startExtraction(stopped, stoppedUi, FixedTextMeasurer()).end, RunEnd::Stopped);
     EXPECT_FALSE(stopped.runSummary);
     EXPECT_EQ(firstDifference(plain, stopped), "");
