@@ -327,6 +327,23 @@ TEST(DocumentKind, BrokenTextsArriveAsValidUtf8)
     EXPECT_EQ(book(result).sheets[0].name, "人\uFFFD员");
     EXPECT_EQ(cells(book(result).sheets[0].table),
             (Rows { { "a\uFFFD(b", "\uFFFD\uFFFD\uFFFDz", "张三" } }));
+
+    // A sheet long enough to be looked at in parts: broken texts in the first and the last row
+    // are mended all the same.
+    constexpr int RowCount = 100'000;
+    std::string rows;
+    for (int row = 1; row <= RowCount; ++row)
+        rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row)
+                + "\" t=\"inlineStr\"><is><t>" + (row == 1 || row == RowCount ? "x\xFF" : "名")
+                + "</t></is></c></row>";
+    FixtureWorkbook longer;
+    longer.sheets.push_back(FixtureSheet("长", rows));
+    const ImportResult longRead = readDocument(folder.write("long.xlsx", makeWorkbook(longer)));
+    const Table &table = book(longRead).sheets.at(0).table;
+    ASSERT_EQ(table.rowCount(), RowCount);
+    EXPECT_EQ(table.cellText(0, 0), "x\uFFFD");
+    EXPECT_EQ(table.cellText(RowCount / 2, 0), "名");
+    EXPECT_EQ(table.cellText(RowCount - 1, 0), "x\uFFFD");
 }
 
 TEST(DocumentKind, FilesThatCannotBeRead)

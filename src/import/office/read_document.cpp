@@ -11,11 +11,14 @@
 #include "import/office/xls_reader.h"
 #include "import/office/xlsx_reader.h"
 #include "import/office/zip_archive.h"
+#include "workspace/parallel_rows.h"
 #include "workspace/utf8.h"
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,14 +175,23 @@ void makeTextsValid(ImportedBook &book)
     for (ImportedSheet &sheet : book.sheets) {
         if (!isValidUtf8(sheet.name))
             sheet.name = validUtf8(sheet.name);
+        // Every cell is looked at, the rows in parts on every core; the few cells to mend are
+        // mended afterwards, here.
         Table &table = sheet.table;
-        for (int row = 0; row < table.rowCount(); ++row) {
-            const std::span<const Text> texts = table.rowTexts(row);
-            for (std::size_t column = 0; column < texts.size(); ++column)
-                if (!isValidUtf8(texts[column].view()))
-                    table.setCell(
-                            row, static_cast<int>(column), Text(validUtf8(texts[column].view())));
-        }
+        const int parts = partsFor(0, table.rowCount());
+        std::vector<std::vector<std::pair<int, int>>> broken(static_cast<std::size_t>(parts));
+        inParts(0, table.rowCount(), parts, [&table, &broken](int part, int from, int to) {
+            for (int row = from; row < to; ++row) {
+                const std::span<const Text> texts = table.rowTexts(row);
+                for (std::size_t column = 0; column < texts.size(); ++column)
+                    if (!isValidUtf8(texts[column].view()))
+                        broken[static_cast<std::size_t>(part)].emplace_back(
+                                row, static_cast<int>(column));
+            }
+        });
+        for (const auto &cells : broken)
+            for (const auto &[row, column] : cells)
+                table.setCell(row, column, Text(validUtf8(table.cellText(row, column))));
     }
     for (std::string &name : book.skippedSheets)
         if (!isValidUtf8(name))
