@@ -61,6 +61,12 @@ std::uint64_t mix(std::uint64_t hash, std::uint64_t value)
     return hash * 0xBF58476D1CE4E5B9ull;
 }
 
+std::uint64_t pairHash(char32_t first, char32_t second)
+{
+    const std::uint64_t hash = mix(mix(0x5851F42D4C957F2Dull, first), second);
+    return hash ^ (hash >> 31);
+}
+
 std::uint64_t pieceHash(int keyLength, int index, const char32_t *codePoints, int length)
 {
     std::uint64_t hash
@@ -260,21 +266,49 @@ void decodeCodePoints(std::string_view key, std::vector<char32_t> &out)
     }
 }
 
-// The pieces of every key for one threshold: lengths whose keys are cut into pieces (the others
-// are compared one by one), and for each piece hash the keys that hold it.
-struct SimilarityIndex::Pieces
+// Keys by the hashes of what they hold (a piece, a pair of code points): each key once per hash,
+// ascending, so that the keys of one length are a run found by binary search. A hash that two
+// things share only brings more keys to compare.
+struct SimilarityIndex::Postings
 {
-    std::vector<std::uint8_t> cut;      // position in m_lengths → its keys are cut into pieces
-    std::vector<std::uint64_t> slots;   // open addressing: hash of a piece, 0 = free
+    std::vector<std::uint64_t> slots;   // open addressing: a hash, 0 = free
     std::vector<int> groupOfSlot;
     std::vector<int> groupStart;   // group → first position in ids, plus an end
     std::vector<int> ids;
     std::size_t mask = 0;
 
+    static std::uint64_t stored(std::uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+    // From (hash, id) entries in any order.
+    explicit Postings(std::vector<std::pair<std::uint64_t, int>> entries)
+    {
+        for (auto &entry : entries)
+            entry.first = stored(entry.first);
+        std::sort(entries.begin(), entries.end());
+        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, entries.size() * 2));
+        slots.assign(capacity, 0);
+        groupOfSlot.assign(capacity, 0);
+        mask = capacity - 1;
+        ids.reserve(entries.size());
+        for (std::size_t at = 0; at < entries.size(); ++at) {
+            if (at == 0 || entries[at].first != entries[at - 1].first) {
+                std::size_t place = entries[at].first & mask;
+                while (slots[place] != 0)
+                    place = (place + 1) & mask;
+                slots[place] = entries[at].first;
+                groupOfSlot[place] = static_cast<int>(groupStart.size());
+                groupStart.push_back(static_cast<int>(ids.size()));
+            } else if (ids.back() == entries[at].second) {
+                continue;
+            }
+            ids.push_back(entries[at].second);
+        }
+        groupStart.push_back(static_cast<int>(ids.size()));
+    }
+
     std::span<const int> keysHolding(std::uint64_t hash) const
     {
-        if (hash == 0)
-            hash = 1;
+        hash = stored(hash);
         std::size_t slot = hash & mask;
         while (slots[slot] != 0) {
             if (slots[slot] == hash) {
@@ -286,6 +320,13 @@ struct SimilarityIndex::Pieces
         }
         return {};
     }
+};
+
+// The pieces of every key for one threshold, and the lengths whose keys are cut into pieces.
+struct SimilarityIndex::Pieces
+{
+    std::vector<std::uint8_t> cut;   // position in m_lengths → its keys are cut into pieces
+    Postings postings;
 };
 
 SimilarityIndex::SimilarityIndex(std::span<const std::string_view> keys)
@@ -351,6 +392,15 @@ SimilarityIndex::SimilarityIndex(std::span<const std::string_view> keys)
             const auto id = static_cast<std::size_t>(newId[static_cast<std::size_t>(idOfRow[row])]);
             m_rows[static_cast<std::size_t>(filled[id]++)] = static_cast<int>(row);
         }
+
+    std::vector<std::pair<std::uint64_t, int>> pairs;
+    pairs.reserve(m_codePoints.size());
+    for (std::size_t id = 0; id < distinct; ++id) {
+        const auto points = codePoints(static_cast<int>(id));
+        for (std::size_t at = 0; at + 1 < points.size(); ++at)
+            pairs.emplace_back(pairHash(points[at], points[at + 1]), static_cast<int>(id));
+    }
+    m_pairs = std::make_unique<Postings>(std::move(pairs));
 }
 
 SimilarityIndex::~SimilarityIndex() = default;
@@ -359,46 +409,25 @@ const SimilarityIndex::Pieces &SimilarityIndex::piecesFor(int thresholdPercent) 
 {
     const auto slot = static_cast<std::size_t>(thresholdPercent - MinSimilarityPercent);
     std::call_once(m_piecesMade[slot], [&] {
-        auto pieces = std::make_unique<Pieces>();
-        pieces->cut.assign(m_lengths.size(), 0);
+        std::vector<std::uint8_t> cut(m_lengths.size(), 0);
         std::vector<std::pair<std::uint64_t, int>> entries;
         for (std::size_t lengthAt = 0; lengthAt < m_lengths.size(); ++lengthAt) {
             const int length = m_lengths[lengthAt];
             const int count = widestDistance(length, thresholdPercent) + 1;
             if (count > length)
-                continue;   // some piece would be empty: every key of this length is a candidate
-            pieces->cut[lengthAt] = 1;
+                continue;   // some piece would be empty: no piece is sure to be shared
+            cut[lengthAt] = 1;
             for (int id = m_lengthStart[lengthAt]; id < m_lengthStart[lengthAt + 1]; ++id) {
                 const char32_t *points = codePoints(id).data();
                 for (int index = 0; index < count; ++index) {
                     const Piece piece = pieceOf(length, count, index);
-                    std::uint64_t hash
-                            = pieceHash(length, index, points + piece.start, piece.length);
-                    entries.emplace_back(hash == 0 ? 1 : hash, id);
+                    entries.emplace_back(
+                            pieceHash(length, index, points + piece.start, piece.length), id);
                 }
             }
         }
-        std::sort(entries.begin(), entries.end());
-        const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, entries.size() * 2));
-        pieces->slots.assign(capacity, 0);
-        pieces->groupOfSlot.assign(capacity, 0);
-        pieces->mask = capacity - 1;
-        pieces->ids.reserve(entries.size());
-        for (std::size_t at = 0; at < entries.size(); ++at) {
-            if (at == 0 || entries[at].first != entries[at - 1].first) {
-                std::size_t place = entries[at].first & pieces->mask;
-                while (pieces->slots[place] != 0)
-                    place = (place + 1) & pieces->mask;
-                pieces->slots[place] = entries[at].first;
-                pieces->groupOfSlot[place] = static_cast<int>(pieces->groupStart.size());
-                pieces->groupStart.push_back(static_cast<int>(pieces->ids.size()));
-            }
-            if (pieces->ids.size() == static_cast<std::size_t>(pieces->groupStart.back())
-                    || pieces->ids.back() != entries[at].second)
-                pieces->ids.push_back(entries[at].second);
-        }
-        pieces->groupStart.push_back(static_cast<int>(pieces->ids.size()));
-        m_pieces[slot] = std::move(pieces);
+        m_pieces[slot]
+                = std::make_unique<Pieces>(Pieces { std::move(cut), Postings(std::move(entries)) });
     });
     return *m_pieces[slot];
 }
@@ -418,6 +447,12 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
     const int shortest = shortestPartner(length, thresholdPercent);
     const int longest = longestPartner(length, thresholdPercent);
 
+    std::vector<std::span<const int>> pairHolders;   // position → the keys holding its pair
+    for (std::size_t at = 0; at + 1 < points.size(); ++at)
+        pairHolders.push_back(m_pairs->keysHolding(pairHash(points[at], points[at + 1])));
+
+    std::vector<std::span<const int>> runs;     // the keys of one length holding each pair
+    std::vector<std::span<const int>> chosen;   // the runs whose keys are compared
     std::vector<int> candidates;
     auto lengthAt = static_cast<std::size_t>(
             std::lower_bound(m_lengths.begin(), m_lengths.end(), shortest) - m_lengths.begin());
@@ -428,34 +463,78 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
         const int end = m_lengthStart[lengthAt + 1];
         if (std::abs(length - otherLength) > limit)
             continue;
-        // An untouched piece stands shifted by the insertions less the deletions before it, and
-        // those with the ones after it (which make up the difference of the lengths) are at most
-        // the limit: |shift| + |difference − shift| ≤ limit, where |difference| ≤ limit.
-        const int difference = length - otherLength;
-        const int lowestShift = -((limit - difference) / 2);
-        const int highestShift = (limit + difference) / 2;
-        const int count = widestDistance(otherLength, thresholdPercent) + 1;
-        bool scan = pieces.cut[lengthAt] == 0;
-        if (!scan) {
-            const std::int64_t lookups
-                    = static_cast<std::int64_t>(count) * (highestShift - lowestShift + 1);
-            scan = lookups >= end - first;
+
+        // Of the ways to find the keys of this length that may be similar, the one that brings
+        // the fewest keys to compare; at worst every key of the length.
+        auto cost = static_cast<std::size_t>(end - first);
+        bool every = true;
+        chosen.clear();
+
+        // `limit` edits touch at most 2·limit of the key's pairs of neighbouring code points, so a
+        // similar key holds one of any 2·limit + 1 of them: those held by the fewest keys.
+        const auto needed = static_cast<std::size_t>(2 * limit + 1);
+        if (needed <= pairHolders.size()) {
+            runs.clear();
+            for (const auto holders : pairHolders) {
+                const auto from = std::lower_bound(holders.begin(), holders.end(), first);
+                const auto to = std::lower_bound(from, holders.end(), end);
+                runs.emplace_back(from, to);
+            }
+            std::partial_sort(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(needed),
+                    runs.end(), [](const auto &left, const auto &right) {
+                        return left.size() != right.size() ? left.size() < right.size()
+                                                           : left.data() < right.data();
+                    });
+            std::size_t keys = 0;
+            for (std::size_t at = 0; at < needed; ++at)
+                if (at == 0 || runs[at].data() != runs[at - 1].data())
+                    keys += runs[at].size();
+            if (keys < cost) {
+                cost = keys;
+                every = false;
+                for (std::size_t at = 0; at < needed; ++at)
+                    if (at == 0 || runs[at].data() != runs[at - 1].data())
+                        chosen.push_back(runs[at]);
+            }
         }
+
+        // A key within `limit` leaves one of its pieces untouched, shifted by the insertions less
+        // the deletions before it; those with the ones after it (which make up the difference of
+        // the lengths) are at most the limit: |shift| + |difference − shift| ≤ limit.
+        if (pieces.cut[lengthAt] != 0) {
+            const int difference = length - otherLength;
+            const int lowestShift = -((limit - difference) / 2);
+            const int highestShift = (limit + difference) / 2;
+            const int count = widestDistance(otherLength, thresholdPercent) + 1;
+            const auto lookups = static_cast<std::size_t>(count)
+                    * static_cast<std::size_t>(highestShift - lowestShift + 1);
+            if (lookups < cost) {
+                runs.clear();
+                std::size_t keys = 0;
+                for (int index = 0; index < count && keys < cost; ++index) {
+                    const Piece piece = pieceOf(otherLength, count, index);
+                    const int from = std::max(0, piece.start + lowestShift);
+                    const int to = std::min(length - piece.length, piece.start + highestShift);
+                    for (int at = from; at <= to; ++at) {
+                        runs.push_back(pieces.postings.keysHolding(
+                                pieceHash(otherLength, index, points.data() + at, piece.length)));
+                        keys += runs.back().size();
+                    }
+                }
+                if (keys < cost) {
+                    every = false;
+                    chosen.swap(runs);
+                }
+            }
+        }
+
         candidates.clear();
-        if (scan) {
+        if (every) {
             for (int id = first; id < end; ++id)
                 candidates.push_back(id);
         } else {
-            for (int index = 0; index < count; ++index) {
-                const Piece piece = pieceOf(otherLength, count, index);
-                const int from = std::max(0, piece.start + lowestShift);
-                const int to = std::min(length - piece.length, piece.start + highestShift);
-                for (int at = from; at <= to; ++at) {
-                    const auto holding = pieces.keysHolding(
-                            pieceHash(otherLength, index, points.data() + at, piece.length));
-                    candidates.insert(candidates.end(), holding.begin(), holding.end());
-                }
-            }
+            for (const auto run : chosen)
+                candidates.insert(candidates.end(), run.begin(), run.end());
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         }

@@ -56,18 +56,23 @@ struct SimilarRow
 // lookup returns exactly what comparing the key with every row by the definition above returns.
 //
 // Equal keys are kept once with their rows, and keys are grouped by length in code points: a key
-// of length n can only be similar to lengths m with threshold·max(n, m) ≤ 100·min(n, m). Within a
-// length, the keys are cut into allowedDistance + 1 pieces; a key within that distance leaves at
-// least one piece untouched, found at a nearby position of the key looked for, so only keys that
-// share such a piece are compared (a table of pieces per threshold, made on first use). Where the
-// pieces would be empty (low thresholds, very short keys) or would cost more lookups than the
-// keys of that length number, the keys of that length are compared one by one. Comparing is
-// bit-parallel (64 code points of the key looked for per machine word) and gives up as soon as
-// the distance can no longer stay within the allowed one.
+// of length n can only be similar to lengths m with threshold·max(n, m) ≤ 100·min(n, m), and to
+// those only within the allowed distance d of the two. For each such length, the keys to compare
+// come from whichever of these brings the fewest:
+// - pairs of neighbouring code points: d edits touch at most 2d of the key's pairs, so a similar
+//   key holds one of any 2d + 1 of them, and the rarest are chosen (common parts such as
+//   有限公司 cost nothing);
+// - pieces: every key of the length is cut into (largest d for that length) + 1 pieces, of which a
+//   similar key leaves one untouched near where it stands (a table of pieces per threshold, made on
+//   first use; best where few characters make up the keys, as in ID numbers);
+// - every key of the length, where neither can help (very low thresholds, very short keys).
+// Comparing is bit-parallel (64 code points of the key looked for per machine word) and gives up
+// as soon as the distance cannot come back within the allowed one.
 //
-// Work: building reads every key once; the pieces of a threshold hold each key's code points
-// once. A lookup does at most as many piece lookups as there are keys of the lengths it may
-// match, and a comparison of keys of n and m code points costs at most ceil(n / 64)·m word steps.
+// Work: building reads every key once and holds each code point a few times over; a threshold's
+// pieces hold each key's code points once more. A lookup compares at most the keys of the lengths
+// it may match, each once, and a comparison of keys of n and m code points costs at most
+// ceil(n / 64)·m word steps.
 //
 // The key texts must outlive the index. Lookups may be made from several threads at once.
 class SimilarityIndex
@@ -85,6 +90,7 @@ public:
     std::vector<SimilarRow> allSimilar(std::string_view key, int thresholdPercent) const;
 
 private:
+    struct Postings;
     struct Pieces;
     struct Candidate
     {
@@ -110,6 +116,7 @@ private:
     std::vector<int> m_lengths;         // the lengths that occur, ascending
     std::vector<int> m_lengthStart;     // position in m_lengths → first id, plus an end
     std::unordered_map<std::string_view, int> m_idOfKey;
+    std::unique_ptr<Postings> m_pairs;   // keys by the pairs of neighbouring code points they hold
 
     static constexpr int ThresholdCount = MaxSimilarityPercent - MinSimilarityPercent + 1;
     mutable std::array<std::once_flag, ThresholdCount> m_piecesMade;
