@@ -39,6 +39,9 @@ int widestDistance(int length, int thresholdPercent)
     return allowedDistance(longestPartner(length, thresholdPercent), thresholdPercent);
 }
 
+// More work than any lookup is counted in (the product of lengths and counts can be larger).
+constexpr std::size_t MostWork = std::size_t(1) << 62;
+
 // Piece `index` of a key of `length` code points cut into `count` pieces: the first pieces one
 // shorter than the last when the length does not divide.
 struct Piece
@@ -454,6 +457,7 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
     std::vector<std::span<const int>> runs;     // the keys of one length holding each pair
     std::vector<std::span<const int>> chosen;   // the runs whose keys are compared
     std::vector<int> candidates;
+    std::vector<std::uint64_t> seen;   // the keys of one length found so far
     auto lengthAt = static_cast<std::size_t>(
             std::lower_bound(m_lengths.begin(), m_lengths.end(), shortest) - m_lengths.begin());
     for (; lengthAt < m_lengths.size() && m_lengths[lengthAt] <= longest; ++lengthAt) {
@@ -464,9 +468,14 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
         if (std::abs(length - otherLength) > limit)
             continue;
 
-        // Of the ways to find the keys of this length that may be similar, the one that brings
-        // the fewest keys to compare; at worst every key of the length.
-        auto cost = static_cast<std::size_t>(end - first);
+        // Of the ways to find the keys of this length that may be similar, the one that reads the
+        // fewest entries, as long as reading them costs less than comparing every key of the
+        // length; each key found is compared once, so a lookup never costs much more than
+        // comparing every key would.
+        const auto count = static_cast<std::size_t>(end - first);
+        const std::size_t comparison = static_cast<std::size_t>((length + 63) / 64)
+                * static_cast<std::size_t>(otherLength);
+        std::size_t budget = count > MostWork / comparison ? MostWork : count * comparison;
         bool every = true;
         chosen.clear();
 
@@ -485,12 +494,12 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
                         return left.size() != right.size() ? left.size() < right.size()
                                                            : left.data() < right.data();
                     });
-            std::size_t keys = 0;
+            std::size_t entries = pairHolders.size();
             for (std::size_t at = 0; at < needed; ++at)
                 if (at == 0 || runs[at].data() != runs[at - 1].data())
-                    keys += runs[at].size();
-            if (keys < cost) {
-                cost = keys;
+                    entries += runs[at].size();
+            if (entries < budget) {
+                budget = entries;
                 every = false;
                 for (std::size_t at = 0; at < needed; ++at)
                     if (at == 0 || runs[at].data() != runs[at - 1].data())
@@ -505,23 +514,23 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
             const int difference = length - otherLength;
             const int lowestShift = -((limit - difference) / 2);
             const int highestShift = (limit + difference) / 2;
-            const int count = widestDistance(otherLength, thresholdPercent) + 1;
-            const auto lookups = static_cast<std::size_t>(count)
+            const int pieceCount = widestDistance(otherLength, thresholdPercent) + 1;
+            std::size_t entries = static_cast<std::size_t>(pieceCount)
                     * static_cast<std::size_t>(highestShift - lowestShift + 1);
-            if (lookups < cost) {
+            if (entries < budget) {
                 runs.clear();
-                std::size_t keys = 0;
-                for (int index = 0; index < count && keys < cost; ++index) {
-                    const Piece piece = pieceOf(otherLength, count, index);
+                for (int index = 0; index < pieceCount && entries < budget; ++index) {
+                    const Piece piece = pieceOf(otherLength, pieceCount, index);
                     const int from = std::max(0, piece.start + lowestShift);
                     const int to = std::min(length - piece.length, piece.start + highestShift);
                     for (int at = from; at <= to; ++at) {
                         runs.push_back(pieces.postings.keysHolding(
                                 pieceHash(otherLength, index, points.data() + at, piece.length)));
-                        keys += runs.back().size();
+                        entries += runs.back().size();
                     }
                 }
-                if (keys < cost) {
+                if (entries < budget) {
+                    budget = entries;
                     every = false;
                     chosen.swap(runs);
                 }
@@ -533,10 +542,28 @@ std::vector<SimilarityIndex::Candidate> SimilarityIndex::similarKeys(
             for (int id = first; id < end; ++id)
                 candidates.push_back(id);
         } else {
+            std::size_t entries = 0;
             for (const auto run : chosen)
-                candidates.insert(candidates.end(), run.begin(), run.end());
-            std::sort(candidates.begin(), candidates.end());
-            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+                entries += run.size();
+            if (entries * 8 < count) {
+                for (const auto run : chosen)
+                    candidates.insert(candidates.end(), run.begin(), run.end());
+                std::sort(candidates.begin(), candidates.end());
+                candidates.erase(
+                        std::unique(candidates.begin(), candidates.end()), candidates.end());
+            } else {
+                seen.assign((count + 63) / 64, 0);
+                for (const auto run : chosen)
+                    for (const int id : run) {
+                        const auto at = static_cast<std::size_t>(id - first);
+                        seen[at / 64] |= std::uint64_t(1) << (at % 64);
+                    }
+                for (std::size_t word = 0; word < seen.size(); ++word)
+                    for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1)
+                        candidates.push_back(first
+                                + static_cast<int>(word * 64
+                                        + static_cast<std::size_t>(std::countr_zero(bits))));
+            }
         }
         const int longer = std::max(length, otherLength);
         for (const int id : candidates) {
