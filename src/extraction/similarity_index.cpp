@@ -167,16 +167,23 @@ private:
         return score <= limit ? score : limit + 1;
     }
 
-    // The same over several words, each word's carry passed to the next one below it.
+    // The same over several words, each word's carry passed to the next one below it. Every 64
+    // columns the rows at the foot of each word tell more: the path to the last cell crosses this
+    // column at some row i and still needs at least |(rows below i) − (columns left)| edits,
+    // and within a word no row is more than 63 below its foot, in score or in position.
     int distanceInWords(std::span<const char32_t> text, int limit) const
     {
         const auto words = static_cast<std::size_t>(m_words);
         std::vector<std::uint64_t> positive(words, ~std::uint64_t(0));
         std::vector<std::uint64_t> negative(words, 0);
+        std::vector<int> foot(words);   // the score of each word's last row
+        for (std::size_t word = 0; word < words; ++word)
+            foot[word] = static_cast<int>(word + 1) * 64;
         const std::uint64_t last = std::uint64_t(1) << ((m_length - 1) % 64);
         const std::uint64_t high = std::uint64_t(1) << 63;
         int score = m_length;
         int left = static_cast<int>(text.size());
+        int column = 0;
         for (const char32_t codePoint : text) {
             const std::uint64_t *bits = bitsOf(codePoint);
             int carry = 1;   // the first row grows by one per column
@@ -196,6 +203,7 @@ private:
                         --score;
                 }
                 const int out = (up & high) != 0 ? 1 : ((down & high) != 0 ? -1 : 0);
+                foot[word] += out;
                 up <<= 1;
                 down <<= 1;
                 if (carry < 0)
@@ -206,8 +214,19 @@ private:
                 negative[word] = up & vertical;
                 carry = out;
             }
+            ++column;
             if (score - --left > limit)
                 return limit + 1;
+            if (column % 64 == 0) {
+                int least = column + std::abs(m_length - left);   // through the first row
+                for (std::size_t word = 0; word + 1 < words; ++word) {
+                    const int below = m_length - static_cast<int>(word + 1) * 64;
+                    least = std::min(least, foot[word] + std::abs(below - left) - 2 * 63);
+                }
+                least = std::min(least, score + left - 2 * 63);
+                if (least > limit)
+                    return limit + 1;
+            }
         }
         return score <= limit ? score : limit + 1;
     }
