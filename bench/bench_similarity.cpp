@@ -1,7 +1,8 @@
 // The similarity index on generated company names: 5,000 names looked for among 200,000 at a
 // threshold of 0.85, first the most similar row of each, then every similar row. The names are
 // written to a file together with the answers, for the brute-force peer to time a sample on and
-// to check the answers against (peers/similarity_levenshtein.py).
+// to check the answers against (peers/similarity_levenshtein.py). The same for 18-digit ID
+// numbers, whose ten characters make every pair of neighbours common (the engine alone).
 // Prints "engine <what> <seconds> <count>" lines.
 //
 //   bench_similarity DATA_FILE [source rows] [queries]
@@ -79,6 +80,30 @@ std::string withTypos(const std::string &name, Sequence &sequence)
     return out;
 }
 
+// An 18-digit number with one or two digits replaced, left out or added.
+std::string idNumber(Sequence &sequence)
+{
+    std::string id;
+    for (int at = 0; at < 18; ++at)
+        id += static_cast<char>('0' + sequence.next() % 10);
+    return id;
+}
+
+std::string withDigitTypos(std::string id, Sequence &sequence)
+{
+    const int edits = 1 + static_cast<int>(sequence.next() % 2);
+    for (int edit = 0; edit < edits; ++edit) {
+        const char digit = static_cast<char>('0' + sequence.next() % 10);
+        const std::size_t at = sequence.next() % id.size();
+        switch (sequence.next() % 3) {
+        case 0: id[at] = digit; break;
+        case 1: id.erase(at, 1); break;
+        default: id.insert(at, 1, digit);
+        }
+    }
+    return id;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -138,6 +163,37 @@ int main(int argc, char **argv)
     std::printf("engine build %.4f %d\n", built, sourceRows);
     std::printf("engine first %.4f %d\n", first, found);
     std::printf("engine all %.4f %zu\n", all, matches);
+
+    std::vector<std::string> ids;
+    ids.reserve(static_cast<std::size_t>(sourceRows));
+    for (int row = 0; row < sourceRows; ++row)
+        ids.push_back(idNumber(sequence));
+    std::vector<std::string> idQueries;
+    for (int query = 0; query < queryCount; ++query) {
+        const std::uint32_t kind = sequence.next() % 10;
+        const std::string &listed = ids[sequence.next() % ids.size()];
+        idQueries.push_back(kind < 6 ? withDigitTypos(listed, sequence)
+                        : kind < 7   ? listed
+                                     : idNumber(sequence));
+    }
+    const std::vector<std::string_view> idKeys(ids.begin(), ids.end());
+    start = std::chrono::steady_clock::now();
+    const SimilarityIndex idIndex(idKeys);
+    idIndex.mostSimilar(idQueries.front(), Threshold);
+    const double idsBuilt = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    int idsFound = 0;
+    for (const std::string &query : idQueries)
+        idsFound += idIndex.mostSimilar(query, Threshold) ? 1 : 0;
+    const double idsFirst = secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    std::size_t idMatches = 0;
+    for (const std::string &query : idQueries)
+        idMatches += idIndex.allSimilar(query, Threshold).size();
+    const double idsAll = secondsSince(start);
+    std::printf("engine ids-build %.4f %d\n", idsBuilt, sourceRows);
+    std::printf("engine ids-first %.4f %d\n", idsFirst, idsFound);
+    std::printf("engine ids-all %.4f %zu\n", idsAll, idMatches);
 
     // threshold, counts, the source names, then each query with its answers.
     std::ofstream out(argv[1], std::ios::binary);

@@ -27,4 +27,5 @@ awk '
         printf "%-22s %12.1f\n", "brute force (peer)", peer
         printf "ratio peer / most similar (with building): %.0fx\n", peer / (engine["build"] + engine["first"])
         printf "ratio peer / all similar (with building):  %.0fx\n", peer / (engine["build"] + engine["all"])
+        printf "18-digit ID numbers: built %.4f, most similar %.4f, all similar %.4f seconds\n", engine["ids-build"], engine["ids-first"], engine["ids-all"]
     }' "$work/results"
