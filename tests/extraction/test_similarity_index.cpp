@@ -21,6 +21,7 @@ std::vector<std::uint32_t> plainUnits(std::string_view text)
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
         const int length = lead < 0x80 ? 1
+                : lead >= 0xF8         ? 0
                 : lead >= 0xF0         ? 4
                 : lead >= 0xE0         ? 3
                 : lead >= 0xC0         ? 2
@@ -209,8 +210,9 @@ struct RandomShape
 };
 
 // Random tables against the plain definition, first match and all matches. The shapes reach the
-// paths of the index: many keys of few lengths (looked up by their pieces), few keys of many
-// lengths (compared one by one), keys longer than one machine word, and ID-like digits.
+// ways of the index: many keys of few lengths (found by their pairs of characters or by pieces),
+// few keys of many lengths (compared one by one), keys longer than one machine word, and ID-like
+// digits, whose pairs are all common.
 TEST(SimilarityIndex, EqualsThePlainDefinitionOnRandomTables)
 {
     const RandomShape shapes[] {
@@ -315,6 +317,9 @@ TEST(SimilarityIndex, AnswersEdgeCasesByTheDefinition)
         { "StrayBytesCountOneEach", { "ab\xE4" }, "ab\xE4\xB8", 75, 0, { 0 } },
         { "StrayBytesDifferFromCharacters", { "\xE4\xB8" }, "中", 50, -1, {} },
         { "OverlongFormIsTwoStrayBytes", { "\xC0\xAF" }, "/", 50, -1, {} },
+        { "NoCharacterBeginsWithF8", { "\xF8\x90\x80\x80" }, "\xF0\x90\x80\x80", 50, -1, {} },
+        // Taken as characters, the two would differ in all of one: 0.
+        { "SurrogatesAreStrayBytes", { "\xED\xA0\x80" }, "\xED\xA0\x81", 66, 0, { 0 } },
     };
     for (const EdgeCase &edge : cases) {
         SCOPED_TRACE(edge.name);
