@@ -13,7 +13,7 @@ packages=(
     fonts-noto-cjk xvfb xauth unzip
 )
 if [ "${1:-}" = "--bench" ]; then
-    packages+=(python3-pandas python3-openpyxl python3-psutil time)
+    packages+=(python3-pandas python3-openpyxl python3-psutil python3-levenshtein time)
 fi
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)
