@@ -8,13 +8,27 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace veltrana {
+
+// The cores this process may run on: those of its affinity mask (a container or taskset may give
+// it fewer than the machine has), else what the machine says. More threads than these would only
+// take turns, and starve the window's thread of its turns.
+inline int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // How many parts rows [first, last) are cut into: one per core for long ranges, else one.
 inline int partsFor(int first, int last)
 {
     constexpr int RowsPerPart = 32768;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    static const int cores = usableCores();
     return std::clamp(std::max(0, last - first) / RowsPerPart, 1, cores);
 }
 

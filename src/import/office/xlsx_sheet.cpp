@@ -4,6 +4,7 @@
 #include "import/office/reader_support.h"
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
+#include "workspace/parallel_rows.h"
 #include "workspace/text_rules.h"
 
 #include <atomic>
@@ -670,7 +671,7 @@ bool readWorksheet(const InflatedBuffer &buffer, const SheetContext &context, Ce
         buffer.cancel();
         return false;
     };
-    if (buffer.capacity() >= HalvedSheet && std::thread::hardware_concurrency() >= 2) {
+    if (buffer.capacity() >= HalvedSheet && usableCores() >= 2) {
         SecondHalf second(buffer, context, cells.limits());
         scan.landAt = &second.start();
         const ScanEnd end = scanText(scan);
