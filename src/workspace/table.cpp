@@ -631,14 +631,27 @@ void Table::setColumnKind(int column, ColumnKind kind)
 
 std::size_t Table::rowsMemory(const std::vector<Row> &rows, bool unsharedOnly)
 {
-    // Every text of a million rows is looked at: on every core.
-    return sumInParts(0, static_cast<int>(rows.size()), [&rows, unsharedOnly](int index) {
-        const Row &row = rows[static_cast<std::size_t>(index)];
+    const auto rowBytes = [&rows, unsharedOnly](std::size_t index) {
+        const Row &row = rows[index];
         std::size_t bytes = row.cells.capacity() * sizeof(Text) + row.formats.sharedBytes();
         for (const Text &text : row.cells)
             bytes += unsharedOnly ? text.unsharedHeapBytes() : text.heapBytes();
         return bytes;
-    });
+    };
+    // Up to this many rows are measured one by one; of a longer table, rows evenly spread over it,
+    // and the rest reckoned like them: the undo budget needs sizes, not every byte, and walking
+    // every text of a million rows would hold the window.
+    constexpr std::size_t Measured = 8192;
+    if (rows.size() <= Measured) {
+        std::size_t bytes = 0;
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            bytes += rowBytes(index);
+        return bytes;
+    }
+    long double sample = 0;
+    for (std::size_t taken = 0; taken < Measured; ++taken)
+        sample += static_cast<long double>(rowBytes(taken * rows.size() / Measured));
+    return static_cast<std::size_t>(sample * static_cast<long double>(rows.size()) / Measured);
 }
 
 std::size_t Table::memoryUsage() const

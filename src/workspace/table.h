@@ -335,7 +335,8 @@ private:
         int height = 0;
     };
     // The memory of rows beyond the Row records themselves: their cells, formats and texts; of
-    // the texts only those no one else holds when unsharedOnly.
+    // the texts only those no one else holds when unsharedOnly. Of a long table, reckoned from
+    // rows spread over it.
     static std::size_t rowsMemory(const std::vector<Row> &rows, bool unsharedOnly);
 
     bool contains(int row, int column) const
