@@ -3,11 +3,13 @@
 #include "workspace/long_command.h"
 #include "workspace/parallel_rows.h"
 #include "workspace/text_rules.h"
+#include "workspace/while_breathing.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace veltrana {
@@ -26,8 +28,25 @@ void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, 
         descending = !workspace.lastSortDescending;
     workspace.lastSortColumn = column;
     workspace.lastSortDescending = descending;
-    sortResultTable(table, column,
-            descending ? SortDirection::Descending : SortDirection::Ascending, numeric);
+    const SortDirection direction
+            = descending ? SortDirection::Descending : SortDirection::Ascending;
+    constexpr int LongTable = 65536;
+    if (table.rowCount() < LongTable) {
+        sortResultTable(table, column, direction, numeric);
+        return;
+    }
+    // A long table's new order is found on other threads while the window breathes; the tables
+    // are held meanwhile, as during a run.
+    std::vector<int> order;
+    {
+        const FlagScope holding(workspace, &Workspace::busy);
+        order = whileBreathing(
+                ui, { std::string(SortProgressText), 0, 0 }, [&table, column, direction, numeric] {
+                    return sortedRowOrder(table, column, direction, numeric);
+                });
+    }
+    if (!order.empty())
+        table.permuteRows(order);
 }
 
 namespace {
@@ -194,16 +213,24 @@ std::vector<int> numberOrder(const Table &table, int column, bool descending)
 
 }   // namespace
 
-void sortResultTable(Table &table, int column, SortDirection direction, bool numeric)
+std::vector<int> sortedRowOrder(
+        const Table &table, int column, SortDirection direction, bool numeric)
 {
     const int first = table.fixedRowCount();
     const int count = table.rowCount() - first;
     if (count <= 0 || table.columnCount() <= 0 || column < 0 || column >= table.columnCount())
-        return;
-    // Each row's key is made once; the rows then move in one pass, formats and heights with them.
+        return {};
+    // Each row's key is made once.
     const bool descending = direction == SortDirection::Descending;
-    table.permuteRows(numeric ? numberOrder(table, column, descending)
-                              : textOrder(table, column, descending));
+    return numeric ? numberOrder(table, column, descending) : textOrder(table, column, descending);
+}
+
+void sortResultTable(Table &table, int column, SortDirection direction, bool numeric)
+{
+    // The rows move in one pass, formats and heights with them.
+    const std::vector<int> order = sortedRowOrder(table, column, direction, numeric);
+    if (!order.empty())
+        table.permuteRows(order);
 }
 
 }   // namespace veltrana

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "workspace/workspace.h"
 
 namespace veltrana {
@@ -17,5 +20,11 @@ void resultHeaderDoubleClicked(Workspace &workspace, UiPort &ui, int slotIndex, 
 // included. Text keys order as the legacy Chinese code page does; numeric keys by the leading
 // number after reading full-width characters as ASCII.
 void sortResultTable(Table &table, int column, SortDirection direction, bool numeric);
+// The order sortResultTable puts the rows in (for Table::permuteRows); empty when it would leave
+// them as they are. Only reads the table.
+std::vector<int> sortedRowOrder(
+        const Table &table, int column, SortDirection direction, bool numeric);
+// What the window shows while a long table is sorted.
+inline constexpr std::string_view SortProgressText = "排序";
 
 }   // namespace veltrana

@@ -20,7 +20,7 @@ auto whileDoing(Work work, Breathe breathe) -> decltype(work())
     } catch (const std::system_error &) {
         return work();
     }
-    constexpr auto Breath = std::chrono::milliseconds(15);
+    constexpr auto Breath = std::chrono::milliseconds(10);
     while (working.wait_for(Breath) != std::future_status::ready)
         breathe();
     return working.get();

@@ -173,4 +173,14 @@ TEST(Sorting, LargeTablesSortAsAPlainStableSortDoes)
                         table.cellText(order[static_cast<std::size_t>(at)], 1))
                         << numeric << " " << at;
         }
+
+    // A double click on the header of a table this long finds the order while the window
+    // breathes, and leaves the rows and the tables' hold as a sort in one go does.
+    Workspace ws;
+    ws.resultTable(0) = table;
+    Table sorted = table;
+    sortResultTable(sorted, 0, SortDirection::Descending, false);
+    resultHeaderDoubleClicked(ws, silent, 0, 0);
+    EXPECT_EQ(columnOf(ws.resultTable(0), 1), columnOf(sorted, 1));
+    EXPECT_FALSE(ws.busy);
 }
