@@ -94,7 +94,8 @@ int runBatchCommand(const std::vector<std::string> &args, std::ostream &out, std
     if (!parsed)
         return usageError(err, "batch", problem, BatchSetupUsage);
 
-    Workspace workspace;
+    CommandWorkspace held;
+    Workspace &workspace = *held;
     CliPort port(err, parsed->json);
     port.folder = parsed->outDir;
     const FixedTextMeasurer measurer;

@@ -161,7 +161,8 @@ int runCheckCommand(const std::vector<std::string> &args, std::ostream &out, std
     if (!parsed)
         return usageError(err, "check", problem, CheckUsage);
 
-    Workspace workspace;
+    CommandWorkspace held;
+    Workspace &workspace = *held;
     CliPort port(err, false);
     if (importDocument(workspace, port, ImportSide::Query, parsed->file)
             == ImportOutcome::Unreadable)

@@ -1,11 +1,39 @@
 #pragma once
 
+#include "workspace/workspace.h"
+
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace veltrana {
+
+// Set by the program's main: the process ends as soon as the command returns.
+inline bool processEndsAfterCommand = false;
+
+// The workspace a command works in. When the process ends right after the command, it is left
+// for the system to take back whole: taking a million rows apart cell by cell would only keep the
+// person waiting for the prompt.
+class CommandWorkspace
+{
+public:
+    CommandWorkspace() : m_workspace(std::make_unique<Workspace>()) { }
+    ~CommandWorkspace()
+    {
+        // Still reachable from here, so that leak checkers know it was left on purpose.
+        [[maybe_unused]] static Workspace *volatile leftForExit = nullptr;
+        if (processEndsAfterCommand)
+            leftForExit = m_workspace.release();
+    }
+    CommandWorkspace(const CommandWorkspace &) = delete;
+    CommandWorkspace &operator=(const CommandWorkspace &) = delete;
+    Workspace &operator*() { return *m_workspace; }
+
+private:
+    std::unique_ptr<Workspace> m_workspace;
+};
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFileError = 1;

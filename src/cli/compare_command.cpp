@@ -121,7 +121,8 @@ int runCompareCommand(const std::vector<std::string> &args, std::ostream &out, s
     if (!parsed)
         return usageError(err, "compare", problem, CompareSetupUsage);
 
-    Workspace workspace;
+    CommandWorkspace held;
+    Workspace &workspace = *held;
     CliPort port(err, parsed->json);
     const FixedTextMeasurer measurer;
     ImportOptions options;

@@ -169,7 +169,8 @@ int runDiffCommand(const std::vector<std::string> &args, std::ostream &out, std:
     if (!parsed)
         return usageError(err, "diff", problem, diffUsage());
 
-    Workspace workspace;
+    CommandWorkspace held;
+    Workspace &workspace = *held;
     CliPort port(err, parsed->json);
     const FixedTextMeasurer measurer;
     ImportOptions options;

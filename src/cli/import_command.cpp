@@ -75,7 +75,8 @@ int runImportCommand(const std::vector<std::string> &args, std::ostream &out, st
     if (!parsed)
         return usageError(err, "import", problem, ImportUsage);
 
-    Workspace workspace;
+    CommandWorkspace held;
+    Workspace &workspace = *held;
     CliPort port(err, parsed->json);
     const ImportOutcome outcome = importDocument(workspace, port, parsed->side, parsed->file);
     printBank(out, workspace, bankOf(parsed->side), port, parsed->json);

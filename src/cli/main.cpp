@@ -56,6 +56,7 @@ int main(int argc, char **argv)
         return veltrana::ExitOk;
     }
     int status = -1;
+    veltrana::processEndsAfterCommand = true;
     try {
         status = veltrana::runCliCommand(command, args, std::cout, std::cerr);
     } catch (const std::bad_alloc &) {
