@@ -696,7 +696,7 @@ ImportResult readFlat(
 ImportResult readOdsData(std::span<const std::uint8_t> bytes, const std::string &pathForErrors,
         const ReadLimits &limits)
 {
-    try {
+    return guardedRead(pathForErrors, [&]() -> ImportResult {
         if (limits.stopRequested())
             return stoppedError(pathForErrors);
         if (bytes.empty())
@@ -707,28 +707,12 @@ ImportResult readOdsData(std::span<const std::uint8_t> bytes, const std::string 
         if (looksLikeZip(bytes))
             return readPackage(bytes, pathForErrors, limits);
         return readFlat(bytes, pathForErrors, limits);
-    } catch (const std::bad_alloc &) {
-        return makeError(ImportErrorKind::TooLarge, pathForErrors, "out of memory");
-    } catch (const std::exception &exception) {
-        return makeError(ImportErrorKind::Damaged, pathForErrors, exception.what());
-    } catch (...) {
-        return makeError(ImportErrorKind::Damaged, pathForErrors, "unexpected failure");
-    }
+    });
 }
 
 ImportResult readOds(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    const std::string pathText = path.string();
-    try {
-        MappedFile file;
-        if (!file.open(path))
-            return makeError(ImportErrorKind::Missing, pathText, file.errorText());
-        return readOdsData(file.bytes(), pathText, limits);
-    } catch (const std::bad_alloc &) {
-        return makeError(ImportErrorKind::TooLarge, pathText, "out of memory");
-    } catch (const std::exception &exception) {
-        return makeError(ImportErrorKind::Damaged, pathText, exception.what());
-    }
+    return readMappedFile(path, limits, readOdsData);
 }
 
 }   // namespace veltrana

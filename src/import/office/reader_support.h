@@ -90,6 +90,37 @@ ImportError makeError(ImportErrorKind kind, const std::filesystem::path &path, s
 // What a reader returns once it has seen the stop flag.
 ImportError stoppedError(const std::filesystem::path &path);
 
+// What a reader's work gives, or the error its own failure gives: running out of memory is
+// TooLarge, anything else thrown Damaged, each naming the file.
+template <typename Work>
+ImportResult guardedRead(const std::string &pathForErrors, const Work &work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        return makeError(ImportErrorKind::TooLarge, pathForErrors, "out of memory");
+    } catch (const std::exception &exception) {
+        return makeError(ImportErrorKind::Damaged, pathForErrors, exception.what());
+    } catch (...) {
+        return makeError(ImportErrorKind::Damaged, pathForErrors, "unexpected failure");
+    }
+}
+
+// The file mapped into memory and read by readBytes(bytes, path text, limits); Missing when it
+// cannot be opened.
+template <typename ReadBytes>
+ImportResult readMappedFile(
+        const std::filesystem::path &path, const ReadLimits &limits, const ReadBytes &readBytes)
+{
+    const std::string pathText = path.string();
+    return guardedRead(pathText, [&]() -> ImportResult {
+        MappedFile file;
+        if (!file.open(path))
+            return makeError(ImportErrorKind::Missing, pathText, file.errorText());
+        return readBytes(file.bytes(), pathText, limits);
+    });
+}
+
 // What a failed file read, zip member or compound-file stream means for the import: every reader
 // reports a status the same way. An encrypted part is PasswordProtected wherever it sits; Ok is no
 // failure and never asked about.

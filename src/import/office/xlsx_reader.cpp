@@ -273,31 +273,15 @@ ImportResult WorkbookReader::read()
 ImportResult readXlsxBytes(std::span<const std::uint8_t> bytes, const std::string &pathForErrors,
         const ReadLimits &limits)
 {
-    try {
+    return guardedRead(pathForErrors, [&] {
         WorkbookReader reader(bytes, pathForErrors, limits);
         return reader.read();
-    } catch (const std::bad_alloc &) {
-        return makeError(ImportErrorKind::TooLarge, pathForErrors, "out of memory");
-    } catch (const std::exception &exception) {
-        return makeError(ImportErrorKind::Damaged, pathForErrors, exception.what());
-    } catch (...) {
-        return makeError(ImportErrorKind::Damaged, pathForErrors, "unexpected failure");
-    }
+    });
 }
 
 ImportResult readXlsx(const std::filesystem::path &path, const ReadLimits &limits)
 {
-    const std::string pathText = path.string();
-    try {
-        MappedFile file;
-        if (!file.open(path))
-            return makeError(ImportErrorKind::Missing, pathText, file.errorText());
-        return readXlsxBytes(file.bytes(), pathText, limits);
-    } catch (const std::bad_alloc &) {
-        return makeError(ImportErrorKind::TooLarge, pathText, "out of memory");
-    } catch (const std::exception &exception) {
-        return makeError(ImportErrorKind::Damaged, pathText, exception.what());
-    }
+    return readMappedFile(path, limits, readXlsxBytes);
 }
 
 }   // namespace veltrana
