@@ -1,5 +1,7 @@
 #include "extraction/condition_controls.h"
 
+#include "extraction/similarity_index.h"
+
 #include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "workspace/long_command.h"
@@ -159,6 +161,16 @@ void setComparisonOption(Workspace &workspace, UiPort &ui, int index, bool on)
     if (index < 0 || index >= static_cast<int>(switches.size()) || refuseWhileBusy(workspace, ui))
         return;
     *switches[static_cast<std::size_t>(index)] = on;
+    workspace.notifyChanged();
+}
+
+void setSimilarMatch(Workspace &workspace, UiPort &ui, int percent)
+{
+    const bool valid
+            = percent == 0 || (percent >= MinSimilarityPercent && percent <= MaxSimilarityPercent);
+    if (!valid || refuseWhileBusy(workspace, ui))
+        return;
+    workspace.condition.comparison.similarPercent = percent;
     workspace.notifyChanged();
 }
 

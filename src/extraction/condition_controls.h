@@ -35,6 +35,9 @@ void keyHeader1Changed(Workspace &workspace);
 // with.
 void setComparisonOption(Workspace &workspace, UiPort &ui, int index, bool on);
 void clearComparisonOptions(Workspace &workspace, UiPort &ui);
+// 相似匹配 at a threshold in hundredths (MinSimilarityPercent..MaxSimilarityPercent), or off
+// with 0; any other value leaves it as it is.
+void setSimilarMatch(Workspace &workspace, UiPort &ui, int percent);
 
 // The condition as the export names it: MatchOperator1, or MatchOperator1, Conjunction and
 // MatchOperator2 joined when a second key header is in use.
