@@ -174,6 +174,23 @@ void setSimilarMatch(Workspace &workspace, UiPort &ui, int percent)
     workspace.notifyChanged();
 }
 
+void chooseSimilarMatch(Workspace &workspace, UiPort &ui, bool on)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    if (!on) {
+        setSimilarMatch(workspace, ui, 0);
+        return;
+    }
+    const int current = workspace.condition.comparison.similarPercent;
+    const std::optional<int> answer
+            = ui.askSimilarity(current > 0 ? current : DefaultSimilarityPercent);
+    if (answer)
+        setSimilarMatch(workspace, ui, *answer);
+    else
+        workspace.notifyChanged();   // the menu shows it off again
+}
+
 void clearComparisonOptions(Workspace &workspace, UiPort &ui)
 {
     if (refuseWhileBusy(workspace, ui))

@@ -128,5 +128,33 @@ TEST(SimilarMatch, MissingSourceHeaderStopsAtTheFirstValue)
     EXPECT_EQ(run.counts.end, RunEnd::HeaderMissing);
 }
 
+// Turning 相似匹配 on asks for the threshold, offering the default or the one set; a cancelled
+// question leaves it as it was; turning it off asks nothing; a long command refuses it.
+TEST(SimilarMatch, ChoosingItAsksForTheThreshold)
+{
+    Workspace workspace;
+    ScriptedUiPort ui;
+    ui.similarities = { std::nullopt, 90, 70, 120 };
+    chooseSimilarMatch(workspace, ui, true);
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 0);
+    chooseSimilarMatch(workspace, ui, true);
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 90);
+    chooseSimilarMatch(workspace, ui, true);
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 70);
+    chooseSimilarMatch(workspace, ui, true);   // no threshold of the switch: left as it was
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 70);
+    EXPECT_EQ(ui.similarityOffers, (std::vector<int> { 85, 85, 90, 70 }));
+    chooseSimilarMatch(workspace, ui, false);
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 0);
+    EXPECT_EQ(ui.similarityOffers.size(), 4u);
+    EXPECT_TRUE(ui.messages.empty());
+
+    workspace.busy = true;
+    ui.similarities = { 80 };
+    chooseSimilarMatch(workspace, ui, true);
+    EXPECT_EQ(workspace.condition.comparison.similarPercent, 0);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 }   // namespace
 }   // namespace veltrana
