@@ -60,7 +60,13 @@ void runEqualityMode(RunContext &context, int slotIndex)
     MostSimilar best;
     fillFirstMatches(
             context, result, sources, values.size(),
-            [&](std::size_t position) { return values[position].empty(); },
+            [&](std::size_t position) {
+                // Each lookup may take a while: the window breathes before each one, and a stop
+                // is heard once this value is answered.
+                if (threshold > 0)
+                    context.breathe(texts::StatusSearching);
+                return values[position].empty();
+            },
             [&](std::size_t visit, std::size_t position) {
                 if (threshold == 0)
                     return indexes[visit]->firstRow(forms[position]);

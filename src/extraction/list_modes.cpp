@@ -32,6 +32,9 @@ void runAllEqualMode(RunContext &context, int slotIndex)
             break;
         if (values[value].empty())
             continue;
+        // Each similarity lookup may take a while: the window breathes before each value.
+        if (threshold > 0 && !context.breathe(texts::StatusSearching))
+            break;
         for (const SourceVisit &source : visits.sources) {
             if (threshold == 0) {
                 const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);

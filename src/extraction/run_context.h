@@ -54,6 +54,13 @@ public:
             stop();
         return !m_stopped;
     }
+    // Lets the window breathe now, for steps that each take a while (a similarity lookup).
+    bool breathe(std::string_view what)
+    {
+        if (!m_stopped && !ui.pump({ std::string(what), 0, 0 }))
+            stop();
+        return !m_stopped;
+    }
     void stop()
     {
         m_stopped = true;

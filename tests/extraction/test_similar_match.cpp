@@ -128,6 +128,41 @@ TEST(SimilarMatch, MissingSourceHeaderStopsAtTheFirstValue)
     EXPECT_EQ(run.counts.end, RunEnd::HeaderMissing);
 }
 
+// The window breathes before every similarity lookup, so a stop is heard at once: the values
+// answered until then stay as the whole run answers them, in both modes.
+TEST(SimilarMatch, StopKeepsTheValuesAnsweredSoFar)
+{
+    for (const bool all : { false, true }) {
+        SCOPED_TRACE(all ? "所有等同" : "等同");
+        const auto scene = [all] {
+            auto run = std::make_unique<Scene>();
+            Rows values { { "名称" } };
+            for (int value = 0; value < 40; ++value)
+                values.push_back({ value % 2 == 0 ? "ABCDE" : "北京市朝阳区" });
+            putTable(run->workspace, BankId::Query, 0, values);
+            run->workspace.condition.allEqual.checked = all;
+            return run;
+        };
+        const auto whole = scene();
+        whole->start();
+        ASSERT_EQ(whole->counts.end, RunEnd::Finished);
+        ASSERT_GE(whole->ui.pumpCount, 40);
+        const auto stopped = scene();
+        stopped->ui.stopAfterPumps = whole->ui.pumpCount - 20;
+        stopped->start();
+        EXPECT_EQ(stopped->counts.end, RunEnd::Stopped);
+        EXPECT_GT(stopped->counts.found, 0);
+        EXPECT_LT(stopped->counts.found, whole->counts.found);
+        const Rows kept = cellsOf(stopped->result());
+        const Rows full = cellsOf(whole->result());
+        ASSERT_GT(kept.size(), 1u);
+        for (std::size_t row = 1; row < kept.size(); ++row)
+            EXPECT_EQ(std::vector<std::string>(kept[row].begin(), kept[row].end() - 1),
+                    std::vector<std::string>(full[row].begin(), full[row].end() - 1))
+                    << row;
+    }
+}
+
 // Turning 相似匹配 on asks for the threshold, offering the default or the one set; a cancelled
 // question leaves it as it was; turning it off asks nothing; a long command refuses it.
 TEST(SimilarMatch, ChoosingItAsksForTheThreshold)
