@@ -105,6 +105,12 @@ nlohmann::json bankDocument(const Workspace &workspace, BankId bankId, const Cli
     for (std::size_t at = 0; at < switches.size(); ++at)
         if (switches[at])
             options.push_back(std::string(ComparisonSwitchArguments[at].substr(2)));
+    // 相似匹配 by its name and, beside the list, its threshold.
+    const int similar = workspace.condition.comparison.similarPercent;
+    if (similar > 0) {
+        options.push_back(std::string(SimilarArgument.substr(2)));
+        document["similar"] = similar / 100.0;
+    }
     if (!options.empty())
         document["options"] = std::move(options);
     return document;

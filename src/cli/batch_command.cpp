@@ -21,7 +21,8 @@ constexpr const char *BatchUsage
           "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
           "[--id-numbers]\n"
-          "           [--phone-numbers] [--simplified] [--out-dir DIR] [--json]\n";
+          "           [--phone-numbers] [--simplified] [--similar 0.50..0.99] [--out-dir DIR]\n"
+          "           [--json]\n";
 // The setups' form of the command, shown after the rest.
 const std::string BatchSetupUsage = std::string(BatchUsage)
         + "       veltrana-cli batch --setup FILE.json [any of the options above, which override "

@@ -26,7 +26,8 @@ constexpr const char *CompareUsage
           "[--ignore-leading-zeros]\n"
           "           [--numbers-by-value] [--dates-by-value] [--strip-invisible] "
           "[--id-numbers]\n"
-          "           [--phone-numbers] [--simplified] [--out FILE.xlsx] [--json]\n"
+          "           [--phone-numbers] [--simplified] [--similar 0.50..0.99] [--out FILE.xlsx]\n"
+          "           [--json]\n"
           "           [--summary]\n";
 // The setups' forms of the command, shown after the rest.
 const std::string CompareSetupUsage = std::string(CompareUsage)

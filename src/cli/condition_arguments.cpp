@@ -2,6 +2,7 @@
 
 #include "extraction/condition_controls.h"
 #include "extraction/condition_model.h"
+#include "extraction/similarity_index.h"
 #include "import/additions_file.h"
 
 #include <functional>
@@ -30,6 +31,22 @@ void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wan
 
 }   // namespace
 
+std::optional<int> similarityFromText(std::string_view text)
+{
+    if (text.size() < 3 || text.size() > 4 || text.substr(0, 2) != "0.")
+        return std::nullopt;
+    int percent = 0;
+    for (std::size_t at = 2; at < 4; ++at) {
+        const char digit = at < text.size() ? text[at] : '0';
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        percent = percent * 10 + (digit - '0');
+    }
+    if (percent < MinSimilarityPercent || percent > MaxSimilarityPercent)
+        return std::nullopt;
+    return percent;
+}
+
 bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &index,
         ConditionArguments &condition, std::string &problem)
 {
@@ -45,7 +62,7 @@ bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &in
             return true;
         }
     }
-    if (!oneOf(arg, { "--key1", "--key2", "--op1", "--op2", "--conj", "--additions" }))
+    if (!oneOf(arg, { "--key1", "--key2", "--op1", "--op2", "--conj", "--additions", "--similar" }))
         return false;
     if (index + 1 >= args.size()) {
         problem = arg + " needs a value";
@@ -59,6 +76,11 @@ bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &in
         condition.key2 = value;
     } else if (arg == "--additions") {
         condition.additions = value;
+    } else if (arg == SimilarArgument) {
+        const std::optional<int> percent = similarityFromText(value);
+        condition.comparison.similarPercent = percent.value_or(0);
+        if (!percent)
+            problem = "--similar needs a threshold from 0.50 to 0.99, not \"" + value + "\"";
     } else if (arg == "--op1") {
         condition.op1 = operatorFromText(value);
         if (!condition.op1)

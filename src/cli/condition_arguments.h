@@ -38,6 +38,11 @@ inline constexpr std::array<std::string_view, ComparisonOptions::Count> Comparis
     "--simplified",
 };
 
+// 相似匹配 as the command line names it: --similar T, T from 0.50 to 0.99 in hundredths.
+inline constexpr std::string_view SimilarArgument = "--similar";
+// "0.85" → 85; nothing when the text is no threshold of two decimals at most within 0.50..0.99.
+std::optional<int> similarityFromText(std::string_view text);
+
 // Takes the condition option at args[index] (and its value, advancing index). Returns false when
 // args[index] is no condition option; sets problem when it is one but its value is wrong.
 bool takeConditionArgument(const std::vector<std::string> &args, std::size_t &index,

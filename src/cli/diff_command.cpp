@@ -47,6 +47,8 @@ std::optional<std::string> notForDiff(const ConditionArguments &condition)
         return "--all";
     if (condition.additions)
         return "--additions";
+    if (condition.comparison.similarPercent > 0)
+        return std::string(SimilarArgument);
     return std::nullopt;
 }
 

@@ -24,8 +24,12 @@ CONDITION:  [--key2 HEADER] [--op1 等同|包含|不含|不等] [--op2 等同|�
             [--all] [--additions TEXTFILE]
             [--ignore-case] [--fold-width] [--ignore-leading-zeros] [--numbers-by-value]
             [--dates-by-value] [--strip-invisible] [--id-numbers] [--phone-numbers]
-            [--simplified]
-SWITCHES:   the comparison switches of CONDITION (--ignore-case ...)
+            [--simplified] [--similar T]
+SWITCHES:   the comparison switches of CONDITION (--ignore-case ...), but not --similar
+
+--similar T (0.50 to 0.99, two decimals at most) is 相似匹配: 等同 takes the most similar source
+key and 所有等同 every one whose similarity 1 - d / (longer length) is at least T, d the Levenshtein
+distance over characters; result rows show it in the column 相似度. Two key headers: as without it.
 
 --setup runs a comparison setup saved by the window's "保存比对方案…" or by --save-setup; the
 options given beside it override what the setup holds. The setup file is described in the README.

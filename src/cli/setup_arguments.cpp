@@ -31,6 +31,8 @@ void overrideCondition(ComparisonSetup &setup, const ConditionArguments &conditi
     for (std::size_t at = 0; at < switches.size(); ++at)
         if (given[at])
             *switches[at] = true;
+    if (condition.comparison.similarPercent > 0)
+        setup.comparison.similarPercent = condition.comparison.similarPercent;
 }
 
 std::vector<SetupFile> listOf(const std::vector<std::filesystem::path> &paths)

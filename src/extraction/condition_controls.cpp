@@ -1,5 +1,7 @@
 #include "extraction/condition_controls.h"
 
+#include "extraction/similarity_index.h"
+
 #include "extraction/condition_model.h"
 #include "extraction/extraction_texts.h"
 #include "workspace/long_command.h"
@@ -160,6 +162,33 @@ void setComparisonOption(Workspace &workspace, UiPort &ui, int index, bool on)
         return;
     *switches[static_cast<std::size_t>(index)] = on;
     workspace.notifyChanged();
+}
+
+void setSimilarMatch(Workspace &workspace, UiPort &ui, int percent)
+{
+    const bool valid
+            = percent == 0 || (percent >= MinSimilarityPercent && percent <= MaxSimilarityPercent);
+    if (!valid || refuseWhileBusy(workspace, ui))
+        return;
+    workspace.condition.comparison.similarPercent = percent;
+    workspace.notifyChanged();
+}
+
+void chooseSimilarMatch(Workspace &workspace, UiPort &ui, bool on)
+{
+    if (refuseWhileBusy(workspace, ui))
+        return;
+    if (!on) {
+        setSimilarMatch(workspace, ui, 0);
+        return;
+    }
+    const int current = workspace.condition.comparison.similarPercent;
+    const std::optional<int> answer
+            = ui.askSimilarity(current > 0 ? current : DefaultSimilarityPercent);
+    if (answer)
+        setSimilarMatch(workspace, ui, *answer);
+    else
+        workspace.notifyChanged();   // the menu shows it off again
 }
 
 void clearComparisonOptions(Workspace &workspace, UiPort &ui)

@@ -35,6 +35,12 @@ void keyHeader1Changed(Workspace &workspace);
 // with.
 void setComparisonOption(Workspace &workspace, UiPort &ui, int index, bool on);
 void clearComparisonOptions(Workspace &workspace, UiPort &ui);
+// 相似匹配 at a threshold in hundredths (MinSimilarityPercent..MaxSimilarityPercent), or off
+// with 0; any other value leaves it as it is.
+void setSimilarMatch(Workspace &workspace, UiPort &ui, int percent);
+// "相似匹配…" in "比对选项": turning it on asks for the threshold (offering the default), and a
+// cancelled question leaves it off; turning it off needs no question.
+void chooseSimilarMatch(Workspace &workspace, UiPort &ui, bool on);
 
 // The condition as the export names it: MatchOperator1, or MatchOperator1, Conjunction and
 // MatchOperator2 joined when a second key header is in use.

@@ -5,9 +5,36 @@
 
 namespace veltrana {
 
+namespace {
+
+// The most similar row of every participating source table, the earliest (in slot order, then
+// row order) of equally similar ones; visit -1 when none is similar enough.
+struct MostSimilar
+{
+    int visit = -1;
+    SimilarRow match;
+};
+
+MostSimilar mostSimilarOf(
+        const std::vector<const SimilarityIndex *> &indexes, std::string_view key, int threshold)
+{
+    MostSimilar best;
+    for (std::size_t visit = 0; visit < indexes.size(); ++visit) {
+        const auto found = indexes[visit]->mostSimilar(key, threshold);
+        if (found && (best.visit < 0 || found->moreSimilarThan(best.match))) {
+            best.visit = static_cast<int>(visit);
+            best.match = *found;
+        }
+    }
+    return best;
+}
+
+}   // namespace
+
 // For every query value, the first source row (in slot order, then row order) whose key equals
 // it, written into the result row of the value's position; a red row repeating the value when
-// none has it.
+// none has it. With 相似匹配 the most similar row of all the tables answers, which takes every
+// table's keys: a table without the key header then stops the run at the first value.
 void runEqualityMode(RunContext &context, int slotIndex)
 {
     const auto read = beginSearch(context, slotIndex);
@@ -22,16 +49,43 @@ void runEqualityMode(RunContext &context, int slotIndex)
     for (const SourceVisit &source : sources)
         if (source.headerFound)
             indexes.push_back(&context.keyIndex(source.slotIndex, source.key1.keyColumn));
+    const int threshold = context.options.similarPercent;
+    const bool everyTableHasHeader = sources.empty() || sources.back().headerFound;
+    std::vector<const SimilarityIndex *> similar;
+    if (threshold > 0 && everyTableHasHeader)
+        for (const SourceVisit &source : sources)
+            similar.push_back(&context.similarityIndex(source.slotIndex, source.key1.keyColumn));
+    SimilarityScores scores;
+    std::size_t bestOf = values.size();
+    MostSimilar best;
     fillFirstMatches(
             context, result, sources, values.size(),
-            [&](std::size_t position) { return values[position].empty(); },
+            [&](std::size_t position) {
+                // Each lookup may take a while: the window breathes before each one, and a stop
+                // is heard once this value is answered.
+                if (threshold > 0)
+                    context.breathe(texts::StatusSearching);
+                return values[position].empty();
+            },
             [&](std::size_t visit, std::size_t position) {
-                return indexes[visit]->firstRow(forms[position]);
+                if (threshold == 0)
+                    return indexes[visit]->firstRow(forms[position]);
+                if (similar.empty())
+                    return -1;
+                // The first visit of a value finds its answer among all the tables.
+                if (bestOf != position) {
+                    best = mostSimilarOf(similar, forms[position], threshold);
+                    bestOf = position;
+                }
+                if (best.visit != static_cast<int>(visit))
+                    return -1;
+                scores.set(static_cast<int>(position) + 1, best.match);
+                return best.match.row;
             },
             [&](int row, const SourceVisit &last, std::size_t position) {
                 result.setCell(row, last.key1.keyColumn, Text(values[position]));
             },
-            texts::StatusEmptyNotCounted);
+            texts::StatusEmptyNotCounted, threshold > 0 ? &scores : nullptr);
 }
 
 }   // namespace veltrana

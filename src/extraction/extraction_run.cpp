@@ -86,6 +86,17 @@ const KeyIndex &RunContext::keyIndex(int slotIndex, int column)
     return *entry.index;
 }
 
+const SimilarityIndex &RunContext::similarityIndex(int slotIndex, int column)
+{
+    Cached &entry = cached(slotIndex, column, KeyUse::Whole);
+    if (!entry.similar) {
+        const KeyColumn &keys = *entry.keys;
+        entry.similar = buildWhileBreathing(
+                [&keys] { return std::make_unique<SimilarityIndex>(keys.keys()); });
+    }
+    return *entry.similar;
+}
+
 namespace {
 
 // Every box before the last slot whose table holds data ends unchecked and disabled.

@@ -3,6 +3,7 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/mode_steps.h"
 #include "extraction/run_context.h"
+#include "extraction/similarity_scores.h"
 
 #include <string>
 #include <string_view>
@@ -20,10 +21,11 @@ namespace veltrana {
 // blank(position): the lookup has no values (it searches nothing and is not counted).
 // find(visit, position): the row of the visited table that answers it, or -1.
 // writeValues(row, lastSource, position): writes the lookup values into a red row.
+// scores, when given (相似匹配), become the column "相似度" in front of the row numbers.
 template <typename Blank, typename Find, typename WriteValues>
 void fillFirstMatches(RunContext &context, Table &result, const std::vector<SourceVisit> &sources,
         std::size_t count, Blank blank, Find find, WriteValues writeValues,
-        std::string_view emptyNote)
+        std::string_view emptyNote, const SimilarityScores *scores = nullptr)
 {
     const bool endsWithMissingHeader = !sources.empty() && !sources.back().headerFound;
     HeaderCopier header(result);
@@ -75,6 +77,8 @@ void fillFirstMatches(RunContext &context, Table &result, const std::vector<Sour
 
     if (context.counts.found > 0) {
         tidyResult(context, result, RepeatedRows::Keep);
+        if (scores)
+            scores->appendColumn(result, [&context] { context.tick(texts::StatusSearching); });
         appendRowNumberColumn(result, [&context] { context.tick(texts::StatusSearching); });
         context.setStatus(foundStatus(context.counts.found) + std::string(texts::StatusNotFound)
                 + std::to_string(context.counts.notFound) + std::string(emptyNote));

@@ -3,6 +3,7 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/mode_steps.h"
 #include "extraction/run_context.h"
+#include "extraction/similarity_scores.h"
 
 #include <deque>
 #include <optional>
@@ -86,8 +87,10 @@ struct ListVisits
 ListVisits listVisits(RunContext &context, bool twoKeys);
 
 // Writes the collected rows of a mode that extracts every match, then trims the result, fits it
-// and numbers its rows; the status line gets the run's total, or "nothing found".
-void finishAllMatches(RunContext &context, Table &result, ListFiller &filler);
+// and numbers its rows; the status line gets the run's total, or "nothing found". scores, when
+// given (相似匹配), become the column "相似度" in front of the row numbers.
+void finishAllMatches(RunContext &context, Table &result, ListFiller &filler,
+        const SimilarityScores *scores = nullptr);
 
 // Sets the column count, copies the header row as the visits would and, when a source table
 // lacks a header, stops the run. Returns the number of values searched: all of them, or only the

@@ -10,7 +10,8 @@
 
 namespace veltrana {
 
-// Every source row whose key equals a query value, value by value, then slot by slot.
+// Every source row whose key equals a query value, value by value, then slot by slot; with
+// 相似匹配 every row at least as similar as the threshold, in row order.
 void runAllEqualMode(RunContext &context, int slotIndex)
 {
     const auto read = beginSearch(context, slotIndex);
@@ -22,18 +23,35 @@ void runAllEqualMode(RunContext &context, int slotIndex)
 
     const ListVisits visits = listVisits(context, false);
     const std::size_t searched = searchedValues(context, visits, values.size(), result);
+    const int threshold = context.options.similarPercent;
+    SimilarityScores scores;
+    int nextRow = 1;
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t value = 0; value < searched; ++value) {
         if (!context.tick(texts::StatusSearching))
             break;
         if (values[value].empty())
             continue;
+        // Each similarity lookup may take a while: the window breathes before each value.
+        if (threshold > 0 && !context.breathe(texts::StatusSearching))
+            break;
         for (const SourceVisit &source : visits.sources) {
-            const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);
-            filler.addGroup(*source.table, index.rows(forms[value]));
+            if (threshold == 0) {
+                const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);
+                filler.addGroup(*source.table, index.rows(forms[value]));
+                continue;
+            }
+            const SimilarityIndex &index
+                    = context.similarityIndex(source.slotIndex, source.key1.keyColumn);
+            std::vector<int> rows;
+            for (const SimilarRow &match : index.allSimilar(forms[value], threshold)) {
+                rows.push_back(match.row);
+                scores.set(nextRow++, match);
+            }
+            filler.addGroup(*source.table, std::move(rows));
         }
     }
-    finishAllMatches(context, result, filler);
+    finishAllMatches(context, result, filler, threshold > 0 ? &scores : nullptr);
 }
 
 // Every source row whose key contains a query value (or an additions line), value by value, then
@@ -97,7 +115,8 @@ void runContainmentMode(RunContext &context, int slotIndex)
     context.setStatus(foundStatus(context.counts.found));
 }
 
-void finishAllMatches(RunContext &context, Table &result, ListFiller &filler)
+void finishAllMatches(
+        RunContext &context, Table &result, ListFiller &filler, const SimilarityScores *scores)
 {
     const long long slotCount = filler.fill(context);
     if (slotCount > 0) {
@@ -107,7 +126,10 @@ void finishAllMatches(RunContext &context, Table &result, ListFiller &filler)
     if (context.counts.found == 0) {
         context.setStatus(texts::StatusNothingFound);
     } else {
-        appendRowNumberColumn(result, [&context] { context.tick(texts::StatusSearching); });
+        const auto breathe = [&context] { context.tick(texts::StatusSearching); };
+        if (scores)
+            scores->appendColumn(result, breathe);
+        appendRowNumberColumn(result, breathe);
         context.setStatus(foundStatus(context.counts.found));
     }
 }

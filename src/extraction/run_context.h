@@ -5,6 +5,7 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/key_index.h"
 #include "extraction/result_procedures.h"
+#include "extraction/similarity_index.h"
 #include "workspace/ui_port.h"
 #include "workspace/while_breathing.h"
 #include "workspace/workspace.h"
@@ -53,6 +54,13 @@ public:
             stop();
         return !m_stopped;
     }
+    // Lets the window breathe now, for steps that each take a while (a similarity lookup).
+    bool breathe(std::string_view what)
+    {
+        if (!m_stopped && !ui.pump({ std::string(what), 0, 0 }))
+            stop();
+        return !m_stopped;
+    }
     void stop()
     {
         m_stopped = true;
@@ -70,6 +78,8 @@ public:
     // over whole keys.
     const KeyColumn &keyColumn(int slotIndex, int column, KeyUse use = KeyUse::Whole);
     const KeyIndex &keyIndex(int slotIndex, int column);
+    // The whole keys of a source column indexed for 相似匹配.
+    const SimilarityIndex &similarityIndex(int slotIndex, int column);
 
     // Builds something large from the tables (a key column, an index, an automaton) on a thread
     // of its own while the window breathes: the tables do not change during a run, and a million
@@ -91,6 +101,7 @@ private:
     {
         std::unique_ptr<KeyColumn> keys;
         std::unique_ptr<KeyIndex> index;
+        std::unique_ptr<SimilarityIndex> similar;
     };
     Cached &cached(int slotIndex, int column, KeyUse use);
 

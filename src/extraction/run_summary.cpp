@@ -2,6 +2,7 @@
 
 #include "extraction/key_index.h"
 #include "extraction/result_procedures.h"
+#include "extraction/similarity_index.h"
 #include "extraction/substring_matcher.h"
 #include "workspace/text_rules.h"
 
@@ -93,11 +94,21 @@ SourceRows sourceRows(const Workspace &workspace, std::string_view key1, std::st
     return sources;
 }
 
-// For each distinct query value, the source rows (ascending) whose key equals or contains it.
+// For each distinct query value, the source rows (ascending) whose key equals or contains it; with
+// similarPercent (相似匹配 of 等同) those at least that similar.
 std::vector<std::vector<int>> matchingRows(const std::vector<std::string_view> &values,
-        const std::vector<std::string> &keys, MatchOperator op, Ticker &tick)
+        const std::vector<std::string> &keys, MatchOperator op, Ticker &tick,
+        int similarPercent = 0)
 {
     std::vector<std::vector<int>> lists(values.size());
+    if (op == MatchOperator::Equals && similarPercent > 0) {
+        std::vector<std::string_view> views(keys.begin(), keys.end());
+        const SimilarityIndex index(views);
+        for (std::size_t at = 0; at < values.size() && tick(); ++at)
+            for (const SimilarRow &match : index.allSimilar(values[at], similarPercent))
+                lists[at].push_back(match.row);
+        return lists;
+    }
     if (wholeKeys(op)) {
         std::vector<std::string_view> views(keys.begin(), keys.end());
         const KeyIndex index(views);
@@ -211,7 +222,9 @@ void summarizeQueryTable(const Workspace &workspace, int slot, const SourceRows 
     line.queryKeys = static_cast<long long>(values1.size());
 
     const DistinctValues distinct1 = distinct(values1);
-    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1, tick);
+    // 相似匹配 takes part in the one-key 等同 modes only, as in the run.
+    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1, tick,
+            twoKeys ? 0 : condition.comparison.similarPercent);
     std::vector<char> found(sources.size(), 0);
     std::vector<long long> counts(values1.size(), 0);
     if (!twoKeys) {

@@ -85,7 +85,10 @@ void reconcileSlots(
     outcome.end = stopped     ? RunEnd::Stopped
             : workspace.abort ? RunEnd::HeaderMissing
                               : RunEnd::Finished;
-    workspace.statusLine.text = reconcileStatus(outcome.totals) + comparisonOptionsNote(options);
+    // Rows pair by equal keys only: 相似匹配 takes no part, so the note does not name it.
+    ComparisonOptions applied = options;
+    applied.similarPercent = 0;
+    workspace.statusLine.text = reconcileStatus(outcome.totals) + comparisonOptionsNote(applied);
 }
 
 }   // namespace

@@ -123,6 +123,7 @@ void setCondition(Workspace &workspace, UiPort &ui, const ComparisonSetup &setup
     const auto values = setup.comparison.values();
     for (std::size_t at = 0; at < values.size(); ++at)
         setComparisonOption(workspace, ui, static_cast<int>(at), values[at]);
+    setSimilarMatch(workspace, ui, setup.comparison.similarPercent);
     workspace.notifyChanged();
 }
 

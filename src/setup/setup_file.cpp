@@ -1,12 +1,14 @@
 #include "setup/setup_file.h"
 
 #include "extraction/condition_model.h"
+#include "extraction/similarity_index.h"
 #include "output/staged_file.h"
 #include "workspace/text_rules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -167,12 +169,29 @@ MatchOperator matchOperator(const Json &value, std::string_view name, bool negat
     return *op;
 }
 
+// 相似匹配's threshold, written as a number from 0.50 to 0.99 with two decimals at most.
+int similarThreshold(const Json &value)
+{
+    if (value.is_number()) {
+        const double hundredths = value.get<double>() * 100;
+        const long long percent = std::llround(hundredths);
+        if (std::abs(hundredths - static_cast<double>(percent)) < 1e-6
+                && percent >= MinSimilarityPercent && percent <= MaxSimilarityPercent)
+            return static_cast<int>(percent);
+    }
+    refuse(inQuotes(SimilarMatchName) + "应是 0.50 到 0.99 之间、至多两位小数的数");
+}
+
 void readComparison(const Json &value, ComparisonOptions &options)
 {
     if (!value.is_object())
         refuse("“comparison”应是一组设置");
     const auto switches = options.switches();
     for (const auto &item : value.items()) {
+        if (item.key() == SimilarMatchName) {
+            options.similarPercent = similarThreshold(item.value());
+            continue;
+        }
         bool known = false;
         for (std::size_t at = 0; at < switches.size() && !known; ++at) {
             if (item.key() != ComparisonOptionNames[at])
@@ -285,6 +304,9 @@ std::string setupToJson(const ComparisonSetup &setup, const std::filesystem::pat
     const auto values = setup.comparison.values();
     for (std::size_t at = 0; at < values.size(); ++at)
         comparison[std::string(ComparisonOptionNames[at])] = values[at];
+    // Off, it is left out, so a setup without it reads as before.
+    if (setup.comparison.similarPercent > 0)
+        comparison[std::string(SimilarMatchName)] = setup.comparison.similarPercent / 100.0;
     document["comparison"] = std::move(comparison);
     document["macro"] = { { "enabled", setup.macroOption }, { "names", setup.macroNames } };
     try {

@@ -120,6 +120,18 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
             m_run([&] { setComparisonOption(m_workspace, m_ui, static_cast<int>(index), on); });
         });
     }
+    // 相似匹配 asks for its threshold when it is turned on.
+    const int similar = m_workspace.condition.comparison.similarPercent;
+    QAction *similarMatch = menu->addAction(toQString(SimilarMatchName) + QStringLiteral("…"));
+    similarMatch->setObjectName(toQString(SimilarMatchName));
+    similarMatch->setCheckable(true);
+    similarMatch->setChecked(similar > 0);
+    similarMatch->setEnabled(idle);
+    if (similar > 0)
+        similarMatch->setStatusTip(
+                toQString(std::string(SimilarMatchName) + " " + similarityText(similar)));
+    connect(similarMatch, &QAction::toggled, this,
+            [this](bool on) { m_run([&] { chooseSimilarMatch(m_workspace, m_ui, on); }); });
     menu->addSeparator();
     QAction *clearAll = menu->addAction(toQString(ComparisonOptionsClearAll));
     clearAll->setEnabled(idle && m_workspace.condition.comparison.any());

@@ -3,15 +3,23 @@
 #include "shell/qt_text.h"
 #include "shell/window_settings.h"
 
+#include "extraction/similarity_index.h"
+#include "workspace/comparison_options.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+
+#include <cmath>
 
 namespace veltrana {
 
@@ -167,6 +175,41 @@ std::optional<std::string> QtUiPort::askText(std::string_view title, std::string
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
     return edit->text().toStdString();
+}
+
+std::optional<int> QtUiPort::askSimilarity(int percent)
+{
+    if (m_answers)
+        return m_answers->askSimilarity(percent);
+    // A small window of its own: the threshold in a spin box of hundredths, "确定" and "取消".
+    QDialog prompt(m_window);
+    prompt.setObjectName(QStringLiteral("相似匹配窗口"));
+    prompt.setWindowTitle(toQString(SimilarMatchName));
+    prompt.setAccessibleName(prompt.windowTitle());
+    auto *layout = new QFormLayout(&prompt);
+    auto *threshold = new QDoubleSpinBox(&prompt);
+    threshold->setObjectName(QStringLiteral("相似度阈值"));
+    threshold->setAccessibleName(QStringLiteral("相似度阈值"));
+    threshold->setDecimals(2);
+    threshold->setRange(MinSimilarityPercent / 100.0, MaxSimilarityPercent / 100.0);
+    threshold->setSingleStep(0.01);
+    threshold->setValue(percent / 100.0);
+    layout->addRow(QStringLiteral("相似度不低于"), threshold);
+    auto *buttons = new QDialogButtonBox(&prompt);
+    QPushButton *accept = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    accept->setObjectName(QStringLiteral("相似匹配确定"));
+    accept->setAccessibleName(accept->text());
+    accept->setDefault(true);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setAccessibleName(cancel->text());
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &prompt, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &prompt, &QDialog::reject);
+    threshold->setFocus();
+    threshold->selectAll();
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return static_cast<int>(std::lround(threshold->value() * 100));
 }
 
 bool QtUiPort::pump(const Progress &progress)

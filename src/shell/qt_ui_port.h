@@ -36,6 +36,7 @@ public:
     std::optional<std::filesystem::path> chooseSavePath(const FileDialogRequest &request) override;
     std::optional<std::filesystem::path> chooseFolder(const FileDialogRequest &request) override;
     std::optional<std::string> askText(std::string_view title, std::string_view hint) override;
+    std::optional<int> askSimilarity(int percent) override;
     bool pump(const Progress &progress) override;
     void taskStarted(const LongTask &task) override;
     void taskEnded() override;

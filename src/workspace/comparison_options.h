@@ -20,6 +20,8 @@ struct ComparisonOptions
     bool idNumbers = false;      // "…002x" vs "…002X", 15-digit IDs as 18 (whole keys only)
     bool phoneNumbers = false;   // "+86 138-0013-8000" vs "13800138000" (whole keys only)
     bool simplified = false;     // traditional characters compare as simplified ones
+    // 相似匹配: 等同 also takes keys at least this similar, in hundredths (50..99); 0 is off.
+    int similarPercent = 0;
 
     static constexpr int Count = 9;
     // The switches in menu order, so that callers can walk them as one list.
@@ -35,6 +37,8 @@ struct ComparisonOptions
     }
     bool any() const
     {
+        if (similarPercent > 0)
+            return true;
         for (const bool on : values())
             if (on)
                 return true;
@@ -57,10 +61,21 @@ inline constexpr std::array<std::string_view, ComparisonOptions::Count> Comparis
     "手机号规范",
     "繁简视为相同",
 };
+inline constexpr std::string_view SimilarMatchName = "相似匹配";
 inline constexpr std::string_view ComparisonOptionsMenuTitle = "比对选项";
 inline constexpr std::string_view ComparisonOptionsClearAll = "全部取消";
 
-// "（选项：忽略大小写、日期视为相同）" for the switches that are on; empty when none is.
+// A threshold in hundredths as a person writes it: 85 → "0.85".
+inline std::string similarityText(int percent)
+{
+    std::string text = "0.00";
+    text[2] = static_cast<char>('0' + percent / 10 % 10);
+    text[3] = static_cast<char>('0' + percent % 10);
+    return text;
+}
+
+// "（选项：忽略大小写、日期视为相同）" for the switches that are on, 相似匹配 with its threshold
+// last ("相似匹配 0.85"); empty when none is.
 inline std::string comparisonOptionsNote(const ComparisonOptions &options)
 {
     std::string names;
@@ -71,6 +86,11 @@ inline std::string comparisonOptionsNote(const ComparisonOptions &options)
         if (!names.empty())
             names += "、";
         names += ComparisonOptionNames[at];
+    }
+    if (options.similarPercent > 0) {
+        if (!names.empty())
+            names += "、";
+        names += std::string(SimilarMatchName) + " " + similarityText(options.similarPercent);
     }
     return names.empty() ? std::string() : "（选项：" + names + "）";
 }

@@ -53,6 +53,9 @@ public:
     virtual std::optional<std::filesystem::path> chooseFolder(const FileDialogRequest &request) = 0;
     // Asks for a whole number (the insert-rows prompt); the text as typed, empty when cancelled.
     virtual std::optional<std::string> askText(std::string_view title, std::string_view hint) = 0;
+    // Asks for the threshold of 相似匹配 in hundredths, offering percent; nothing when cancelled
+    // (a port without a person never turns it on).
+    virtual std::optional<int> askSimilarity(int /*percent*/) { return std::nullopt; }
     // Lets the window breathe; cheap to call often, it returns to the event loop only every few
     // tens of milliseconds. Returns false when the person asked to stop, and keeps returning false
     // until the outermost long task has ended.

@@ -244,6 +244,56 @@ TEST_F(CliTest, DirtyKeySwitchesFindTheCleanKeys)
     }
 }
 
+// --similar finds a name with a typo, tells the score in 相似度 and names the threshold in the
+// status line and the JSON; a threshold out of range or missing is a wrong command line, and a
+// diff pairs rows exactly, so it refuses the switch.
+TEST_F(CliTest, SimilarFindsNamesWithATypoAndSaysHowSimilar)
+{
+    writeXlsxFixture(query, { FixtureSheet { "人员", { { "名称" }, { "北京市朝阳区" } } } });
+    writeXlsxFixture(
+            source, { FixtureSheet { "名单", { { "编号", "名称" }, { "1", "北京市潮阳区" } } } });
+    std::vector<std::string> args { "--query", query.string(), "--source", source.string(),
+        "--key1", "名称", "--json" };
+    const CommandRun exact = run("compare", args);
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    EXPECT_EQ(exact.json()["statusLine"], "§文档比对提取结果§  未找到符合条件的项");
+
+    args.insert(args.end(), { "--similar", "0.8" });
+    const CommandRun similar = run("compare", args);
+    ASSERT_EQ(similar.status, 0) << similar.err;
+    const nlohmann::json document = similar.json();
+    EXPECT_EQ(document["options"], nlohmann::json({ "similar" }));
+    EXPECT_EQ(document["similar"], 0.8);
+    EXPECT_EQ(document["statusLine"],
+            "§文档比对提取结果§  共找到项: 1   未找到项: 0  空查找内容不在统计内 "
+            "（选项：相似匹配 0.80）");
+    EXPECT_EQ(document["tables"][0]["cells"],
+            nlohmann::json({ { "临时序号", "编号", "名称", "相似度", "备注序号" },
+                    { "A1", "1", "北京市潮阳区", "0.83", "1" } }));
+
+    for (const char *command : { "compare", "batch" }) {
+        for (const char *threshold : { "0.3", "1.0", "0.855" }) {
+            SCOPED_TRACE(std::string(command) + " " + threshold);
+            const CommandRun wrong = run(command,
+                    { "--query", query.string(), "--source", source.string(), "--key1", "名称",
+                            "--similar", threshold });
+            EXPECT_EQ(wrong.status, 2);
+            EXPECT_NE(wrong.err.find("--similar needs a threshold from 0.50 to 0.99"),
+                    std::string::npos)
+                    << wrong.err;
+        }
+        const CommandRun missing = run(command,
+                { "--query", query.string(), "--source", source.string(), "--key1", "名称",
+                        "--similar" });
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_NE(missing.err.find("--similar needs a value"), std::string::npos) << missing.err;
+    }
+    const CommandRun diff = run("diff",
+            { "--old", query.string(), "--new", source.string(), "--key1", "名称", "--similar",
+                    "0.85" });
+    EXPECT_EQ(diff.status, 2);
+}
+
 // The key check of a list with one of each problem planted, and of a second sheet where the
 // header stands lower down; a sheet without the header is left out.
 TEST_F(CliTest, CheckReportsThePlantedKeyProblemsExactly)

@@ -69,5 +69,27 @@ TEST(ConditionArguments, OtherValuesAreCommandLineProblems)
     }
 }
 
+// --similar takes a threshold of two decimals at most from 0.50 to 0.99, in hundredths.
+TEST(ConditionArguments, SimilarTakesAThresholdFromHalfTo099)
+{
+    const std::pair<const char *, int> accepted[] = { { "0.85", 85 }, { "0.5", 50 }, { "0.50", 50 },
+        { "0.99", 99 }, { "0.70", 70 }, { "0.7", 70 } };
+    for (const auto &[text, percent] : accepted) {
+        SCOPED_TRACE(text);
+        const Taken taken = take("--similar", text);
+        EXPECT_EQ(taken.problem, "");
+        EXPECT_EQ(taken.condition.comparison.similarPercent, percent);
+    }
+    const char *refused[] = { "0.49", "1.00", "1", "0.855", "85", ".85", "0.8x", "", "0,85",
+        "-0.85", "0.", "00.85", " 0.85", "0.85 " };
+    for (const char *text : refused) {
+        SCOPED_TRACE(text);
+        const Taken taken = take("--similar", text);
+        EXPECT_EQ(taken.problem,
+                "--similar needs a threshold from 0.50 to 0.99, not \"" + std::string(text) + "\"");
+        EXPECT_EQ(taken.condition.comparison.similarPercent, 0);
+    }
+}
+
 }   // namespace
 }   // namespace veltrana

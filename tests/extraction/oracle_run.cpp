@@ -1,10 +1,14 @@
 #include "oracle_run.h"
 
 #include "extraction/comparison_form.h"
+#include "extraction/similarity_index.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrana::oracle {
@@ -188,9 +192,59 @@ struct Oracle
 
     void fit(Table &res) { fitColumnWidths(res, measurer, nullptr); }
 
+    // ---- 相似匹配, by its definition: the Levenshtein distance over code points ----
+    int threshold() const { return ws.condition.comparison.similarPercent; }
+    std::map<int, std::pair<int, int>> scores {};   // result row → distance, length
+
+    static int distance(const std::vector<char32_t> &a, const std::vector<char32_t> &b)
+    {
+        std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            previous[j] = static_cast<int>(j);
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            current[0] = static_cast<int>(i);
+            for (std::size_t j = 1; j <= b.size(); ++j)
+                current[j] = std::min({ previous[j] + 1, current[j - 1] + 1,
+                        previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            std::swap(previous, current);
+        }
+        return previous[b.size()];
+    }
+
+    // True when the key is at least as similar to the value as the threshold asks; d and length
+    // are the distance and the longer key's length.
+    bool similar(const std::string &key, const std::string &value, int &d, int &length) const
+    {
+        const ComparisonOptions &options = ws.condition.comparison;
+        std::vector<char32_t> a, b;
+        decodeCodePoints(comparisonFormOf(key, options, KeyUse::Whole), a);
+        decodeCodePoints(comparisonFormOf(value, options, KeyUse::Whole), b);
+        length = static_cast<int>(std::max(a.size(), b.size()));
+        if (length == 0)
+            return false;
+        d = distance(a, b);
+        return 100 * d <= (100 - threshold()) * length;
+    }
+
+    void appendSimilarity(Table &res)
+    {
+        res.insertColumn("相似度");
+        const int c = res.columnCount() - 1;
+        for (const auto &[row, score] : scores) {
+            if (row >= res.rowCount())
+                continue;
+            const auto [d, length] = score;
+            const int hundredths = (200 * (length - d) + length) / (2 * length);
+            char text[16];
+            std::snprintf(text, sizeof text, "%d.%02d", hundredths / 100, hundredths % 100);
+            res.setCellText(row, c, text);
+        }
+    }
+
     // ---- Equality ----
     void equality(int i)
     {
+        scores.clear();
         Table &res = result(i);
         res.setRowCount(query(i).rowCount());
         int qRow = 0, qCol = 0;
@@ -206,6 +260,7 @@ struct Oracle
             const std::string &value = values[k - 1];
             bool found = false;
             int foundSource = 0, foundRow = 0, lastVisitedColumn = -1;
+            int bestDistance = 0, bestLength = 1;
             for (int s = 1; s <= ws.sourceSlotLimit; ++s) {
                 if (!participates(s))
                     continue;
@@ -219,6 +274,22 @@ struct Oracle
                 }
                 lastVisitedColumn = kCol;
                 copyHeaderRow(source(s), hRow, res);
+                if (!value.empty() && threshold() > 0) {
+                    // The most similar row of all the tables; the earliest of equal ones.
+                    for (int r = 0; r < source(s).rowCount(); ++r) {
+                        int d = 0, length = 0;
+                        if (!similar(stripSpaces(source(s).cellText(r, kCol)), value, d, length))
+                            continue;
+                        if (!found || d * bestLength < bestDistance * length) {
+                            found = true;
+                            foundSource = s;
+                            foundRow = r;
+                            bestDistance = d;
+                            bestLength = length;
+                        }
+                    }
+                    continue;
+                }
                 if (!value.empty()) {
                     for (int r = 0; r < source(s).rowCount(); ++r)
                         if (same(stripSpaces(source(s).cellText(r, kCol)), value)) {
@@ -239,6 +310,8 @@ struct Oracle
             if (found) {
                 ++foundCount;
                 copyRow(source(foundSource), foundRow, res, row);
+                if (threshold() > 0)
+                    scores[row] = { bestDistance, bestLength };
             } else {
                 if (!value.empty())
                     ++notFoundCount;
@@ -254,6 +327,8 @@ struct Oracle
         if (foundCount == 0) {
             status(NothingFound);
         } else {
+            if (threshold() > 0)
+                appendSimilarity(res);
             appendRowNumberColumn(res);
             status(Found + std::to_string(foundCount)
                     + "   未找到项: " + std::to_string(notFoundCount) + "  空查找内容不在统计内 ");
@@ -263,6 +338,7 @@ struct Oracle
     // ---- All-equal ----
     void allEqual(int i)
     {
+        scores.clear();
         Table &res = result(i);
         res.setRowCount(query(i).rowCount());
         int qRow = 0, qCol = 0;
@@ -293,10 +369,14 @@ struct Oracle
                     continue;
                 int matches = 0;
                 for (int r = 0; r < source(s).rowCount(); ++r) {
-                    if (!same(stripSpaces(source(s).cellText(r, kCol)), value))
+                    const std::string key = stripSpaces(source(s).cellText(r, kCol));
+                    int d = 0, length = 0;
+                    if (threshold() > 0 ? !similar(key, value, d, length) : !same(key, value))
                         continue;
                     ++matches;
                     ++slotCount;
+                    if (threshold() > 0)
+                        scores[static_cast<int>(slotCount)] = { d, length };
                     res.setRowCount(static_cast<int>(slotCount) + 1);
                     copyRow(source(s), r, res, static_cast<int>(slotCount));
                     if (matches >= 2)
@@ -305,10 +385,10 @@ struct Oracle
                 }
             }
         }
-        finishList(res, slotCount);
+        finishList(res, slotCount, threshold() > 0);
     }
 
-    void finishList(Table &res, long long &slotCount)
+    void finishList(Table &res, long long &slotCount, bool withScores = false)
     {
         if (slotCount > 0) {
             trim(res);
@@ -319,6 +399,8 @@ struct Oracle
         if (foundCount == 0) {
             status(NothingFound);
         } else {
+            if (withScores)
+                appendSimilarity(res);
             appendRowNumberColumn(res);
             status(Found + std::to_string(foundCount));
         }

@@ -204,6 +204,14 @@ TEST(ComparisonForm, NoteNamesTheSwitchesThatAreOn)
             "（选项：忽略大小写、全角半角视为相同、忽略前导零、数字按数值比较、日期视为相同）");
     EXPECT_EQ(comparisonOptionsNote(optionsOf("spiv")),
             "（选项：去除不可见字符、身份证号规范、手机号规范、繁简视为相同）");
+    ComparisonOptions similar = optionsOf("c");
+    similar.similarPercent = 85;
+    EXPECT_EQ(comparisonOptionsNote(similar), "（选项：忽略大小写、相似匹配 0.85）");
+    similar = {};
+    similar.similarPercent = 50;
+    EXPECT_EQ(comparisonOptionsNote(similar), "（选项：相似匹配 0.50）");
+    similar.similarPercent = 99;
+    EXPECT_EQ(comparisonOptionsNote(similar), "（选项：相似匹配 0.99）");
 }
 
 }   // namespace

@@ -57,6 +57,20 @@ TEST(ExtractionDifferential, EngineAgreesWithPlainLoopsUnderComparisonSwitches)
     }
 }
 
+// The same with 相似匹配: 等同 and 所有等同 take the most similar row and every similar row as
+// comparing each key with every row by the Levenshtein distance does; the other modes are as
+// without it.
+TEST(ExtractionDifferential, EngineAgreesWithPlainLoopsUnderSimilarMatch)
+{
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 4000; ++round) {
+        const Workspace original = testing::randomSimilarWorkspace(random);
+        const std::string difference = engineAgainstPlainLoops(original);
+        ASSERT_TRUE(difference.empty()) << "round " << round << ": " << difference << '\n'
+                                        << describe(original);
+    }
+}
+
 // Each mode and operator combination is reached by the random workspaces above; this pins the
 // combinations so that a change of the generator cannot quietly drop one.
 TEST(ExtractionDifferential, EveryConditionCombinationAgrees)

@@ -2,6 +2,7 @@
 #include "extraction/extraction_run.h"
 #include "extraction/result_procedures.h"
 #include "extraction/run_summary.h"
+#include "extraction/similarity_index.h"
 #include "workspace/text_rules.h"
 #include "workspace_builder.h"
 
@@ -15,6 +16,28 @@ namespace {
 using testing::describe;
 using testing::firstDifference;
 using testing::putTable;
+
+// Two keys at least percent similar, by the Levenshtein distance over code points.
+bool similarKeys(const std::string &a, const std::string &b, int percent)
+{
+    std::vector<char32_t> x, y;
+    decodeCodePoints(a, x);
+    decodeCodePoints(b, y);
+    const std::size_t length = std::max(x.size(), y.size());
+    if (length == 0)
+        return false;
+    std::vector<std::size_t> previous(y.size() + 1), current(y.size() + 1);
+    for (std::size_t j = 0; j <= y.size(); ++j)
+        previous[j] = j;
+    for (std::size_t i = 1; i <= x.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= y.size(); ++j)
+            current[j] = std::min({ previous[j] + 1, current[j - 1] + 1,
+                    previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1) });
+        std::swap(previous, current);
+    }
+    return 100 * previous[y.size()] <= static_cast<std::size_t>(100 - percent) * length;
+}
 
 // The summary's rules as plain loops: every query row against every source row.
 RunSummary plainSummary(const Workspace &workspace)
@@ -36,9 +59,11 @@ RunSummary plainSummary(const Workspace &workspace)
             c = lowerLatin(c);
         return text;
     };
+    const int similar = key2.empty() ? condition.comparison.similarPercent : 0;
     const auto holds = [&](MatchOperator op, const std::string &value, const std::string &key) {
         switch (op) {
-        case MatchOperator::Equals: return key == value;
+        case MatchOperator::Equals:
+            return similar > 0 ? similarKeys(key, value, similar) : key == value;
         case MatchOperator::Contains: return !key.empty() && key.find(value) != std::string::npos;
         case MatchOperator::NotEquals: return !key.empty() && key != value;
         case MatchOperator::NotContains:
@@ -192,6 +217,24 @@ TEST(RunSummary, AgreesWithPlainLoopsAndLeavesTheRunAsItWas)
             EXPECT_FALSE(summed.runSummary);
             continue;
         }
+        ASSERT_TRUE(summed.runSummary);
+        const std::string found = difference(*summed.runSummary, plainSummary(summed));
+        ASSERT_TRUE(found.empty()) << "round " << round << '\n' << found << describe(original);
+    }
+}
+
+// The same with 相似匹配 at random thresholds over keys with typos.
+TEST(RunSummary, AgreesWithPlainLoopsUnderSimilarMatch)
+{
+    std::mt19937 random(20261219);
+    const FixedTextMeasurer measurer;
+    for (int round = 0; round < 2000; ++round) {
+        Workspace summed = testing::randomSimilarWorkspace(random);
+        const Workspace original = summed;
+        summed.summaryWanted = true;
+        ScriptedUiPort ui;
+        if (runExtraction(summed, ui, measurer).end != RunEnd::Finished)
+            continue;
         ASSERT_TRUE(summed.runSummary);
         const std::string found = difference(*summed.runSummary, plainSummary(summed));
         ASSERT_TRUE(found.empty()) << "round " << round << '\n' << found << describe(original);

@@ -179,6 +179,17 @@ const std::vector<std::string> LooseValues { "A01", "a01", "ａ０１", "Ａ0１
     "ａ", "x\r\nY", "", " ", "1 2", "ab１", "11010519491231002x", "11010519491231002X",
     "110105491231002", "110105491331002", "+8613800138000", "138-0013-8000", "13800138000", "+86",
     "張三", "张三", "张\u200B三", "\u200B", "A01\u00A0", "\tA01" };
+// Names and numbers with typos: a character wrong, missing, added or two swapped, and keys alike
+// only in part, so that every threshold finds a different set.
+const std::vector<std::string> SimilarValues { "北京市朝阳区", "北京市朝阳", "北京市潮阳区",
+    "北京朝阳区", "北京市朝阳区一", "上海浦东", "上海浦乐", "110105194912310021",
+    "110105194912310012", "11010519491231002", "A01", "A10", "A0", "a01", "A01B", "AB", "BA", "A",
+    "B", "张三", "张三丰", "张四", "", " ", "x\r\ny",
+    "\xff\xfe"
+    "A",
+    "\xe5\x8c"
+    "A",
+    "Ａ01", "有限公司", "甲有限公司", "乙有限公司", "甲乙有限公司" };
 const std::vector<std::string> Tags { "A1", "A2", "A3", "B1", "" };
 
 template <typename T>
@@ -291,6 +302,18 @@ Workspace randomLooseWorkspace(std::mt19937 &random)
     Workspace workspace = randomWorkspaceOf(random, LooseValues);
     for (bool *option : workspace.condition.comparison.switches())
         *option = chance(random, 50);
+    return workspace;
+}
+
+Workspace randomSimilarWorkspace(std::mt19937 &random)
+{
+    Workspace workspace = randomWorkspaceOf(random, SimilarValues);
+    if (chance(random, 30))
+        for (bool *option : workspace.condition.comparison.switches())
+            *option = chance(random, 30);
+    workspace.condition.comparison.similarPercent = chance(random, 30)
+            ? pick(random, std::vector<int> { 50, 67, 75, 80, 85, 99 })
+            : between(random, 50, 99);
     return workspace;
 }
 

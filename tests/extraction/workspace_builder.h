@@ -28,6 +28,8 @@ std::string firstDifference(const ScriptedUiPort &a, const ScriptedUiPort &b);
 Workspace randomWorkspace(std::mt19937 &random);
 // The same over keys that the comparison switches fold, with random switches on.
 Workspace randomLooseWorkspace(std::mt19937 &random);
+// Keys with typos and 相似匹配 on at a random threshold, now and then with other switches.
+Workspace randomSimilarWorkspace(std::mt19937 &random);
 
 // A readable dump of the workspace's query and source tables and condition, for failures.
 std::string describe(const Workspace &workspace);

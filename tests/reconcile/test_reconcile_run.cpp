@@ -65,6 +65,20 @@ TEST(ReconcileRun, FillsTheResultTableWithChangedAddedAndRemovedRows)
     EXPECT_TRUE(ui.tasks.front().stoppable);
 }
 
+// 相似匹配 does not pair rows: the rows and the status line are as without it.
+TEST(ReconcileRun, SimilarMatchTakesNoPart)
+{
+    Workspace plain = monthPair();
+    Workspace similar = monthPair();
+    similar.condition.comparison.similarPercent = 50;
+    ScriptedUiPort ui;
+    const FixedTextMeasurer measurer;
+    startReconcile(plain, ui, measurer);
+    startReconcile(similar, ui, measurer);
+    EXPECT_EQ(cellsOf(similar.resultTable(0)), cellsOf(plain.resultTable(0)));
+    EXPECT_EQ(similar.statusLine.text, plain.statusLine.text);
+}
+
 // Several changed cells of one row: each is yellow, "原值" lists them in the new table's column
 // order, and each tip finds its own entry, also when an old text holds the separator.
 TEST(ReconcileRun, TipsReadTheirOwnEntry)

@@ -59,6 +59,7 @@ void leaveControlsElsewhere(Workspace &workspace, UiPort &ui)
     workspace.additionsList = "旧值\r\n";
     setAdditionsIncluded(workspace, ui, true);
     setComparisonOption(workspace, ui, 1, true);
+    setSimilarMatch(workspace, ui, 95);
     switchBatchMode(workspace, true);
 }
 
@@ -89,6 +90,11 @@ TEST(OpenSetup, ASavedSetupSetsEveryControlAndRerunsTheSameComparison)
                     typeKeyHeader1(ws, "编号");
                     clickAllEqual(ws);
                     setComparisonOption(ws, ui, 0, true);
+                } },
+        { "SimilarMatchAtItsThreshold",
+                [](Workspace &ws, UiPort &ui) {
+                    typeKeyHeader1(ws, "编号");
+                    setSimilarMatch(ws, ui, 60);
                 } },
         { "NotContainsPerTableWithAdditions",
                 [](Workspace &ws, UiPort &ui) {

@@ -1,3 +1,4 @@
+#include "extraction/similarity_index.h"
 #include "setup/setup_file.h"
 #include "support/temporary_folder.h"
 
@@ -29,6 +30,7 @@ ComparisonSetup everyValueSet(const std::filesystem::path &folder)
     setup.additionsList = "张三\r\n李四\r\n";
     for (bool *on : setup.comparison.switches())
         *on = true;
+    setup.comparison.similarPercent = 85;
     setup.macroOption = true;
     setup.macroNames = "宏1，Module1.Fill";
     return setup;
@@ -66,6 +68,24 @@ TEST(SetupFileRoundTrip, EachComparisonSwitchTravelsOnItsOwn)
         *setup.comparison.switches()[at] = true;
         EXPECT_EQ(parsed(setupToJson(setup, "/tmp/a.json")).comparison, setup.comparison);
     }
+}
+
+// Every threshold of 相似匹配 comes back as it was; off, the setup does not name it, so it reads
+// as a setup written before the switch existed.
+TEST(SetupFileRoundTrip, SimilarMatchKeepsItsThresholdAndIsLeftOutWhenOff)
+{
+    for (int percent = MinSimilarityPercent; percent <= MaxSimilarityPercent; ++percent) {
+        ComparisonSetup setup;
+        setup.comparison.similarPercent = percent;
+        const std::string text = setupToJson(setup, "/tmp/a.json");
+        EXPECT_EQ(parsed(text).comparison.similarPercent, percent) << text;
+    }
+    const std::string off = setupToJson(ComparisonSetup {}, "/tmp/a.json");
+    EXPECT_EQ(off.find("相似匹配"), std::string::npos) << off;
+    const ComparisonSetup written = parsed(R"({"format": "veltrana-comparison-setup", "version": 1,
+            "comparison": {"忽略大小写": true, "相似匹配": 0.9}})");
+    EXPECT_EQ(written.comparison.similarPercent, 90);
+    EXPECT_TRUE(written.comparison.ignoreCase);
 }
 
 TEST(SetupFileRoundTrip, BatchListsKeepTheirOrderAndTicks)
@@ -182,7 +202,15 @@ INSTANTIATE_TEST_SUITE_P(SetupFile, DamagedSetup,
                         "TooDeep", header(R"(, "macro": {"names": [[[[[[["x"]]]]]]]})"), "层次" },
                 BadSetupCase {
                         "DeepBomb", std::string(100000, '[') + std::string(100000, ']'), "层次" },
-                BadSetupCase { "UnknownMode", header(R"(, "mode": "all")"), "mode" }),
+                BadSetupCase { "UnknownMode", header(R"(, "mode": "all")"), "mode" },
+                BadSetupCase { "SimilarBelowHalf", header(R"(, "comparison": {"相似匹配": 0.3})"),
+                        "0.50 到 0.99" },
+                BadSetupCase { "SimilarOne", header(R"(, "comparison": {"相似匹配": 1})"),
+                        "0.50 到 0.99" },
+                BadSetupCase { "SimilarThreeDecimals",
+                        header(R"(, "comparison": {"相似匹配": 0.855})"), "至多两位小数" },
+                BadSetupCase { "SimilarAsText", header(R"(, "comparison": {"相似匹配": "0.85"})"),
+                        "相似匹配" }),
         [](const ::testing::TestParamInfo<BadSetupCase> &entry) {
             return std::string(entry.param.name);
         });

@@ -352,6 +352,56 @@ TEST(MainWindow, OneCompareClickRefreshesTheWindowOnce)
     EXPECT_EQ(window.refreshCount(), before + 1);
 }
 
+// "相似匹配…" in "比对选项" asks for the threshold through the window's dialog; the run then finds
+// a name with a typo, shows 相似度 and names the threshold. Cancelled, it stays off.
+TEST(MainWindow, SimilarMatchItemAsksForTheThresholdOfTheRun)
+{
+    TemporaryFolder folder("similar-match");
+    const std::filesystem::path query = folder.path() / "查.xlsx";
+    const std::filesystem::path source = folder.path() / "源.xlsx";
+    veltrana::testing::writeXlsxFixture(query,
+            { veltrana::testing::FixtureSheet { "查", { { "名称" }, { "北京市朝阳区" } } } });
+    veltrana::testing::writeXlsxFixture(source,
+            { veltrana::testing::FixtureSheet { "源", { { "名称" }, { "北京市潮阳区" } } } });
+    ScriptedWindow scripted;
+    MainWindow &window = scripted.window;
+    window.importFile(ImportSide::Query, query);
+    window.importFile(ImportSide::Source, source);
+    typeInto(control(window, "编辑框_比对列1"), QString("名称"));
+    auto *status = control<QLabel>(window, "透明标签3");
+    const auto similarItem = [&window](const QMenu &menu) {
+        return menu.findChild<QAction *>(QString("相似匹配"));
+    };
+
+    scripted.answers.similarities = { std::nullopt, 80 };
+    std::unique_ptr<QMenu> menu = window.comparisonMenu();
+    ASSERT_NE(similarItem(*menu), nullptr);
+    EXPECT_EQ(similarItem(*menu)->text(), QString("相似匹配…"));
+    similarItem(*menu)->trigger();
+    EXPECT_EQ(window.workspace().condition.comparison.similarPercent, 0);
+    menu = window.comparisonMenu();
+    EXPECT_FALSE(similarItem(*menu)->isChecked());
+    similarItem(*menu)->trigger();
+    EXPECT_EQ(window.workspace().condition.comparison.similarPercent, 80);
+    EXPECT_EQ(scripted.answers.similarityOffers, (std::vector<int> { 85, 85 }));
+    menu = window.comparisonMenu();
+    EXPECT_TRUE(similarItem(*menu)->isChecked());
+
+    QTest::mouseClick(control<QPushButton>(window, "按钮_比对提取"), Qt::LeftButton);
+    EXPECT_EQ(status->text(),
+            QString("§文档比对提取结果§  共找到项: 1   未找到项: 0  空查找内容不在统计内 "
+                    "（选项：相似匹配 0.80）"));
+    const Table &result = window.workspace().resultTable(0);
+    ASSERT_EQ(result.columnCount(), 4);
+    EXPECT_EQ(result.cellText(0, 2), "相似度");
+    EXPECT_EQ(result.cellText(1, 2), "0.83");
+
+    similarItem(*menu)->trigger();   // off, without a question
+    EXPECT_EQ(window.workspace().condition.comparison.similarPercent, 0);
+    EXPECT_EQ(scripted.answers.similarityOffers.size(), 2u);
+    EXPECT_TRUE(scripted.answers.messages.empty());
+}
+
 // "比对选项" on the condition panel sets the switches the next run compares with, and the status
 // line says which were on.
 TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
@@ -374,26 +424,28 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     std::unique_ptr<QMenu> menu = window.comparisonMenu();
     EXPECT_EQ(menu->title(), QString("比对选项"));
     const QList<QAction *> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 20);
+    ASSERT_EQ(actions.size(), 21);
     const QStringList names { "忽略大小写", "全角半角视为相同", "忽略前导零", "数字按数值比较",
         "日期视为相同", "去除不可见字符", "身份证号规范", "手机号规范", "繁简视为相同" };
     for (int index = 0; index < names.size(); ++index) {
         EXPECT_EQ(actions[index]->text(), names[index]);
         EXPECT_TRUE(actions[index]->isCheckable() && !actions[index]->isChecked());
     }
-    EXPECT_TRUE(actions[9]->isSeparator());
-    EXPECT_EQ(actions[10]->text(), QString("全部取消"));
-    EXPECT_FALSE(actions[10]->isEnabled());   // nothing to clear
-    EXPECT_TRUE(actions[11]->isSeparator());
-    EXPECT_EQ(actions[12]->text(), QString("键值检查"));
-    EXPECT_EQ(actions[13]->text(), QString("核对差异"));
-    EXPECT_TRUE(actions[14]->isSeparator());
-    EXPECT_EQ(actions[15]->text(), QString("保存比对方案…"));
-    EXPECT_EQ(actions[16]->text(), QString("打开比对方案…"));
-    EXPECT_EQ(actions[17]->text(), QString("最近的比对方案"));
-    EXPECT_FALSE(actions[17]->isEnabled());   // none yet
-    EXPECT_TRUE(actions[18]->isSeparator());
-    EXPECT_EQ(actions[19]->text(), QString("恢复默认设置"));
+    EXPECT_EQ(actions[9]->text(), QString("相似匹配…"));
+    EXPECT_TRUE(actions[9]->isCheckable() && !actions[9]->isChecked());
+    EXPECT_TRUE(actions[10]->isSeparator());
+    EXPECT_EQ(actions[11]->text(), QString("全部取消"));
+    EXPECT_FALSE(actions[11]->isEnabled());   // nothing to clear
+    EXPECT_TRUE(actions[12]->isSeparator());
+    EXPECT_EQ(actions[13]->text(), QString("键值检查"));
+    EXPECT_EQ(actions[14]->text(), QString("核对差异"));
+    EXPECT_TRUE(actions[15]->isSeparator());
+    EXPECT_EQ(actions[16]->text(), QString("保存比对方案…"));
+    EXPECT_EQ(actions[17]->text(), QString("打开比对方案…"));
+    EXPECT_EQ(actions[18]->text(), QString("最近的比对方案"));
+    EXPECT_FALSE(actions[18]->isEnabled());   // none yet
+    EXPECT_TRUE(actions[19]->isSeparator());
+    EXPECT_EQ(actions[20]->text(), QString("恢复默认设置"));
 
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
@@ -410,8 +462,8 @@ TEST(MainWindow, ComparisonOptionsMenuSetsTheSwitchesOfTheRun)
     menu = window.comparisonMenu();
     EXPECT_TRUE(menu->actions()[0]->isChecked() && menu->actions()[1]->isChecked());
     EXPECT_FALSE(menu->actions()[2]->isChecked());
-    ASSERT_TRUE(menu->actions()[10]->isEnabled());
-    menu->actions()[10]->trigger();
+    ASSERT_TRUE(menu->actions()[11]->isEnabled());
+    menu->actions()[11]->trigger();
     EXPECT_FALSE(window.workspace().condition.comparison.any());
     QTest::mouseClick(extract, Qt::LeftButton);
     EXPECT_EQ(status->text(), QString("§文档比对提取结果§  未找到符合条件的项"));
@@ -439,13 +491,13 @@ TEST(MainWindow, KeyCheckWindowListsTheProblemsAndShowsTheirCells)
     window.importFile(ImportSide::Source, source);
 
     // Without a key header the check refuses as the run does.
-    window.comparisonMenu()->actions()[12]->trigger();
+    window.comparisonMenu()->actions()[13]->trigger();
     ASSERT_EQ(scripted.answers.messages.size(), 1u);
     EXPECT_EQ(scripted.answers.messages[0].text, "请填入比对条件！然后继续！");
     EXPECT_EQ(window.keyCheckWindow(), nullptr);
 
     typeInto(control(window, "编辑框_比对列1"), QString("证号"));
-    window.comparisonMenu()->actions()[12]->trigger();
+    window.comparisonMenu()->actions()[13]->trigger();
     KeyCheckWindow *check = window.keyCheckWindow();
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->isVisible());

@@ -2,6 +2,7 @@
 #include "shell/qt_ui_port.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -105,6 +106,36 @@ TEST(QtUiPort, FiltersBecomeQtFilters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(qtFileFilter(c.filter), QString(c.expected)) << c.filter;
+}
+
+// The threshold of 相似匹配: a spin box of hundredths from 0.50 to 0.99 offering the value given;
+// "确定" gives what it shows, closing the window gives nothing.
+TEST(QtUiPort, SimilarityPromptGivesTheThresholdInHundredths)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    QTimer::singleShot(0, [] {
+        QWidget *prompt = QApplication::activeModalWidget();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), QString("相似匹配"));
+        auto *threshold = prompt->findChild<QDoubleSpinBox *>(QStringLiteral("相似度阈值"));
+        ASSERT_NE(threshold, nullptr);
+        EXPECT_EQ(threshold->value(), 0.85);
+        EXPECT_EQ(threshold->minimum(), 0.5);
+        EXPECT_EQ(threshold->maximum(), 0.99);
+        EXPECT_EQ(threshold->singleStep(), 0.01);
+        EXPECT_EQ(threshold->decimals(), 2);
+        EXPECT_FALSE(threshold->accessibleName().isEmpty());
+        for (QPushButton *button : prompt->findChildren<QPushButton *>())
+            EXPECT_FALSE(button->accessibleName().isEmpty());
+        threshold->setValue(0.92);
+        auto *accept = prompt->findChild<QPushButton *>(QStringLiteral("相似匹配确定"));
+        ASSERT_NE(accept, nullptr);
+        accept->click();
+    });
+    EXPECT_EQ(port.askSimilarity(85), std::optional<int>(92));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(port.askSimilarity(70), std::nullopt);
 }
 
 // The insert-rows prompt: Enter in its box gives the text typed, closing the window gives nothing.

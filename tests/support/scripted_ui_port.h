@@ -26,8 +26,10 @@ public:
     std::deque<std::optional<std::filesystem::path>> savePaths;
     std::deque<std::optional<std::filesystem::path>> folders;
     std::deque<std::optional<std::string>> texts;
-    std::vector<FileDialogRequest> requests;   // every dialog asked for, in order
-    std::vector<Progress> progress;            // pump calls whose text differs from the one before
+    std::deque<std::optional<int>> similarities;   // thresholds of 相似匹配; nothing cancels
+    std::vector<int> similarityOffers;             // what each question offered
+    std::vector<FileDialogRequest> requests;       // every dialog asked for, in order
+    std::vector<Progress> progress;   // pump calls whose text differs from the one before
     long long pumpCount = 0;
     long long stopAfterPumps = -1;   // pump returns false once it was called this often
     // Runs at every pump, before it answers: a person who acts while a long command runs.
@@ -72,6 +74,15 @@ public:
         auto text = texts.front();
         texts.pop_front();
         return text;
+    }
+    std::optional<int> askSimilarity(int percent) override
+    {
+        similarityOffers.push_back(percent);
+        if (similarities.empty())
+            return std::nullopt;
+        const std::optional<int> answer = similarities.front();
+        similarities.pop_front();
+        return answer;
     }
     bool pump(const Progress &step) override
     {
