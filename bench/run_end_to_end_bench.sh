@@ -29,15 +29,17 @@ for job in equality containment; do
     best=
     for _ in 1 2 3; do
         start=$(date +%s%N)
+        # The result goes nowhere, as pandas' stays in memory; the status line is read after.
         /usr/bin/time -f "%M" -o "$work/peak" "${pin[@]}" "$cli" compare \
             --query "$work/query-$job.xlsx" --source "$work/source.xlsx" --key1 编号 --op1 "$op" \
-            > "$work/out.txt"
+            > /dev/null
         nanoseconds=$(($(date +%s%N) - start))
         if [ -z "$best" ] || [ "$nanoseconds" -lt "$best" ]; then best=$nanoseconds; fi
     done
     best=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
     peak=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/peak")
-    status=$(tail -n 1 "$work/out.txt")
+    status=$("$cli" compare --query "$work/query-$job.xlsx" --source "$work/source.xlsx" \
+        --key1 编号 --op1 "$op" | tail -n 1)
     printf "veltrana %s %.3f peak %s  (%s)\n" "$job" "$best" "$peak" "$status"
     peer=$("${pin[@]}" /usr/bin/python3 bench/peers/end_to_end_pandas.py "$job" \
         "$work/query-$job.xlsx" "$work/source.xlsx" 编号)
