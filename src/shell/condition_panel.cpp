@@ -168,6 +168,11 @@ std::unique_ptr<QMenu> ConditionPanel::comparisonMenu()
     return menu;
 }
 
+void ConditionPanel::focusKeyHeader1()
+{
+    m_keyHeader1->setFocus();
+}
+
 void ConditionPanel::showWorkspace()
 {
     const Workspace &ws = m_workspace;

@@ -42,6 +42,8 @@ public:
     std::unique_ptr<QMenu> comparisonMenu();
     // Shows the condition and the batch controls as the workspace has them.
     void showWorkspace();
+    // Puts the keyboard in "提取条件1:列头", where a comparison starts.
+    void focusKeyHeader1();
     // Where the menu finds the setups opened or saved last, newest first.
     void setRecentSetups(std::function<QStringList()> recent)
     {

@@ -106,6 +106,8 @@ MainWindow::MainWindow(QWidget *parent)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (remembered.resultAreaEnlarged)
         setResultAreaEnlarged(true);
+    // The window opens with the keyboard where a comparison starts.
+    m_conditionPanel->focusKeyHeader1();
 }
 
 MainWindow::~MainWindow()

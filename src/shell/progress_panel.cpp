@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -44,6 +45,14 @@ ProgressPanel::ProgressPanel(QtUiPort &port, QWidget *parent)
     connect(m_stop, &QPushButton::clicked, &port, [this, &port] {
         port.requestStop();
         m_stop->setEnabled(false);
+    });
+    // Esc stops as the button does, wherever the focus is in the window: a person at the keyboard
+    // need not go looking for the button. It is heard only while the panel shows.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, m_stop, [this] {
+        if (m_stop->isEnabled())
+            m_stop->click();
     });
 }
 

@@ -149,6 +149,8 @@ TEST(MainWindow, PlacesItsControlsByTheLayoutRules)
 {
     MainWindow window;
     window.show();
+    // The keyboard starts where a comparison starts.
+    EXPECT_EQ(window.focusWidget(), window.findChild<QWidget *>(QStringLiteral("编辑框_比对列1")));
     window.resize(765, 582);
     EXPECT_EQ(geometryOf(window, "选择夹1"), QRect(8, 69, 372, 206));
     EXPECT_EQ(geometryOf(window, "选择夹2").left(), 380);

@@ -43,6 +43,28 @@ TEST(QtUiPort, StopIsHeardUntilTheOutermostTaskEnds)
     port.taskEnded();
 }
 
+// Esc in the window stops long work as the button does, and only while there is work to stop.
+TEST(QtUiPort, EscapeStopsWhatTheStopButtonStops)
+{
+    QWidget window;
+    QtUiPort port(&window);
+    ProgressPanel panel(port, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Escape);   // nothing runs: nothing to stop
+    port.taskStarted({ "导入 名单.xlsx", 0, true });
+    EXPECT_TRUE(port.pump({ "名单.xlsx", 0, 0 }));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(panel.stopButton()->isEnabled());
+    EXPECT_FALSE(port.pump({ "名单.xlsx", 0, 0 }));
+    port.taskEnded();
+
+    port.taskStarted({ "深入提取", 0, false });   // work that cannot be stopped
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(port.pump({ "深入提取", 0, 0 }));
+    port.taskEnded();
+}
+
 TEST(QtUiPort, ProgressShowsWhatIsDoneAtMostEveryFewTensOfMilliseconds)
 {
     QWidget window;
