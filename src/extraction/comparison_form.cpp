@@ -7,8 +7,6 @@
 
 namespace veltrana {
 
-namespace {
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -29,6 +27,8 @@ int numberOf(std::string_view digits)
         value = value * 10 + (c - '0');
     return value;
 }
+
+namespace {
 
 // Full-width ASCII forms U+FF01..U+FF5E are EF BC 81..EF BC BF and EF BD 80..EF BD 9E.
 bool fullWidthAt(std::string_view text, std::size_t at, char &ascii)

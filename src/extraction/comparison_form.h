@@ -2,6 +2,7 @@
 
 #include "workspace/comparison_options.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ bool holdsInvisibleCharacters(std::string_view key);
 // The check character of a resident ID's first seventeen digits (ISO 7064 MOD 11-2).
 char idCheckCharacter(std::string_view seventeenDigits);
 bool isCalendarDate(int year, int month, int day);
+bool isDigit(char c);
+// How many ASCII digits stand in text from position from on.
+std::size_t digitRun(std::string_view text, std::size_t from = 0);
+// The value of a run of ASCII digits short enough for an int.
+int numberOf(std::string_view digits);
 
 // Lookup values and the forms they are compared in; the values themselves stay as they are for
 // the rows that repeat them. Without a switch that applies, the forms are the values (no copy).

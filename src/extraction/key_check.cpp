@@ -15,27 +15,6 @@ namespace {
 // How often a long check asks whether to go on.
 constexpr int RowsPerTurn = 4096;
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-std::size_t digitRun(std::string_view text, std::size_t from = 0)
-{
-    std::size_t at = from;
-    while (at < text.size() && isDigit(text[at]))
-        ++at;
-    return at - from;
-}
-
-int numberOf(std::string_view digits)
-{
-    int value = 0;
-    for (const char c : digits)
-        value = value * 10 + (c - '0');
-    return value;
-}
-
 // "1.10101E+17", "4E+15": what a spreadsheet shows of a long number in a narrow General cell.
 bool scientificNotation(std::string_view key)
 {
