@@ -61,6 +61,8 @@ std::optional<std::filesystem::path> batchTarget(
     return untakenPath(target, options.takenPaths);
 }
 
+}   // namespace
+
 // Why the target must not be replaced: it is a file the run has read, or it is read-only.
 // Nothing when it may be written.
 std::optional<std::string_view> refusedTarget(const Workspace &workspace,
@@ -84,6 +86,8 @@ std::optional<std::string_view> refusedTarget(const Workspace &workspace,
         return ExportTexts::TargetIsReadOnly;
     return std::nullopt;
 }
+
+namespace {
 
 // Writes the result tables of the last run into the workbook; stopped tells whether the person
 // stopped it. The export holds the tables only while it writes, not while a message is shown.

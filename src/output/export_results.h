@@ -62,6 +62,11 @@ struct ExportOutcome
 // the result folder without a dialog.
 ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOptions &options = {});
 
+// Why a workbook must not be written to target: it is a file the banks were read from or one of
+// options.inputFiles, or it is read-only. Nothing when it may be written.
+std::optional<std::string_view> refusedTarget(const Workspace &workspace,
+        const std::filesystem::path &target, const ExportOptions &options = {});
+
 // The name the save dialog proposes: every "◇" of the proposed export name surrounded by the
 // condition text.
 std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText);

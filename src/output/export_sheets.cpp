@@ -3,36 +3,7 @@
 #include "output/export_results.h"
 #include "workspace/long_command.h"
 
-#include <system_error>
-#include <unistd.h>
-
 namespace veltrana {
-
-namespace {
-
-// Why the target must not be replaced, if it must not: a document a bank was read from, or a
-// file that cannot be written (the permission bits count too, since root may write anything).
-std::optional<std::string_view> refusal(
-        const Workspace &workspace, const std::filesystem::path &target)
-{
-    for (const BankId bank : { BankId::Query, BankId::Source }) {
-        const std::filesystem::path &input = workspace.bank(bank).documentPath;
-        std::error_code error;
-        if (!input.empty() && std::filesystem::equivalent(target, input, error) && !error)
-            return ExportTexts::TargetIsInput;
-    }
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(target, error);
-    if (error || !std::filesystem::exists(status))
-        return std::nullopt;
-    using std::filesystem::perms;
-    const perms writable = perms::owner_write | perms::group_write | perms::others_write;
-    if ((status.permissions() & writable) == perms::none || ::access(target.c_str(), W_OK) != 0)
-        return ExportTexts::TargetIsReadOnly;
-    return std::nullopt;
-}
-
-}   // namespace
 
 std::optional<std::filesystem::path> exportSheets(Workspace &workspace, UiPort &ui,
         std::string_view proposedName, const std::vector<SheetBlock> &sheets)
@@ -53,7 +24,7 @@ std::optional<std::filesystem::path> exportSheets(Workspace &workspace, UiPort &
                 Buttons::Ok);
         return std::nullopt;
     };
-    if (const auto refused = refusal(workspace, target))
+    if (const auto refused = refusedTarget(workspace, target))
         return failed(*refused);
     std::optional<WorkbookWriteError> failure;
     bool stopped = false;
