@@ -223,8 +223,6 @@ void recomputeExportName(Workspace &workspace, const std::string &path)
     workspace.notifyChanged();
 }
 
-// Reads the file on a thread of its own while the window breathes; a stop asked for meanwhile is
-// passed on to the reader. Reads on this thread when no thread can be started.
 // Reads the file; a reader that runs out of memory or fails in some other unforeseen way gives an
 // error naming the file like any other, so that the banks stay as they were.
 ImportResult readGuarded(
@@ -241,7 +239,8 @@ ImportResult readGuarded(
 }
 
 // Reads the file, then gives what was read to prepare, both on a thread of their own while the
-// window breathes.
+// window breathes; a stop asked for meanwhile is passed on to the reader. Reads on this thread
+// when no thread can be started.
 ImportResult readWhileBreathing(const ImportOptions &options, const std::filesystem::path &path,
         UiPort &ui, const std::string &what, bool &stopped,
         const std::function<void(ImportResult &)> &prepare)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <future>
-#include <numeric>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -58,21 +57,6 @@ void inParts(int first, int last, int parts, const Work &work)
         work(part, bound(part), bound(part + 1));
     for (auto &other : others)
         other.get();
-}
-
-// The sum of perRow(row) over rows [first, last), the parts added up at the same time.
-template <typename PerRow>
-std::size_t sumInParts(int first, int last, const PerRow &perRow)
-{
-    const int parts = partsFor(first, last);
-    std::vector<std::size_t> sums(static_cast<std::size_t>(parts), 0);
-    inParts(first, last, parts, [&](int part, int from, int to) {
-        std::size_t sum = 0;
-        for (int row = from; row < to; ++row)
-            sum += perRow(row);
-        sums[static_cast<std::size_t>(part)] = sum;
-    });
-    return std::accumulate(sums.begin(), sums.end(), std::size_t(0));
 }
 
 }   // namespace veltrana
