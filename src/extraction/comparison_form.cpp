@@ -4,6 +4,7 @@
 #include "workspace/utf8.h"
 
 #include <array>
+#include <cstring>
 
 namespace veltrana {
 
@@ -75,23 +76,30 @@ bool fold(std::string_view key, bool ignoreCase, bool foldWidth, std::string &ou
     return true;
 }
 
-void appendUtf8(std::string &out, char32_t codePoint)
+char *appendUtf8(char *out, char32_t codePoint)
 {
     if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
+        *out++ = static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     }
+    return out;
+}
+
+void appendUtf8(std::string &out, char32_t codePoint)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(appendUtf8(bytes, codePoint) - bytes));
 }
 
 // Characters nobody sees: C0 and C1 controls, zero-width characters, and the no-break space,
@@ -161,6 +169,70 @@ bool clean(std::string_view key, bool stripInvisible, bool simplified, std::stri
         return false;
     out.append(key.substr(copiedTo));
     return true;
+}
+
+// How the quick pass left a key.
+enum class Quick { Unchanged, Changed, Unsure };
+
+// Nearly every key is printable ASCII and three-byte characters (where the Chinese characters
+// stand), none of them invisible: for such a key only the case of A-Z and the traditional
+// characters can change, in one pass that writes nothing until something changes. Any other
+// byte makes the key Unsure, and it takes the general way.
+Quick quickForm(std::string_view key, bool ignoreCase, bool simplified, bool stripInvisible,
+        std::string &out)
+{
+    const SimplifiedCharacters *const table = simplified ? &SimplifiedCharacters::table() : nullptr;
+    char *begin = nullptr;
+    char *write = nullptr;
+    const auto startWriting = [&](std::size_t upTo) {
+        // A three-byte character's simplified form takes at most four bytes.
+        out.resize(key.size() + key.size() / 3 + 4);
+        begin = out.data();
+        std::memcpy(begin, key.data(), upTo);
+        write = begin + upTo;
+    };
+    const std::size_t size = key.size();
+    for (std::size_t at = 0; at < size;) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            char c = static_cast<char>(byte);
+            if (ignoreCase && c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+                if (!write)
+                    startWriting(at);
+            }
+            if (write)
+                *write++ = c;
+            ++at;
+            continue;
+        }
+        if (byte < 0xE1 || byte > 0xEC || at + 2 >= size)
+            return Quick::Unsure;
+        const auto second = static_cast<unsigned char>(key[at + 1]);
+        const auto third = static_cast<unsigned char>(key[at + 2]);
+        if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+            return Quick::Unsure;
+        const char32_t codePoint = (char32_t(byte & 0x0F) << 12) | (char32_t(second & 0x3F) << 6)
+                | char32_t(third & 0x3F);
+        if (stripInvisible && invisible(codePoint))
+            return Quick::Unsure;
+        const char32_t form = table ? table->formOf(codePoint) : codePoint;
+        if (form != codePoint && !write)
+            startWriting(at);
+        if (write) {
+            if (form == codePoint) {
+                std::memcpy(write, key.data() + at, 3);
+                write += 3;
+            } else {
+                write = appendUtf8(write, form);
+            }
+        }
+        at += 3;
+    }
+    if (!write)
+        return Quick::Unchanged;
+    out.resize(static_cast<std::size_t>(write - begin));
+    return Quick::Changed;
 }
 
 constexpr std::string_view Year = "年";
@@ -436,15 +508,24 @@ bool comparisonForm(
     std::string_view text = key;
     thread_local std::string cleaned;
     thread_local std::string folded;
-    if ((options.stripInvisible || options.simplified)
-            && clean(text, options.stripInvisible, options.simplified, cleaned)) {
+    const Quick quick = options.ignoreCase || options.simplified
+            ? quickForm(
+                    text, options.ignoreCase, options.simplified, options.stripInvisible, cleaned)
+            : Quick::Unsure;
+    if (quick == Quick::Changed) {
         changed = true;
         text = cleaned;
-    }
-    if ((options.ignoreCase || options.foldWidth)
-            && fold(text, options.ignoreCase, options.foldWidth, folded)) {
-        changed = true;
-        text = folded;
+    } else if (quick == Quick::Unsure) {
+        if ((options.stripInvisible || options.simplified)
+                && clean(text, options.stripInvisible, options.simplified, cleaned)) {
+            changed = true;
+            text = cleaned;
+        }
+        if ((options.ignoreCase || options.foldWidth)
+                && fold(text, options.ignoreCase, options.foldWidth, folded)) {
+            changed = true;
+            text = folded;
+        }
     }
     if (use == KeyUse::Whole && !text.empty()) {
         // A number, a date, an ID, a phone number or a run of digits begins with a digit or a sign.
@@ -458,8 +539,15 @@ bool comparisonForm(
                 return out != key;
         }
     }
-    if (changed)
-        out.assign(text);
+    if (changed) {
+        // The form is one of the two buffers: hand it over rather than copy it.
+        if (text.data() == cleaned.data())
+            out.swap(cleaned);
+        else if (text.data() == folded.data())
+            out.swap(folded);
+        else
+            out.assign(text);
+    }
     return changed;
 }
 

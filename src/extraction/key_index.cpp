@@ -17,11 +17,29 @@ KeyColumn::KeyColumn(const Table &table, int column, const ComparisonOptions &op
     m_keys.resize(static_cast<std::size_t>(rows));
     const int parts = partsFor(0, rows);
     m_storage.resize(static_cast<std::size_t>(parts));
+    // When switches make forms, every key goes into the blocks, the keys left as they are too: a
+    // search walks the keys in row order, and one run of blocks reads much faster than keys
+    // that alternate between the blocks and the table's cells (twice as fast for containment).
+    const bool copyAll = formsDiffer(options, use);
     inParts(0, rows, parts, [&](int part, int from, int to) {
-        // Each part fills a block of its own and views it once it has stopped growing; the block
-        // is handed over at the end, see rowsPassing.
-        std::vector<char> block;
-        std::vector<std::pair<int, std::size_t>> ends;   // row, end of its key in the block
+        // Each part writes the keys it makes into blocks of its own; a block never grows, so a
+        // key is viewed as soon as it is written, and a new block starts when one is full.
+        std::vector<std::unique_ptr<char[]>> &blocks = m_storage[static_cast<std::size_t>(part)];
+        char *free = nullptr;
+        std::size_t left = 0;
+        const auto keep = [&](std::string_view text) {
+            if (text.size() > left) {
+                const std::size_t size = std::max(BlockSize, text.size());
+                blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+                free = blocks.back().get();
+                left = size;
+            }
+            std::memcpy(free, text.data(), text.size());
+            const std::string_view kept(free, text.size());
+            free += text.size();
+            left -= text.size();
+            return kept;
+        };
         std::string stripped;
         std::string form;
         for (int row = from; row < to; ++row) {
@@ -36,20 +54,8 @@ KeyColumn::KeyColumn(const Table &table, int column, const ComparisonOptions &op
                 text = form;
                 own = true;
             }
-            if (!own) {
-                m_keys[static_cast<std::size_t>(row)] = text;
-                continue;
-            }
-            block.insert(block.end(), text.begin(), text.end());
-            ends.emplace_back(row, block.size());
+            m_keys[static_cast<std::size_t>(row)] = own || copyAll ? keep(text) : text;
         }
-        std::size_t start = 0;
-        for (const auto &[row, end] : ends) {
-            m_keys[static_cast<std::size_t>(row)]
-                    = std::string_view(block.data() + start, end - start);
-            start = end;
-        }
-        m_storage[static_cast<std::size_t>(part)] = std::move(block);
     });
 }
 

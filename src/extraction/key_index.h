@@ -12,8 +12,9 @@
 namespace veltrana {
 
 // The key cells of one column of a table, row by row, stripped of spaces and in the form the
-// switches compare them in. A cell that is its own form is viewed in place (the table must not
-// change while the keys are in use); the others are made once into storage of their own.
+// switches compare them in. With no switch that makes forms, a cell without spaces is viewed in
+// place (the table must not change while the keys are in use); the other keys, and with such a
+// switch every key, are made once into storage of their own.
 class KeyColumn
 {
 public:
@@ -27,7 +28,9 @@ public:
 
 private:
     std::vector<std::string_view> m_keys;
-    std::vector<std::vector<char>> m_storage;   // one block per part of the rows
+    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
+    // The keys made for each part of the rows, in blocks of at least BlockSize bytes.
+    std::vector<std::vector<std::unique_ptr<char[]>>> m_storage;
 };
 
 // Distinct keys with the rows that hold them, in row order: a hash index built once per table.

@@ -184,6 +184,69 @@ TEST(ComparisonForm, TraditionalCharactersTakeTheirSimplifiedFormOnce)
     }
 }
 
+// Keys strung together from pieces whose forms are known under each switch: common keys
+// (ASCII and Chinese characters) and keys with a rarer piece anywhere in them must give the same
+// form, whichever way the form is made.
+TEST(ComparisonForm, RandomKeysTakeTheFormsOfTheirPieces)
+{
+    struct Piece
+    {
+        std::string_view text;
+        std::string_view
+                form;   // under the switches of the test: case, width, invisible, simplified
+        bool visible;
+    };
+    const Piece pieces[] = {
+        { "A", "a", true },
+        { "z", "z", true },
+        { "7", "7", true },
+        { "張", "张", true },
+        { "张", "张", true },
+        { "發", "发", true },
+        { "路", "路", true },
+        { "Ｂ", "b", true },
+        { "\u200B", "", false },
+        { "\u00A0", "", false },
+        { "\u3000", "\u3000", true },   // a space, which the spaces switch takes away before
+        { "\x01", "", false },
+        { "\xFF", "\xFF", true },   // a byte that is no character stays
+        { "\xE4\xB8", "\xE4\xB8", true },
+        { "é", "é", true },
+        { "𠀀", "𠀀", true },
+    };
+    const std::size_t common = 7;   // the first pieces make the common keys
+    const ComparisonOptions options = optionsOf("cwvs");
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const bool rare = round % 2 == 1;
+        std::string key;
+        std::string form;
+        bool visible = false;
+        const std::uint32_t length = 1 + next(12);
+        for (std::uint32_t at = 0; at < length; ++at) {
+            const Piece &piece = pieces[rare ? next(std::size(pieces)) : next(common)];
+            key += piece.text;
+            form += piece.form;
+            visible = visible || piece.visible;
+        }
+        if (!visible)
+            form = key;   // a key of invisible characters alone is left as it is
+        EXPECT_EQ(comparisonFormOf(key, options, KeyUse::Part), form) << key;
+        // Case alone.
+        std::string lower = key;
+        for (char &c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (!rare) {
+            EXPECT_EQ(comparisonFormOf(key, optionsOf("c"), KeyUse::Part), lower) << key;
+        }
+    }
+}
+
 TEST(ComparisonForm, ValueFormsKeepTheValuesAndCopyOnlyWhenASwitchApplies)
 {
     const std::vector<std::string> values { "A01", "0012", "" };
