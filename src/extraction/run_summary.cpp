@@ -222,9 +222,9 @@ void summarizeQueryTable(const Workspace &workspace, int slot, const SourceRows 
     line.queryKeys = static_cast<long long>(values1.size());
 
     const DistinctValues distinct1 = distinct(values1);
-    // 相似匹配 takes part in the one-key 等同 modes only, as in the run.
-    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1, tick,
-            twoKeys ? 0 : condition.comparison.similarPercent);
+    // With 相似匹配 each 等同 condition takes the similar rows, as in the run.
+    const int similarPercent = condition.comparison.similarPercent;
+    const auto lists1 = matchingRows(distinct1.values, sources.keys1, op1, tick, similarPercent);
     std::vector<char> found(sources.size(), 0);
     std::vector<long long> counts(values1.size(), 0);
     if (!twoKeys) {
@@ -241,7 +241,8 @@ void summarizeQueryTable(const Workspace &workspace, int slot, const SourceRows 
         }
     } else {
         const DistinctValues distinct2 = distinct(values2);
-        const auto lists2 = matchingRows(distinct2.values, sources.keys2, op2, tick);
+        const auto lists2
+                = matchingRows(distinct2.values, sources.keys2, op2, tick, similarPercent);
         // Each distinct pair is counted once, and marks the rows it finds.
         std::map<std::pair<int, int>, long long> pairs;
         for (std::size_t at = 0; at < values1.size() && tick(); ++at) {

@@ -14,7 +14,7 @@ namespace veltrana {
 // and more than once when several do. For 等同 and 包含 the source rows no query row found are
 // listed too; a source row with an empty key is never found. 不等 and 不含 count, for a query
 // row, the source rows with a key that neither equal nor contain it. A cell holding line breaks is
-// one key here. With 相似匹配 and one key, 等同 takes the source rows at least that similar.
+// one key here. With 相似匹配 each 等同 condition takes the source rows at least that similar.
 // Time grows with the rows and, with two keys, with the pairs of rows matched.
 // keepGoing is called every few thousand rows; once it answers false the summary is given up and
 // nothing is returned.

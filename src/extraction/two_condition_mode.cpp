@@ -2,6 +2,7 @@
 #include "extraction/first_match.h"
 #include "extraction/list_filler.h"
 #include "extraction/run_context.h"
+#include "extraction/similarity_scores.h"
 #include "extraction/substring_matcher.h"
 
 #include <algorithm>
@@ -43,7 +44,12 @@ public:
           m_op(op)
     {
         if (op != MatchOperator::Contains) {
-            m_index = &context.keyIndex(source.slotIndex, column);
+            if (context.options.similarPercent > 0) {
+                m_similar = &context.similarityIndex(source.slotIndex, column);
+                m_threshold = context.options.similarPercent;
+            } else {
+                m_index = &context.keyIndex(source.slotIndex, column);
+            }
             return;
         }
         for (int row = 0; row < m_keys.rowCount(); ++row)
@@ -78,10 +84,27 @@ public:
     }
     bool test(int row, std::string_view value) const { return holds(m_op, m_keys.key(row), value); }
 
+    // With 相似匹配 a 等同 condition compares by similarity.
+    bool similar() const { return m_similar != nullptr; }
+    // The rows meeting the condition, ascending, each with its score: a similar row's own, an
+    // exact one's 1.
+    std::vector<SimilarRow> scoredRows(std::string_view value) const
+    {
+        if (m_similar)
+            return m_similar->allSimilar(value, m_threshold);
+        std::vector<SimilarRow> scored;
+        for (const int row : rows(value))
+            scored.push_back(exactly(row));
+        return scored;
+    }
+    static SimilarRow exactly(int row) { return { row, 0, 1 }; }
+
 private:
     const KeyColumn &m_keys;
     MatchOperator m_op;
     const KeyIndex *m_index = nullptr;
+    const SimilarityIndex *m_similar = nullptr;
+    int m_threshold = 0;
     std::vector<int> m_nonEmpty;
     std::unordered_map<std::string_view, int> m_patternOf;
     std::vector<std::vector<int>> m_rows;
@@ -111,6 +134,118 @@ std::vector<int> matchingRows(const SideLookup &side1, const SideLookup &side2,
     return rows;
 }
 
+const SimilarRow &lessSimilar(const SimilarRow &a, const SimilarRow &b)
+{
+    return b.moreSimilarThan(a) ? a : b;
+}
+
+const SimilarRow &moreSimilar(const SimilarRow &a, const SimilarRow &b)
+{
+    return b.moreSimilarThan(a) ? b : a;
+}
+
+// With 相似匹配 the rows that meet both conditions ("and") or either ("or"), ascending, each with
+// its score: under "and" the lower of its two, under "or" the higher of those it meets.
+std::vector<SimilarRow> scoredMatchingRows(const SideLookup &side1, const SideLookup &side2,
+        std::string_view value1, std::string_view value2, bool conjunctionAnd)
+{
+    std::vector<SimilarRow> rows;
+    if (conjunctionAnd && side1.similar() != side2.similar()) {
+        // A similar side and a containing one: the similar rows whose other key holds the value.
+        const bool firstSimilar = side1.similar();
+        const SideLookup &other = firstSimilar ? side2 : side1;
+        const std::string_view otherValue = firstSimilar ? value2 : value1;
+        for (const SimilarRow &match :
+                (firstSimilar ? side1 : side2).scoredRows(firstSimilar ? value1 : value2))
+            if (other.test(match.row, otherValue))
+                rows.push_back(match);
+        return rows;
+    }
+    const std::vector<SimilarRow> rows1 = side1.scoredRows(value1);
+    const std::vector<SimilarRow> rows2 = side2.scoredRows(value2);
+    std::size_t at1 = 0;
+    std::size_t at2 = 0;
+    while (at1 < rows1.size() || at2 < rows2.size()) {
+        const bool take1
+                = at2 == rows2.size() || (at1 < rows1.size() && rows1[at1].row < rows2[at2].row);
+        const bool take2
+                = at1 == rows1.size() || (at2 < rows2.size() && rows2[at2].row < rows1[at1].row);
+        if (take1) {
+            if (!conjunctionAnd)
+                rows.push_back(rows1[at1]);
+            ++at1;
+        } else if (take2) {
+            if (!conjunctionAnd)
+                rows.push_back(rows2[at2]);
+            ++at2;
+        } else {
+            rows.push_back(conjunctionAnd ? lessSimilar(rows1[at1], rows2[at2])
+                                          : moreSimilar(rows1[at1], rows2[at2]));
+            ++at1;
+            ++at2;
+        }
+    }
+    return rows;
+}
+
+// 等同 and 等同 with 相似匹配: every value pair is answered by the most similar row of all the
+// tables, the earliest (in slot order, then row order) of equally similar ones, which takes every
+// table's keys: a table without a key header stops the run at the first pair.
+void runMostSimilarPairs(RunContext &context, int slotIndex, const ValuePairs &pairs,
+        bool conjunctionAnd, const ValueForms &forms1, const ValueForms &forms2)
+{
+    Table &result = context.workspace.resultTable(slotIndex);
+    const std::vector<SourceVisit> sources = context.participatingSources(true);
+    const bool everyTableHasHeaders = sources.empty() || sources.back().headerFound;
+    std::vector<std::unique_ptr<SideLookup>> firstSides;
+    std::vector<std::unique_ptr<SideLookup>> secondSides;
+    if (everyTableHasHeaders) {
+        for (const SourceVisit &source : sources) {
+            firstSides.push_back(std::make_unique<SideLookup>(
+                    context, source, source.key1.keyColumn, MatchOperator::Equals, forms1.all()));
+            secondSides.push_back(std::make_unique<SideLookup>(
+                    context, source, source.key2.keyColumn, MatchOperator::Equals, forms2.all()));
+        }
+    }
+    SimilarityScores scores;
+    std::size_t bestOf = pairs.first.size();
+    int bestVisit = -1;
+    SimilarRow best;
+    fillFirstMatches(
+            context, result, sources, pairs.first.size(),
+            [&](std::size_t position) {
+                // Each lookup may take a while: the window breathes before each one.
+                context.breathe(texts::StatusSearching);
+                return pairs.first[position].empty() && pairs.second[position].empty();
+            },
+            [&](std::size_t visit, std::size_t position) {
+                if (firstSides.empty())
+                    return -1;
+                // The first visit of a pair finds its answer among all the tables.
+                if (bestOf != position) {
+                    bestOf = position;
+                    bestVisit = -1;
+                    for (std::size_t table = 0; table < firstSides.size(); ++table)
+                        for (const SimilarRow &match :
+                                scoredMatchingRows(*firstSides[table], *secondSides[table],
+                                        forms1[position], forms2[position], conjunctionAnd))
+                            if (bestVisit < 0 || match.moreSimilarThan(best)) {
+                                bestVisit = static_cast<int>(table);
+                                best = match;
+                            }
+                }
+                if (bestVisit != static_cast<int>(visit))
+                    return -1;
+                scores.set(static_cast<int>(position) + 1, best);
+                return best.row;
+            },
+            [&](int row, const SourceVisit &last, std::size_t position) {
+                result.setCell(row, last.key1.keyColumn, Text(pairs.first[position]));
+                result.setCell(row, last.key2.keyColumn, Text(pairs.second[position]));
+            },
+            texts::StatusEmptyNotCountedPairs, &scores);
+}
+
 void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, bool conjunctionAnd)
 {
     Workspace &workspace = context.workspace;
@@ -118,6 +253,10 @@ void runFirstMatch(RunContext &context, int slotIndex, const ValuePairs &pairs, 
     const std::vector<SourceVisit> sources = context.participatingSources(true);
     const ValueForms forms1(pairs.first, context.options, KeyUse::Whole);
     const ValueForms forms2(pairs.second, context.options, KeyUse::Whole);
+    if (context.options.similarPercent > 0) {
+        runMostSimilarPairs(context, slotIndex, pairs, conjunctionAnd, forms1, forms2);
+        return;
+    }
 
     // Per source table: one index over both keys for "and", one per key for "or".
     std::vector<std::unique_ptr<CompositeKeys>> composites;
@@ -181,6 +320,10 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
                     context, source, source.key2.keyColumn, op2, forms2.all()));
         }
     }
+    const bool similar = context.options.similarPercent > 0
+            && (op1 != MatchOperator::Contains || op2 != MatchOperator::Contains);
+    SimilarityScores scores;
+    int nextRow = 1;
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t position = 0; position < searched; ++position) {
         if (!context.tick(texts::StatusSearching))
@@ -189,12 +332,26 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
         const std::string &value2 = forms2[position];
         if (value1.empty() && value2.empty())
             continue;
-        for (std::size_t visit = 0; visit < visits.sources.size(); ++visit)
-            filler.addGroup(*visits.sources[visit].table,
-                    matchingRows(*firstSides[visit], *secondSides[visit], value1, value2,
-                            conjunctionAnd));
+        // Each similarity lookup may take a while: the window breathes before each pair.
+        if (similar && !context.breathe(texts::StatusSearching))
+            break;
+        for (std::size_t visit = 0; visit < visits.sources.size(); ++visit) {
+            if (!similar) {
+                filler.addGroup(*visits.sources[visit].table,
+                        matchingRows(*firstSides[visit], *secondSides[visit], value1, value2,
+                                conjunctionAnd));
+                continue;
+            }
+            std::vector<int> rows;
+            for (const SimilarRow &match : scoredMatchingRows(
+                         *firstSides[visit], *secondSides[visit], value1, value2, conjunctionAnd)) {
+                rows.push_back(match.row);
+                scores.set(nextRow++, match);
+            }
+            filler.addGroup(*visits.sources[visit].table, std::move(rows));
+        }
     }
-    finishAllMatches(context, result, filler);
+    finishAllMatches(context, result, filler, similar ? &scores : nullptr);
 }
 
 }   // namespace

@@ -495,8 +495,40 @@ struct Oracle
         return inside(key, value);
     }
 
+    // One condition of a row with 相似匹配: 等同 by similarity, 包含 exactly (score 1).
+    bool meets(MatchOperator op, const std::string &key, const std::string &value, int &d,
+            int &length) const
+    {
+        if (op == MatchOperator::Equals && threshold() > 0)
+            return similar(key, value, d, length);
+        d = 0;
+        length = 1;
+        return holds(op, key, value);
+    }
+
+    // Both conditions ("and") or either ("or"); the score is the lower of the two under "and",
+    // the higher of those met under "or".
+    bool meetsBoth(MatchOperator op1, MatchOperator op2, const std::string &key1Text,
+            const std::string &key2Text, const std::string &v1, const std::string &v2, bool isAnd,
+            int &d, int &length) const
+    {
+        int d1 = 0, l1 = 1, d2 = 0, l2 = 1;
+        const bool c1 = meets(op1, key1Text, v1, d1, l1);
+        const bool c2 = meets(op2, key2Text, v2, d2, l2);
+        if (isAnd ? !(c1 && c2) : !(c1 || c2))
+            return false;
+        // 1 - d/l: the first is less similar when d1/l1 > d2/l2.
+        const bool firstLess = d1 * l2 > d2 * l1;
+        const bool takeFirst = isAnd ? (c1 && c2 ? firstLess : c1) : (c1 && c2 ? !firstLess : c1);
+        // Under "or" with equal scores either one serves; under "and" too.
+        d = takeFirst ? d1 : d2;
+        length = takeFirst ? l1 : l2;
+        return true;
+    }
+
     void twoConditions(int i)
     {
+        scores.clear();
         Table &res = result(i);
         res.setRowCount(query(i).rowCount());
         int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
@@ -538,6 +570,7 @@ struct Oracle
                 const std::string &v2 = values2[p - 1];
                 bool found = false;
                 int foundSource = 0, foundRow = 0, last1 = -1, last2 = -1;
+                int bestDistance = 0, bestLength = 1;
                 for (int s = 1; s <= ws.sourceSlotLimit; ++s) {
                     if (!participates(s))
                         continue;
@@ -551,6 +584,19 @@ struct Oracle
                     for (int r = 0; r < source(s).rowCount(); ++r) {
                         const std::string key1Text = stripSpaces(source(s).cellText(r, k1));
                         const std::string key2Text = stripSpaces(source(s).cellText(r, k2));
+                        if (threshold() > 0) {
+                            // The most similar row of all the tables; the earliest of equal ones.
+                            int d = 0, length = 1;
+                            if (meetsBoth(op1, op2, key1Text, key2Text, v1, v2, isAnd, d, length)
+                                    && (!found || d * bestLength < bestDistance * length)) {
+                                found = true;
+                                foundSource = s;
+                                foundRow = r;
+                                bestDistance = d;
+                                bestLength = length;
+                            }
+                            continue;
+                        }
                         const bool match = isAnd ? (same(key1Text, v1) && same(key2Text, v2))
                                                  : (same(key1Text, v1) || same(key2Text, v2));
                         if (match) {
@@ -560,7 +606,7 @@ struct Oracle
                             break;
                         }
                     }
-                    if (found)
+                    if (found && threshold() == 0)
                         break;
                 }
                 if (ws.abort)
@@ -569,6 +615,8 @@ struct Oracle
                 if (found) {
                     ++foundCount;
                     copyRow(source(foundSource), foundRow, res, row);
+                    if (threshold() > 0)
+                        scores[row] = { bestDistance, bestLength };
                 } else {
                     if (!v1.empty() || !v2.empty())
                         ++notFoundCount;
@@ -586,6 +634,8 @@ struct Oracle
             if (foundCount == 0) {
                 status(NothingFound);
             } else {
+                if (threshold() > 0)
+                    appendSimilarity(res);
                 appendRowNumberColumn(res);
                 status(Found + std::to_string(foundCount) + "   未找到项: "
                         + std::to_string(notFoundCount) + "  空查找内容不在统计内");
@@ -593,6 +643,9 @@ struct Oracle
             return;
         }
 
+        // Scores are shown when a 等同 condition compares by similarity.
+        const bool scored
+                = threshold() > 0 && (op1 == MatchOperator::Equals || op2 == MatchOperator::Equals);
         long long slotCount = 0;
         for (std::size_t p = 1; p <= values1.size() && !ws.abort; ++p) {
             const std::string &v1 = values1[p - 1];
@@ -607,12 +660,14 @@ struct Oracle
                     continue;
                 int matches = 0;
                 for (int r = 0; r < source(s).rowCount(); ++r) {
-                    const bool c1 = holds(op1, stripSpaces(source(s).cellText(r, k1)), v1);
-                    const bool c2 = holds(op2, stripSpaces(source(s).cellText(r, k2)), v2);
-                    if (!(isAnd ? (c1 && c2) : (c1 || c2)))
+                    int d = 0, length = 1;
+                    if (!meetsBoth(op1, op2, stripSpaces(source(s).cellText(r, k1)),
+                                stripSpaces(source(s).cellText(r, k2)), v1, v2, isAnd, d, length))
                         continue;
                     ++matches;
                     ++slotCount;
+                    if (scored)
+                        scores[static_cast<int>(slotCount)] = { d, length };
                     res.setRowCount(static_cast<int>(slotCount) + 1);
                     copyRow(source(s), r, res, static_cast<int>(slotCount));
                     if (matches >= 2)
@@ -621,7 +676,7 @@ struct Oracle
                 }
             }
         }
-        finishList(res, slotCount);
+        finishList(res, slotCount, scored);
     }
 
     // ---- Negated ----

@@ -59,7 +59,7 @@ RunSummary plainSummary(const Workspace &workspace)
             c = lowerLatin(c);
         return text;
     };
-    const int similar = key2.empty() ? condition.comparison.similarPercent : 0;
+    const int similar = condition.comparison.similarPercent;
     const auto holds = [&](MatchOperator op, const std::string &value, const std::string &key) {
         switch (op) {
         case MatchOperator::Equals:

@@ -115,6 +115,57 @@ TEST(SimilarMatch, ThresholdDecidesWhatIsSimilarEnough)
     EXPECT_EQ(run.counts.notFound, 3);
 }
 
+// With two keys each 等同 compares by similarity and 包含 exactly: a row's score is the lower of
+// its two under "and", the higher of those it meets under "or"; 等同 and 等同 takes the most
+// similar row, the earliest of equally similar ones.
+TEST(SimilarMatch, TwoKeysScoreTheLowerUnderAndTheHigherUnderOr)
+{
+    struct Case
+    {
+        Conjunction conjunction;
+        MatchOperator second;
+        bool all;
+        Rows found;   // 临时序号 and 相似度 of each result row
+    };
+    const Case cases[] = {
+        { Conjunction::And, MatchOperator::Equals, false, { { "A2", "0.83" } } },
+        { Conjunction::Or, MatchOperator::Equals, false, { { "A2", "1.00" } } },
+        { Conjunction::And, MatchOperator::Equals, true, { { "A2", "0.83" } } },
+        { Conjunction::Or, MatchOperator::Equals, true,
+                { { "A2", "1.00" }, { "A3", "1.00" }, { "A4", "0.86" } } },
+        { Conjunction::And, MatchOperator::Contains, false,
+                { { "A2", "0.83" }, { "A4", "0.86" } } },
+        { Conjunction::Or, MatchOperator::Contains, false,
+                { { "A2", "1.00" }, { "A3", "1.00" }, { "A4", "1.00" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.conjunction)) + " "
+                + std::to_string(static_cast<int>(c.second)) + " " + std::to_string(c.all));
+        Workspace workspace;
+        putTable(workspace, BankId::Query, 0, { { "名称", "城市" }, { "北京市朝阳区", "北京" } });
+        putTable(workspace, BankId::Source, 0,
+                { { "临时序号", "名称", "城市" }, { "A2", "北京市朝阳", "北京" },
+                        { "A3", "北京市朝阳区", "南京" }, { "A4", "北京市朝阳区一", "北京市" } });
+        typeKeyHeader1(workspace, "名称");
+        typeKeyHeader2(workspace, "城市");
+        workspace.condition.conjunction.value = c.conjunction;
+        workspace.condition.operator2.value = c.second;
+        workspace.condition.allEqual.checked = c.all;
+        workspace.condition.comparison.similarPercent = 80;
+        ScriptedUiPort ui;
+        const FixedTextMeasurer measurer;
+        startExtraction(workspace, ui, measurer);
+        const Rows result = cellsOf(workspace.resultTable(0));
+        ASSERT_FALSE(result.empty());
+        EXPECT_EQ(result[0],
+                (std::vector<std::string> { "临时序号", "名称", "城市", "相似度", "备注序号" }));
+        Rows found;
+        for (std::size_t row = 1; row < result.size(); ++row)
+            found.push_back({ result[row][0], result[row][3] });
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 // A table without the key header stops the run at the first value: the most similar row needs
 // every table's keys.
 TEST(SimilarMatch, MissingSourceHeaderStopsAtTheFirstValue)
