@@ -38,14 +38,16 @@ PairOutcome pairOutcome(RunEnd run, const ExportOutcome &exported)
 
 // Runs the extraction and export of one pair whose two files are in the banks.
 ExportOutcome compareAndExport(Workspace &workspace, UiPort &ui, const TextMeasurer &measurer,
-        ExportOptions &exportOptions, PairOutcome &outcome)
+        ExportOptions &exportOptions, BatchPair &pair)
 {
     // A run that refuses leaves the result bank as it was: start the pair from empty results so
     // that the previous pair's results are never written under this pair's name.
     workspace.clearResultBank(ui);
     const RunEnd run = runExtraction(workspace, ui, measurer).end;
     ExportOutcome exported = exportResults(workspace, ui, exportOptions);
-    outcome = pairOutcome(run, exported);
+    pair.outcome = pairOutcome(run, exported);
+    pair.cutShortByMissingHeader
+            = pair.outcome == PairOutcome::Written && run == RunEnd::HeaderMissing;
     return exported;
 }
 
@@ -137,7 +139,7 @@ BatchReport autoCompare(Workspace &workspace, UiPort &ui, const AutoCompareOptio
                     pair.unreadableFile = queryOutcome != ImportOutcome::Imported ? query : source;
             } else {
                 const ExportOutcome exported
-                        = compareAndExport(workspace, ui, measurer, exportOptions, pair.outcome);
+                        = compareAndExport(workspace, ui, measurer, exportOptions, pair);
                 pair.written = exported.written;
                 pair.failed = exported.failed;
                 report.stopped = exported.stopped;

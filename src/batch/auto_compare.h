@@ -48,6 +48,9 @@ struct BatchPair
     std::optional<std::filesystem::path> written;   // empty: nothing was exported for the pair
     bool failed = false;   // a file could not be read or the workbook could not be written
     PairOutcome outcome = PairOutcome::NothingFound;
+    // Written, but the run stopped at a table without the key header: the workbook holds what
+    // was found before it.
+    bool cutShortByMissingHeader = false;
     std::filesystem::path unreadableFile;   // the query or the source file, when Unreadable
 };
 

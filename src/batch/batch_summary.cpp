@@ -9,7 +9,8 @@ std::string pairOutcomeText(const BatchPair &pair)
     using namespace BatchSummaryTexts;
     switch (pair.outcome) {
     case PairOutcome::Written:
-        return std::string(Written) + (pair.written ? pair.written->filename().string() : "");
+        return std::string(Written) + (pair.written ? pair.written->filename().string() : "")
+                + std::string(pair.cutShortByMissingHeader ? CutShortByMissingHeader : "");
     case PairOutcome::NothingFound: return std::string(NothingFound);
     case PairOutcome::Refused: return std::string(Refused);
     case PairOutcome::KeyHeaderMissing: return std::string(KeyHeaderMissing);

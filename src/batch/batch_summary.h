@@ -13,6 +13,9 @@ inline constexpr std::string_view Written = "已导出：";   // then the workbo
 inline constexpr std::string_view NothingFound = "未找到可导出的结果";
 inline constexpr std::string_view Refused = "比对被拒绝";
 inline constexpr std::string_view KeyHeaderMissing = "比对被拒绝：有工作表没有你输入的表列头";
+// After the file name of a workbook that holds only what was found before such a sheet.
+inline constexpr std::string_view CutShortByMissingHeader
+        = "（有工作表没有你输入的表列头，只导出了在它之前找到的结果）";
 inline constexpr std::string_view Unreadable = "无法读取：";   // then the file's name
 inline constexpr std::string_view NotWritten = "无法写入工作簿";
 inline constexpr std::string_view Stopped = "已停止";

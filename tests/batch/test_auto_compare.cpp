@@ -218,6 +218,31 @@ TEST_F(AutoCompareTest, TellsWhatBecameOfEveryPair)
             "共 8 对：已导出 1 对，未找到结果 1 对，比对被拒绝 1 对，无法读取 5 对。");
 }
 
+// A source workbook whose second sheet lacks the key header stops the run there; what was found
+// before it is written, and the pair says so.
+TEST_F(AutoCompareTest, PairCutShortByAMissingHeaderSaysWhatItWrote)
+{
+    const auto query = workbook("q/人员.xlsx", { { "姓名" }, { "张三" }, { "李四" } });
+    const auto source = folder.path() / "s" / "名单.xlsx";
+    std::filesystem::create_directories(source.parent_path());
+    ASSERT_TRUE(writeXlsxFixture(source,
+            { FixtureSheet { "一", { { "姓名", "电话" }, { "张三", "1" } } },
+                    FixtureSheet { "二", { { "名字", "电话" }, { "李四", "2" } } } }));
+    typeKeyHeader1(ws, "姓名");
+    clickOperator1(ws);   // "包含"
+    writeFileListHeader(ws.queryFileList);
+    writeFileListHeader(ws.sourceFileList);
+    addFilesToList(ws.queryFileList, { query });
+    addFilesToList(ws.sourceFileList, { source });
+    ui.folders.push_back(folder.path() / "out");
+    const BatchReport report = autoCompare(ws, ui);
+    ASSERT_EQ(report.pairs.size(), 1u);
+    EXPECT_TRUE(report.pairs[0].written);
+    EXPECT_EQ(pairOutcomeText(report.pairs[0]),
+            "已导出：人员◇名单.xlsx（有工作表没有你输入的表列头，只导出了在它之前找到的结果）");
+    EXPECT_EQ(batchTotalsText(report), "共 1 对：已导出 1 对。");
+}
+
 // A source workbook without a cell leaves no table to compare: the run refuses, and so does the
 // pair. Without a chosen folder the workbooks go into the dated folder.
 TEST_F(AutoCompareTest, PairWithoutTablesIsRefusedAndTheDefaultFolderIsReported)
