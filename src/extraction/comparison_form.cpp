@@ -176,61 +176,57 @@ enum class Quick { Unchanged, Changed, Unsure };
 
 // Nearly every key is printable ASCII and three-byte characters (where the Chinese characters
 // stand), none of them invisible: for such a key only the case of A-Z and the traditional
-// characters can change, in one pass that writes nothing until something changes. Any other
-// byte makes the key Unsure, and it takes the general way.
+// characters can change. A first pass tells whether the key is of that kind and whether anything
+// changes; only then a second one writes the form. Both decide without branching on the
+// characters' answers, which vary from character to character. Any other byte makes the key
+// Unsure, and it takes the general way.
 Quick quickForm(std::string_view key, bool ignoreCase, bool simplified, bool stripInvisible,
         std::string &out)
 {
     const SimplifiedCharacters *const table = simplified ? &SimplifiedCharacters::table() : nullptr;
-    char *begin = nullptr;
-    char *write = nullptr;
-    const auto startWriting = [&](std::size_t upTo) {
-        // A three-byte character's simplified form takes at most four bytes.
-        out.resize(key.size() + key.size() / 3 + 4);
-        begin = out.data();
-        std::memcpy(begin, key.data(), upTo);
-        write = begin + upTo;
-    };
     const std::size_t size = key.size();
+    const auto at3 = [&key](std::size_t at) {
+        return (char32_t(static_cast<unsigned char>(key[at]) & 0x0F) << 12)
+                | (char32_t(static_cast<unsigned char>(key[at + 1]) & 0x3F) << 6)
+                | char32_t(static_cast<unsigned char>(key[at + 2]) & 0x3F);
+    };
+    const auto upper = [](unsigned char byte) { return static_cast<unsigned>(byte - 'A') < 26u; };
+    bool changes = false;
     for (std::size_t at = 0; at < size;) {
         const auto byte = static_cast<unsigned char>(key[at]);
         if (byte >= 0x20 && byte < 0x7F) {
-            char c = static_cast<char>(byte);
-            if (ignoreCase && c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-                if (!write)
-                    startWriting(at);
-            }
-            if (write)
-                *write++ = c;
+            changes |= ignoreCase && upper(byte);
             ++at;
             continue;
         }
-        if (byte < 0xE1 || byte > 0xEC || at + 2 >= size)
+        if (byte < 0xE1 || byte > 0xEC || at + 2 >= size
+                || (static_cast<unsigned char>(key[at + 1]) & 0xC0) != 0x80
+                || (static_cast<unsigned char>(key[at + 2]) & 0xC0) != 0x80)
             return Quick::Unsure;
-        const auto second = static_cast<unsigned char>(key[at + 1]);
-        const auto third = static_cast<unsigned char>(key[at + 2]);
-        if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
-            return Quick::Unsure;
-        const char32_t codePoint = (char32_t(byte & 0x0F) << 12) | (char32_t(second & 0x3F) << 6)
-                | char32_t(third & 0x3F);
+        const char32_t codePoint = at3(at);
         if (stripInvisible && invisible(codePoint))
             return Quick::Unsure;
-        const char32_t form = table ? table->formOf(codePoint) : codePoint;
-        if (form != codePoint && !write)
-            startWriting(at);
-        if (write) {
-            if (form == codePoint) {
-                std::memcpy(write, key.data() + at, 3);
-                write += 3;
-            } else {
-                write = appendUtf8(write, form);
-            }
-        }
+        if (table)
+            changes |= table->changesInPlane(codePoint);
         at += 3;
     }
-    if (!write)
+    if (!changes)
         return Quick::Unchanged;
+    // A three-byte character's simplified form takes at most four bytes.
+    out.resize(size + size / 3 + 4);
+    char *const begin = out.data();
+    char *write = begin;
+    for (std::size_t at = 0; at < size;) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        if (byte < 0x80) {
+            *write++ = static_cast<char>(ignoreCase && upper(byte) ? byte - 'A' + 'a' : byte);
+            ++at;
+            continue;
+        }
+        const char32_t codePoint = at3(at);
+        write = appendUtf8(write, table ? table->formInPlane(codePoint) : codePoint);
+        at += 3;
+    }
     out.resize(static_cast<std::size_t>(write - begin));
     return Quick::Changed;
 }

@@ -22,6 +22,14 @@ public:
                                                                    : character;
     }
 
+    // For a character of the basic plane: whether it has a form of its own, and its form
+    // (itself when it has none), without a branch on the answer.
+    bool changesInPlane(char32_t character) const
+    {
+        return ((m_changes[character / 64] >> (character % 64)) & 1) != 0;
+    }
+    char32_t formInPlane(char32_t character) const { return (*m_forms)[character]; }
+
 private:
     static constexpr std::uint32_t PlaneSize = 0x10000;
     SimplifiedCharacters();
