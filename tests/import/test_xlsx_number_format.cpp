@@ -166,6 +166,38 @@ TEST(NumberFormat, AtMostFifteenSignificantDigits)
     }
 }
 
+// Halfway digits round up, away from zero, as the spreadsheet rounds its fifteen digits, not as
+// printf rounds the binary value just below or above them.
+TEST(NumberFormat, HalfwayDigitsRoundAwayFromZero)
+{
+    const struct
+    {
+        const char *code;
+        double value;
+        const char *expected;
+    } cases[] = {
+        { "0.00", 0.125, "0.13" },
+        { "0.00", 2.675, "2.68" },
+        { "0.00", 1.005, "1.01" },
+        { "0.00", -1.005, "-1.01" },
+        { "0", 0.5, "1" },
+        { "0", 2.5, "3" },
+        { "0", -2.5, "-3" },
+        { "0.00", 9.995, "10.00" },
+        { "0.00", 0.005, "0.01" },
+        { "0.00", 0.0049, "0.00" },
+        { "0.000", 0.0005, "0.001" },
+        { "0.0%", 0.0125, "1.3%" },
+        { "0.0E+00", 1.25e-5, "1.3E-05" },
+        { "#,##0.0", 1234.25, "1,234.3" },
+        { "0.00", 0.12, "0.12" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.value));
+        EXPECT_EQ(formatted(NumberFormat::fromCode(c.code), c.value), c.expected);
+    }
+}
+
 TEST(NumberFormat, ANumberScaledPastTheLargestIsShownAsGeneral)
 {
     // Every % multiplies by 100: 160 of them take 1 past the largest double.

@@ -509,38 +509,47 @@ void appendFractionDigits(
 // The spreadsheet keeps fifteen significant digits of a number and shows zeros past them.
 constexpr int ShownSignificantDigits = 15;
 
-// A magnitude with the given decimals, as "%.*f" prints it but with at most fifteen significant
-// digits: 440305197505032128 shows as 440305197505032000.
+// A magnitude with the given decimals as the spreadsheet shows it: its fifteen significant digits,
+// rounded half up at the last decimal shown, with zeros past the fifteenth digit. 0.125 in "0.00"
+// shows 0.13 and 2.675 shows 2.68 (printf would round the binary value and give 0.12 and 2.67);
+// 440305197505032128 in "0" shows 440305197505032000.
 std::string fixedText(double magnitude, int decimals)
 {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
-    std::string printed = buffer;
-    const std::size_t first = printed.find_first_of("123456789");
-    if (first == std::string::npos)
-        return printed;
-    const auto significant = std::count_if(printed.begin() + static_cast<long>(first),
-            printed.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (significant <= ShownSignificantDigits)
-        return printed;
-    char rounded[64];
-    std::snprintf(rounded, sizeof rounded, "%.*e", ShownSignificantDigits - 1, magnitude);
-    std::string digits(1, rounded[0]);
-    digits.append(rounded + 2, ShownSignificantDigits - 1);
-    const char *e = std::strchr(rounded, 'e');
-    const int exponent = e ? std::atoi(e + 1) : 0;
-    if (exponent - (ShownSignificantDigits - 1) < -decimals)
-        return printed;   // the digits end within the decimals: printed has them all
-    std::string out;
-    for (int place = std::max(exponent, 0); place >= -decimals; --place) {
-        if (place == -1)
-            out.push_back('.');
-        const int index = exponent - place;
-        out.push_back(index >= 0 && index < ShownSignificantDigits
-                        ? digits[static_cast<std::size_t>(index)]
-                        : '0');
+    std::string shown;   // the number times 10^decimals, rounded, as decimal digits
+    if (magnitude > 0) {
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*e", ShownSignificantDigits - 1, magnitude);
+        std::string digits(1, printed[0]);
+        digits.append(printed + 2, ShownSignificantDigits - 1);
+        const char *e = std::strchr(printed, 'e');
+        const int exponent = e ? std::atoi(e + 1) : 0;
+        // The digits stand for digits · 10^(exponent − 14); times 10^decimals that is a shift of
+        // the decimal point by this many places.
+        const int shift = exponent - (ShownSignificantDigits - 1) + decimals;
+        if (shift >= 0) {
+            shown = digits + std::string(static_cast<std::size_t>(shift), '0');
+        } else {
+            const int kept = ShownSignificantDigits + shift;
+            if (kept >= 0) {
+                shown = digits.substr(0, static_cast<std::size_t>(kept));
+                if (digits[static_cast<std::size_t>(kept)] >= '5') {
+                    std::size_t at = shown.size();
+                    while (at > 0 && shown[at - 1] == '9')
+                        shown[--at] = '0';
+                    if (at == 0)
+                        shown.insert(shown.begin(), '1');
+                    else
+                        ++shown[at - 1];
+                }
+            }
+        }
     }
-    return out;
+    const auto places = static_cast<std::size_t>(std::max(decimals, 0));
+    if (shown.size() < places + 1)
+        shown.insert(0, places + 1 - shown.size(), '0');
+    if (places == 0)
+        return shown;
+    return shown.substr(0, shown.size() - places) + "." + shown.substr(shown.size() - places);
 }
 
 std::string wholeText(std::uint64_t whole)
@@ -702,9 +711,8 @@ void appendNumberSection(const Section &section, double value, bool showMinus, s
                     * step;
         magnitude /= std::pow(10.0, exponentValue);
         // Rounding may carry into the next power of ten.
-        char probe[64];
-        std::snprintf(probe, sizeof probe, "%.*f", fractionDigits, magnitude);
-        if (std::atof(probe) >= std::pow(10.0, step)) {
+        if (std::atof(fixedText(magnitude, std::min(fractionDigits, 30)).c_str())
+                >= std::pow(10.0, step)) {
             magnitude /= std::pow(10.0, step);
             exponentValue += step;
         }
