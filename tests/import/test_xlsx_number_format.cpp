@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace veltrana {
 namespace {
 
@@ -17,6 +19,21 @@ std::string formatted(const NumberFormat &format, double value, bool date1904 = 
     std::string out;
     format.appendNumber(value, date1904, out);
     return out;
+}
+
+struct CodeCase
+{
+    const char *code;
+    double value;
+    const char *expected;
+};
+
+void expectFormatted(std::span<const CodeCase> cases)
+{
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.value));
+        EXPECT_EQ(formatted(NumberFormat::fromCode(c.code), c.value), c.expected);
+    }
 }
 
 TEST(GeneralNumber, ShowsWhatTheSpreadsheetShows)
@@ -141,12 +158,7 @@ TEST(NumberFormat, BuiltInAndCustomCodes)
 // an ID number stored as a number shows as the texts that other lists were made from.
 TEST(NumberFormat, AtMostFifteenSignificantDigits)
 {
-    const struct
-    {
-        const char *code;
-        double value;
-        const char *expected;
-    } cases[] = {
+    const CodeCase cases[] = {
         { "0", 440305197505032128.0, "440305197505032000" },
         { "0", -440305197505032128.0, "-440305197505032000" },
         { "#,##0", 440305197505032128.0, "440,305,197,505,032,000" },
@@ -160,22 +172,14 @@ TEST(NumberFormat, AtMostFifteenSignificantDigits)
         { "0", 1e20, "100000000000000000000" },
         { "# ?/?", 12345678901234567.0, "12345678901234600" },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(formatted(NumberFormat::fromCode(c.code), c.value), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 // Halfway digits round up, away from zero, as the spreadsheet rounds its fifteen digits, not as
 // printf rounds the binary value just below or above them.
 TEST(NumberFormat, HalfwayDigitsRoundAwayFromZero)
 {
-    const struct
-    {
-        const char *code;
-        double value;
-        const char *expected;
-    } cases[] = {
+    const CodeCase cases[] = {
         { "0.00", 0.125, "0.13" },
         { "0.00", 2.675, "2.68" },
         { "0.00", 1.005, "1.01" },
@@ -192,10 +196,7 @@ TEST(NumberFormat, HalfwayDigitsRoundAwayFromZero)
         { "#,##0.0", 1234.25, "1,234.3" },
         { "0.00", 0.12, "0.12" },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.value));
-        EXPECT_EQ(formatted(NumberFormat::fromCode(c.code), c.value), c.expected);
-    }
+    expectFormatted(cases);
 }
 
 TEST(NumberFormat, ANumberScaledPastTheLargestIsShownAsGeneral)
