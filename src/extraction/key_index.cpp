@@ -28,6 +28,8 @@ KeyColumn::KeyColumn(const Table &table, int column, const ComparisonOptions &op
         char *free = nullptr;
         std::size_t left = 0;
         const auto keep = [&](std::string_view text) {
+            if (text.empty())
+                return std::string_view();
             if (text.size() > left) {
                 const std::size_t size = std::max(BlockSize, text.size());
                 blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
