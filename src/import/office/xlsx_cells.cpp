@@ -54,6 +54,7 @@ bool CellCollector::append(CellCollector &&later)
             m_ordered = false;
     }
     m_ordered = m_ordered && later.m_ordered;
+    m_textsValid = m_textsValid && later.m_textsValid;
     const auto shift = static_cast<std::uint32_t>(m_cells.size());
     m_cells.reserve(m_cells.size() + later.m_cells.size());
     m_pending.reserve(m_pending.size() + later.m_pending.size());
@@ -100,6 +101,7 @@ bool CellCollector::add(std::uint32_t row, std::uint32_t column, Text text)
         if (row < last.row || (row == last.row && column <= last.column))
             m_ordered = false;
     }
+    noteText(text.view());
     m_cells.push_back({ row, column, std::move(text) });
     return true;
 }

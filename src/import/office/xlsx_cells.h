@@ -2,11 +2,13 @@
 
 #include "import/office/import_result.h"
 #include "import/office/used_range.h"
+#include "workspace/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrana {
@@ -80,6 +82,18 @@ public:
     bool build(Table &table, std::string *detail);
 
     std::size_t cellCount() const { return m_cells.size(); }
+
+    // Whether every text added (and every one noted) is valid UTF-8: each is looked at as it
+    // arrives, while its bytes are at hand.
+    bool textsValid() const { return m_textsValid; }
+    // A text given to a cell some other way (a pending cell's, when resolved).
+    void noteText(std::string_view text)
+    {
+        if (m_textsValid && !isValidUtf8(text))
+            m_textsValid = false;
+    }
+    // Texts were given whose validity is not known.
+    void noteUncheckedTexts() { m_textsValid = false; }
     const ReadLimits &limits() const { return m_limits; }
 
 private:
@@ -101,6 +115,7 @@ private:
     std::vector<Pending, LargeAllocator<Pending>> m_pending;
     std::vector<Cell, LargeAllocator<Cell>> m_cells;
     bool m_ordered = true;
+    bool m_textsValid = true;
     // Cells holding values that show as nothing: where they are and how many.
     UsedRange m_hiddenValues;
     std::uint64_t m_hiddenValueCount = 0;

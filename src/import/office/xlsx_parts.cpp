@@ -3,6 +3,7 @@
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
 #include "workspace/text_rules.h"
+#include "workspace/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -235,6 +236,10 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
                 if (trimmed.empty() && !current.empty())
                     strings.whiteSpaceOnly.push_back(
                             static_cast<std::uint32_t>(strings.texts.size()));
+                // Looked at here, while its bytes are at hand, so that the cells given it need not
+                // be.
+                if (strings.textsValid && !isValidUtf8(trimmed))
+                    strings.textsValid = false;
                 strings.texts.emplace_back(trimmed);
                 inItem = false;
                 if (readPast && scanner.position() >= told + Step) {

@@ -83,6 +83,7 @@ struct SharedStringTable
 {
     std::vector<Text> texts;
     std::vector<std::uint32_t> whiteSpaceOnly;   // indexes of the strings of white space alone
+    bool textsValid = true;                      // every text is valid UTF-8
 
     // For an index within texts.
     bool holdsValue(std::uint32_t index) const;

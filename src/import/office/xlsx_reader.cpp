@@ -261,6 +261,7 @@ ImportResult WorkbookReader::read()
                 return stopped();
             return error(ImportErrorKind::TooLarge, "工作表“" + sheet.name + "”的" + detail);
         }
+        imported.textsValid = cells.textsValid();
         book.sheets.push_back(std::move(imported));
     }
     if (const std::optional<ImportError> &problem = takeSharedStrings(); problem)

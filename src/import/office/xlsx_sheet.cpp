@@ -393,6 +393,8 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
     using Resolution = CellCollector::Resolution;
     std::string shown;
     std::uint32_t missing = 0;
+    if (!strings.textsValid)
+        cells.noteUncheckedTexts();
     const bool resolved = cells.resolve(
             [&](std::uint32_t reference, std::uint32_t styleIndex, Text &text) {
                 if (reference >= strings.texts.size()) {
@@ -406,6 +408,7 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
                     shown.clear();
                     styles.format(style.format).appendText(strings.texts[reference].view(), shown);
                     text = Text(trimWhiteSpace(shown));
+                    cells.noteText(text.view());
                 }
                 return text.empty() && strings.holdsValue(reference) ? Resolution::HiddenValue
                                                                      : Resolution::Text;
