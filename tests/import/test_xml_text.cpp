@@ -187,6 +187,10 @@ TEST(XmlScanner, TextArrivingInPiecesGivesTheSameTokens)
         "<a><!---->text<?pi ?\?>?><b/></a>",
         "<a><![CDATA[]]></a>",
         "<a attr=\"unterminated",
+        // Tags longer than the pieces they are looked through in, quotes and '>' at every offset.
+        "<row r=\"1\" spans=\"1:10\" x14ac:dyDescent=\"0.25\" a='>\"' b=\">'>\"><c r=\"A1\" "
+        "s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" a=\"0123456789abcdef>\" "
+        "b='0123456789abcdef\"0123456789'/></row>",
         "<!-- never ends -",
     };
     for (const std::string &document : documents) {
