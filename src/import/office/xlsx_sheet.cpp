@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <optional>
 #include <system_error>
@@ -387,8 +388,11 @@ bool SheetReader::holdsValue() const
 
 }   // namespace
 
-bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings,
-        const CellStyles &styles, SheetProblem &problem)
+namespace {
+
+// Resolves the pending cells of one part of a sheet's cells; the reference refused, if any.
+std::optional<std::uint32_t> resolvePart(
+        CellCollector &cells, const SharedStringTable &strings, const CellStyles &styles)
 {
     using Resolution = CellCollector::Resolution;
     std::string shown;
@@ -413,11 +417,53 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
                 return text.empty() && strings.holdsValue(reference) ? Resolution::HiddenValue
                                                                      : Resolution::Text;
             });
-    if (!resolved) {
-        problem.kind = ImportErrorKind::Damaged;
-        problem.detail = "shared string " + std::to_string(missing) + " does not exist";
+    return resolved ? std::nullopt : std::optional<std::uint32_t>(missing);
+}
+
+}   // namespace
+
+bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings,
+        const CellStyles &styles, SheetProblem &problem)
+{
+    // The parts of a sheet read at the same time are resolved at the same time too, each on a
+    // thread of its own: by now the other readers are done and their cores free.
+    const std::vector<CellCollector *> parts = cells.parts();
+    std::vector<std::optional<std::uint32_t>> refused(parts.size());
+    std::vector<std::future<void>> others;
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        const auto resolveOne
+                = [&, index] { refused[index] = resolvePart(*parts[index], strings, styles); };
+        try {
+            others.push_back(std::async(std::launch::async, resolveOne));
+        } catch (const std::system_error &) {
+            resolveOne();   // no thread: here, in turn
+        }
     }
-    return resolved;
+    std::exception_ptr failure;
+    try {
+        refused[0] = resolvePart(*parts[0], strings, styles);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<void> &other : others) {
+        try {
+            other.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    // The first refusal in the order of the cells, as one reader going through them would meet.
+    for (const std::optional<std::uint32_t> &missing : refused) {
+        if (missing) {
+            problem.kind = ImportErrorKind::Damaged;
+            problem.detail = "shared string " + std::to_string(*missing) + " does not exist";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uint32_t &column)
