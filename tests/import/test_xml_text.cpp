@@ -1,5 +1,6 @@
 #include "test_xlsx_fixtures.h"
 
+#include "import/office/xlsx_parts.h"
 #include "import/office/xlsx_xml.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,40 @@ INSTANTIATE_TEST_SUITE_P(Xml, XmlTextTest,
 std::string sheetXml(const std::string &cells)
 {
     return "<row r=\"1\">" + cells + "</row>";
+}
+
+// Shared strings in the plain shape <si><t>text</t></si> and in the shapes next to it read as
+// the same strings, whichever way the reader takes them.
+TEST(XmlTextInWorkbooks, SharedStringsOfEveryShape)
+{
+    const struct
+    {
+        const char *items;
+        std::vector<std::string> texts;
+        std::vector<std::uint32_t> whiteSpaceOnly;
+    } cases[] = {
+        { "<si><t>名</t></si><si><t> 张 三 </t></si>", { "名", "张 三" }, {} },
+        { "<si><t>a&amp;b&#20013;</t></si><si><t>x\r\ny\rz</t></si>", { "a&b中", "x\ny\nz" }, {} },
+        { "<si><t>a_x0042_c</t></si>", { "aBc" }, {} },
+        { "<si><t>   </t></si><si><t></t></si><si/>", { "", "", "" }, { 0 } },
+        { "<si><t>a</t><t>b</t></si><si><t>c</t ></si><si><t xml:space=\"preserve\">d</t></si>",
+                { "ab", "c", "d" }, {} },
+        { "<si><r><t>e</t></r></si><si><t>f</t><rPh><t>ふ</t></rPh></si>", { "e", "f" }, {} },
+        // A phonetic run left open hides the texts after it, also of the plain shape.
+        { "<si><rPh><t>x</t></si><si><t>y</t></si>", { "", "" }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items);
+        SharedStringTable strings;
+        std::string error;
+        ASSERT_TRUE(parseSharedStrings(std::string("<sst>") + c.items + "</sst>", strings, &error))
+                << error;
+        std::vector<std::string> texts;
+        for (const Text &text : strings.texts)
+            texts.push_back(text.str());
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(strings.whiteSpaceOnly, c.whiteSpaceOnly);
+    }
 }
 
 // Workbook texts: shared and inline strings, formula texts, numbers, sheet names and cell

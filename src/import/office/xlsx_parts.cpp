@@ -192,6 +192,17 @@ bool SharedStringTable::holdsValue(std::uint32_t index) const
             || std::binary_search(whiteSpaceOnly.begin(), whiteSpaceOnly.end(), index);
 }
 
+namespace {
+
+bool stopped(std::string *error)
+{
+    if (error)
+        *error = "stopped";
+    return false;
+}
+
+}   // namespace
+
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
         const std::atomic<bool> *stop, const std::function<void(std::size_t)> &readPast)
 {
@@ -206,6 +217,39 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
     int phoneticDepth = 0;
     // Entries are at least "<si/>" long, which bounds what a count can make us reserve.
     strings.texts.reserve(xml.size() / 64);
+    // The string read since its <si> ends with </si>; false when a stop was asked for.
+    const auto finishItem = [&]() {
+        decodeOfficeEscapes(current);
+        const std::string_view trimmed = trimWhiteSpace(current);
+        if (trimmed.empty() && !current.empty())
+            strings.whiteSpaceOnly.push_back(static_cast<std::uint32_t>(strings.texts.size()));
+        // Looked at here, while its bytes are at hand, so that the cells given it need not be.
+        if (strings.textsValid && !isValidUtf8(trimmed))
+            strings.textsValid = false;
+        strings.texts.emplace_back(trimmed);
+        inItem = false;
+        if (readPast && scanner.position() >= told + Step) {
+            told = scanner.position();
+            readPast(told);
+        }
+        return !stopCheck.requested();
+    };
+    // Nearly every string is written <si><t>text</t></si>: that shape is taken at once, the text
+    // read as the scanner would have given it; anything else goes token by token.
+    constexpr std::string_view PlainOpen = "<t>";
+    constexpr std::string_view PlainClose = "</t></si>";
+    const auto takePlainItem = [&]() {
+        const std::string_view rest = scanner.rest();
+        if (phoneticDepth != 0 || !rest.starts_with(PlainOpen))
+            return false;
+        const std::size_t end = rest.find('<', PlainOpen.size());
+        if (end == std::string_view::npos || rest.compare(end, PlainClose.size(), PlainClose) != 0)
+            return false;
+        appendXmlText(rest.substr(PlainOpen.size(), end - PlainOpen.size()), current);
+        scanner.skip(end + PlainClose.size());
+        inText = false;
+        return true;
+    };
     while (true) {
         const XmlToken token = scanner.next();
         switch (token.kind) {
@@ -218,6 +262,8 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
                 inItem = !token.selfClosing;
                 if (token.selfClosing)
                     strings.texts.emplace_back();
+                else if (takePlainItem() && !finishItem())
+                    return stopped(error);
             } else if (token.name == "rPh" && !token.selfClosing) {
                 ++phoneticDepth;
             } else if (token.name == "t" && inItem && phoneticDepth == 0) {
@@ -231,26 +277,8 @@ bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::s
                 if (phoneticDepth > 0)
                     --phoneticDepth;
             } else if (token.name == "si" && inItem) {
-                decodeOfficeEscapes(current);
-                const std::string_view trimmed = trimWhiteSpace(current);
-                if (trimmed.empty() && !current.empty())
-                    strings.whiteSpaceOnly.push_back(
-                            static_cast<std::uint32_t>(strings.texts.size()));
-                // Looked at here, while its bytes are at hand, so that the cells given it need not
-                // be.
-                if (strings.textsValid && !isValidUtf8(trimmed))
-                    strings.textsValid = false;
-                strings.texts.emplace_back(trimmed);
-                inItem = false;
-                if (readPast && scanner.position() >= told + Step) {
-                    told = scanner.position();
-                    readPast(told);
-                }
-                if (stopCheck.requested()) {
-                    if (error)
-                        *error = "stopped";
-                    return false;
-                }
+                if (!finishItem())
+                    return stopped(error);
             }
             break;
         case XmlTokenKind::Text:

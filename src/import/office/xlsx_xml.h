@@ -38,6 +38,10 @@ public:
 
     XmlToken next();
     std::size_t position() const { return m_position; }
+    // The text from position() on, for a reader that takes a shape it knows well itself.
+    std::string_view rest() const { return m_text.substr(m_position); }
+    // Moves past what such a reader took: bytes of the text that end where a token ends.
+    void skip(std::size_t bytes) { m_position += bytes; }
     const std::string &errorText() const { return m_error; }
 
 private:
