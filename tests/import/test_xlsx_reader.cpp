@@ -349,6 +349,39 @@ TEST(XlsxReader, TheHalvesOfALargeSheetResolveTheirStringsAsOnePieceWould)
     EXPECT_EQ(rewritten.cellText(RowCount - 1, 1), std::to_string(RowCount));
 }
 
+// Cells written <c ...><v>value</v></c>, and the shapes next to it, read as the tokens of their
+// text give them, whatever the cell's type.
+TEST(XlsxReader, CellValuesOfEveryShape)
+{
+    const struct
+    {
+        const char *cells;
+        std::vector<std::string> row;
+    } cases[] = {
+        { "<c r=\"A1\"><v>12</v></c><c r=\"B1\"><v>1&#50;</v></c><c r=\"C1\"><v> 7 </v></c>",
+                { "12", "12", "7" } },
+        { "<c r=\"A1\" t=\"str\"><v>a&amp;b</v></c><c r=\"B1\" t=\"str\"><v> p\r\nq </v></c>",
+                { "a&b", "p\nq" } },
+        { "<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"e\"><v>#N/A</v></c>",
+                { "乙", "TRUE", "#N/A" } },
+        { "<c r=\"A1\"><v></v></c><c r=\"B1\"><v>1</v><v>2</v></c><c "
+          "r=\"C1\"><f>1+1</f><v>2</v></c>"
+          "<c r=\"D1\"><v>3</v> </c><c r=\"E1\"><x/><v>4</v></c>",
+                { "12", "2", "3", "4" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cells);
+        FixtureWorkbook workbook;
+        workbook.sharedStrings = { "甲", "乙" };
+        workbook.sheets = { { "S", std::string("<row r=\"1\">") + c.cells + "</row>" } };
+        const ImportedBook book
+                = readBook(writeTempFile("values.xlsx", testing::makeWorkbook(workbook)));
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(rowsOf(book.sheets[0].table), (Rows { c.row }));
+    }
+}
+
 TEST(XlsxReader, DateSystem1904)
 {
     FixtureWorkbook workbook;

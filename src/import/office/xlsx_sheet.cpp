@@ -98,6 +98,10 @@ public:
 
     // Returns false on a problem; true when the token was taken.
     bool take(const XmlToken &token);
+    // Right after the start tag of a cell, takes the rest of it when it is written
+    // <v>value</v></c>, as the tokens would have given it: how many bytes of the text that was (0
+    // for another shape, left to the tokens). ok is false on a problem.
+    std::size_t takePlainValue(std::string_view rest, bool &ok);
 
 private:
     bool fail(ImportErrorKind kind, std::string detail)
@@ -207,6 +211,25 @@ bool SheetReader::take(const XmlToken &token)
         return true;
     default: return true;
     }
+}
+
+std::size_t SheetReader::takePlainValue(std::string_view rest, bool &ok)
+{
+    constexpr std::string_view Open = "<v>";
+    constexpr std::string_view Close = "</v></c>";
+    ok = true;
+    if (!m_inCell || m_inValue || m_inInline || !rest.starts_with(Open))
+        return 0;
+    const std::size_t end = rest.find('<', Open.size());
+    if (end == std::string_view::npos || rest.compare(end, Close.size(), Close) != 0)
+        return 0;
+    const std::string_view raw = rest.substr(Open.size(), end - Open.size());
+    if (m_cellType == CellType::Number || m_cellType == CellType::Shared)
+        m_value.append(raw);
+    else
+        appendXmlText(raw, m_value);
+    ok = finishCell();
+    return end + Close.size();
 }
 
 bool SheetReader::startCell(const XmlToken &token)
@@ -587,6 +610,13 @@ ScanEnd scanText(Scan &scan)
         }
         if (!scan.reader.take(token))
             return ended(ScanEnd::Problem);
+        if (token.kind == XmlTokenKind::StartTag) {
+            bool ok = true;
+            if (const std::size_t taken = scan.reader.takePlainValue(scanner.rest(), ok))
+                scanner.skip(taken);
+            if (!ok)
+                return ended(ScanEnd::Problem);
+        }
         const std::size_t read = scan.from + scanner.position();
         if (scan.releaseBelow && read >= releasedUpTo + ReleaseStep) {
             const std::size_t upTo = std::min<std::uint64_t>(read, scan.releaseBelow->load());
