@@ -3,6 +3,7 @@
 #include "import/office/stop_check.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <sys/mman.h>
 
@@ -34,6 +35,19 @@ void releaseLarge(void *memory, std::size_t bytes)
         ::operator delete(memory);
     else
         ::munmap(memory, bytes);
+}
+
+void releaseLargePages(void *memory, std::size_t bytes, std::size_t from, std::size_t to)
+{
+    if (!memory || bytes < LargeBlock)
+        return;
+    // In whole huge pages, so that none is split.
+    constexpr std::uintptr_t Step = 2u << 20;
+    const auto base = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (base + from + Step - 1) / Step * Step;
+    const std::uintptr_t end = (base + std::min(to, bytes)) / Step * Step;
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
 }
 
 void CellCollector::reserve(std::size_t cells)
@@ -207,11 +221,25 @@ bool CellCollector::build(Table &table, std::string *detail)
     StopCheck stop(m_limits);
     std::size_t segment = 0;
     std::size_t at = 0;
+    // The cells moved into the table so far hold nothing any more (empty texts): their pages go
+    // back to the system in steps, so that the cells and the table they fill are not held twice.
+    constexpr std::size_t ReleaseStep = (2u << 20) / sizeof(Cell);
+    std::size_t released = 0;
+    const auto giveBack = [&](std::size_t upTo) {
+        Cells &cells = *segments[segment];
+        releaseLargePages(cells.data(), cells.capacity() * sizeof(Cell), released * sizeof(Cell),
+                upTo * sizeof(Cell));
+        released = upTo;
+    };
     // The next cell of all, in segment order; nullptr past the last.
     const auto nextCell = [&]() -> Cell * {
+        if (at >= released + ReleaseStep)
+            giveBack(at);
         while (segment < segments.size() && at >= segments[segment]->size()) {
+            giveBack(at);
             ++segment;
             at = 0;
+            released = 0;
         }
         return segment < segments.size() ? &(*segments[segment])[at] : nullptr;
     };

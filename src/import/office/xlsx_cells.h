@@ -16,6 +16,10 @@ namespace veltrana {
 // Large blocks straight from the kernel, in huge pages where offered; small ones from the heap.
 void *allocateLarge(std::size_t bytes);
 void releaseLarge(void *memory, std::size_t bytes);
+// Gives the whole pages of a large block (from allocateLarge(bytes)) that lie within the bytes
+// [from, to) of it back to the system: they read as zero bytes afterwards. Nothing for a block
+// small enough to come from the heap.
+void releaseLargePages(void *memory, std::size_t bytes, std::size_t from, std::size_t to);
 
 template <typename T>
 struct LargeAllocator
