@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace veltrana {
 namespace {
@@ -125,17 +126,55 @@ TEST(XmlTextInWorkbooks, SharedStringsOfEveryShape)
         // A phonetic run left open hides the texts after it, also of the plain shape.
         { "<si><rPh><t>x</t></si><si><t>y</t></si>", { "", "" }, {} },
     };
+    // The text whole, and in windows of every size as it is inflated: the untaken rest of the
+    // last window, then the next piece.
+    const auto readInWindows = [](const std::string &xml, std::size_t piece, std::string &error) {
+        SharedStringTable strings;
+        SharedStringsReader reader(strings, xml.size());
+        std::string window;
+        for (std::size_t at = 0; at < xml.size();) {
+            window += xml.substr(at, piece);
+            at += piece;
+            const std::optional<std::size_t> taken = reader.feed(window, at >= xml.size());
+            if (!taken) {
+                error = reader.error();
+                break;
+            }
+            window.erase(0, *taken);
+        }
+        return strings;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.items);
+        const std::string xml = std::string("<sst>") + c.items + "</sst>";
         SharedStringTable strings;
         std::string error;
-        ASSERT_TRUE(parseSharedStrings(std::string("<sst>") + c.items + "</sst>", strings, &error))
-                << error;
+        ASSERT_TRUE(parseSharedStrings(xml, strings, &error)) << error;
         std::vector<std::string> texts;
         for (const Text &text : strings.texts)
             texts.push_back(text.str());
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(strings.whiteSpaceOnly, c.whiteSpaceOnly);
+        for (std::size_t piece = 1; piece < xml.size(); ++piece) {
+            SCOPED_TRACE(piece);
+            std::string windowError;
+            const SharedStringTable windowed = readInWindows(xml, piece, windowError);
+            EXPECT_EQ(windowError, "");
+            ASSERT_EQ(windowed.texts, strings.texts);
+            ASSERT_EQ(windowed.whiteSpaceOnly, strings.whiteSpaceOnly);
+        }
+    }
+    // Damaged text is told in the same words, at the same byte, however it arrives.
+    const std::string damaged = "<sst><si><t>a</t></si><si><t>b</t></si><!DOCTYPE x><si/></sst>";
+    std::string wholeError;
+    SharedStringTable wholeStrings;
+    ASSERT_FALSE(parseSharedStrings(damaged, wholeStrings, &wholeError));
+    EXPECT_NE(wholeError.find("at byte 39"), std::string::npos) << wholeError;
+    for (std::size_t piece = 1; piece < damaged.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        std::string windowError;
+        readInWindows(damaged, piece, windowError);
+        EXPECT_EQ(windowError, wholeError);
     }
 }
 

@@ -78,7 +78,7 @@ int hexValue(char c)
 
 void XmlScanner::fail(XmlToken &token, std::string message)
 {
-    m_error = std::move(message) + " at byte " + std::to_string(m_position);
+    m_error = std::move(message) + " at byte " + std::to_string(m_offset + m_position);
     token.kind = XmlTokenKind::Error;
 }
 

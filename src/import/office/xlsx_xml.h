@@ -28,6 +28,14 @@ class XmlScanner
 {
 public:
     XmlScanner(std::string_view text, bool complete) : m_text(text), m_complete(complete) { }
+    // A text that starts this many bytes into the document (a window over it): positions in
+    // error texts count from the document's start.
+    XmlScanner(std::string_view text, bool complete, std::size_t offset)
+        : m_text(text),
+          m_offset(offset),
+          m_complete(complete)
+    {
+    }
 
     // The text seen so far grew (same start, longer); complete once nothing more will come.
     void extend(std::string_view text, bool complete)
@@ -65,6 +73,7 @@ private:
     };
 
     std::string_view m_text;
+    std::size_t m_offset = 0;
     std::size_t m_position = 0;
     bool m_complete = true;
     bool m_skipped = false;
