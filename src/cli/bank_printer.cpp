@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
 
 namespace veltrana {
 
@@ -124,15 +125,20 @@ void printBankText(std::ostream &out, const Workspace &workspace, BankId bankId)
         if (tableIsEmpty(table))
             continue;
         out << "== " << bank.captions[static_cast<std::size_t>(slotIndex)] << '\n';
+        // A row goes out in one write: a result of a million rows is printed at the speed of
+        // the stream, not of its per-character checks.
+        std::string line;
         for (int row = 0; row < table.rowCount(); ++row) {
+            line.clear();
             bool first = true;
             for (const Text &text : table.rowTexts(row)) {
                 if (!first)
-                    out << '\t';
-                out << text.view();
+                    line += '\t';
+                line += text.view();
                 first = false;
             }
-            out << '\n';
+            line += '\n';
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
         }
     }
     out << workspace.statusLine.text << '\n';

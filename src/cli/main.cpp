@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr const char *Usage = R"(usage:
@@ -49,6 +53,12 @@ bool asksForHelp(const std::string &arg)
 int main(int argc, char **argv)
 {
     std::ios::sync_with_stdio(false);
+#if defined(__GLIBC__)
+    // A workbook's cells are millions of small texts, made on the readers' threads. Each thread's
+    // heap is then made writable in steps of 64 MB instead of one page at a time (a system call
+    // for every few cells); untouched, the pages cost no memory.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
     // An export cut short by Ctrl+C or a kill leaves no half-written file behind.
     veltrana::removeTemporaryPathsOnSignals();
     if (argc < 2)

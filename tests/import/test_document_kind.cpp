@@ -346,6 +346,74 @@ TEST(DocumentKind, BrokenTextsArriveAsValidUtf8)
     EXPECT_EQ(table.cellText(RowCount - 1, 0), "x\uFFFD");
 }
 
+// Broken bytes reach a workbook's cells by every road a text takes there: a shared string, the
+// literal of a number format, a value that is no number after all, and the second half of a
+// sheet large enough to be read in two halves at once. Each arrives mended.
+TEST(DocumentKind, BrokenTextsArriveAsValidUtf8ByEveryRoad)
+{
+    const auto oneCell = [](std::string cellXml) {
+        FixtureWorkbook workbook;
+        workbook.sheets.push_back(FixtureSheet("表", "<row r=\"1\">" + cellXml + "</row>"));
+        return workbook;
+    };
+    struct Case
+    {
+        std::string name;
+        FixtureWorkbook workbook;
+        std::string expected;   // cell A1
+    };
+    std::vector<Case> cases;
+    {
+        FixtureWorkbook workbook = oneCell("<c r=\"A1\" t=\"s\"><v>1</v></c>");
+        workbook.sharedStrings = { "名",
+            "a\xFF"
+            "b" };
+        cases.push_back({ "shared string", workbook, "a\uFFFDb" });
+    }
+    {
+        FixtureWorkbook workbook = oneCell("<c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c>");
+        workbook.sharedStrings = { "名" };
+        workbook.numberFormats = { { 164, "\"\xFE\"@" } };
+        workbook.cellFormats = { 164 };
+        cases.push_back({ "text format literal", workbook, "\uFFFD名" });
+    }
+    {
+        FixtureWorkbook workbook = oneCell("<c r=\"A1\" s=\"1\"><v>5</v></c>");
+        workbook.numberFormats = { { 164, "0\"\xC3\"" } };
+        workbook.cellFormats = { 164 };
+        cases.push_back({ "number format literal", workbook, "5\uFFFD" });
+    }
+    cases.push_back({ "stored value that is no number", oneCell("<c r=\"A1\"><v>1\xFF</v></c>"),
+            "1\uFFFD" });
+    {
+        // Only the sheet's last row is broken: it lies in the second half.
+        constexpr int RowCount = 300'000;
+        std::string rows;
+        rows.reserve(std::size_t(RowCount) * 70);
+        for (int row = 1; row <= RowCount; ++row) {
+            const std::string number = std::to_string(row);
+            rows += "<row r=\"" + number + "\"><c r=\"A" + number + "\" t=\"inlineStr\"><is><t>"
+                    + (row == RowCount ? std::string("x\xFF") : "第" + number + "行")
+                    + "</t></is></c></row>";
+        }
+        FixtureWorkbook workbook;
+        workbook.sheets.push_back(FixtureSheet("大表", rows));
+        cases.push_back({ "second half of a large sheet", workbook, "第1行" });
+    }
+    TemporaryFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result
+                = readDocument(folder.write("broken.xlsx", makeWorkbook(c.workbook)));
+        ASSERT_EQ(book(result).sheets.size(), 1u);
+        const Table &table = book(result).sheets[0].table;
+        EXPECT_EQ(table.cellText(0, 0), c.expected);
+        if (table.rowCount() > 1) {
+            EXPECT_EQ(table.cellText(table.rowCount() - 1, 0), "x\uFFFD");
+        }
+    }
+}
+
 TEST(DocumentKind, FilesThatCannotBeRead)
 {
     TemporaryFolder folder;

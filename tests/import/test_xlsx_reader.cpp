@@ -300,6 +300,88 @@ TEST(XlsxReader, ALargeSheetFailsAsOnePieceWould)
     EXPECT_EQ(tooMany.kind, ImportErrorKind::TooLarge);
 }
 
+// A sheet of shared strings large enough to be read in two halves, each half's strings looked
+// up on a thread of its own: what the last rows hold reads as if the sheet were read in one
+// piece, whether a string of spaces alone that stretches the used range, a reference to a string
+// that does not exist, or a row written again after the rows that follow it.
+TEST(XlsxReader, TheHalvesOfALargeSheetResolveTheirStringsAsOnePieceWould)
+{
+    constexpr int RowCount = 300'000;
+    const auto workbookWith = [&](const std::string &lastRows) {
+        FixtureWorkbook workbook;
+        workbook.sharedStrings = { "甲", "乙", "   " };
+        std::string sheetData;
+        sheetData.reserve(std::size_t(RowCount) * 80);
+        for (int row = 1; row <= RowCount; ++row) {
+            const std::string number = std::to_string(row);
+            sheetData += "<row r=\"" + number + "\">"
+                    + cell("A" + number, std::to_string(row % 2), "s") + cell("B" + number, number)
+                    + "</row>";
+        }
+        workbook.sheets = { { "大表", sheetData + lastRows } };
+        return testing::makeWorkbook(workbook);
+    };
+    const std::string after = std::to_string(RowCount + 1);
+    const std::string later = std::to_string(RowCount + 2);
+
+    const ImportedBook spaces = readBook(writeTempFile("halves-spaces.xlsx",
+            workbookWith("<row r=\"" + later + "\">" + cell("A" + later, "2", "s") + "</row>")));
+    const Table &spaced = spaces.sheets.at(0).table;
+    ASSERT_EQ(spaced.rowCount(), RowCount + 2);
+    EXPECT_EQ(spaced.cellText(0, 0), "乙");
+    EXPECT_EQ(spaced.cellText(RowCount - 1, 0), "甲");
+    EXPECT_EQ(spaced.cellText(RowCount + 1, 0), "");
+
+    const ImportError missing = testing::readError(writeTempFile("halves-missing.xlsx",
+            workbookWith("<row r=\"" + after + "\">" + cell("A" + after, "7", "s") + "</row>")));
+    EXPECT_EQ(missing.kind, ImportErrorKind::Damaged);
+    EXPECT_NE(missing.detail.find("shared string 7 does not exist"), std::string::npos)
+            << missing.detail;
+
+    const ImportedBook again = readBook(writeTempFile("halves-again.xlsx",
+            workbookWith("<row r=\"5\">" + cell("A5", "0", "s") + cell("C5", "再") + "</row>")));
+    const Table &rewritten = again.sheets.at(0).table;
+    ASSERT_EQ(rewritten.rowCount(), RowCount);
+    ASSERT_EQ(rewritten.columnCount(), 3);
+    EXPECT_EQ(rewritten.cellText(4, 0), "甲");
+    EXPECT_EQ(rewritten.cellText(4, 1), "5");
+    EXPECT_EQ(rewritten.cellText(4, 2), "再");
+    EXPECT_EQ(rewritten.cellText(RowCount - 1, 1), std::to_string(RowCount));
+}
+
+// Cells written <c ...><v>value</v></c>, and the shapes next to it, read as the tokens of their
+// text give them, whatever the cell's type.
+TEST(XlsxReader, CellValuesOfEveryShape)
+{
+    const struct
+    {
+        const char *cells;
+        std::vector<std::string> row;
+    } cases[] = {
+        { "<c r=\"A1\"><v>12</v></c><c r=\"B1\"><v>1&#50;</v></c><c r=\"C1\"><v> 7 </v></c>",
+                { "12", "12", "7" } },
+        { "<c r=\"A1\" t=\"str\"><v>a&amp;b</v></c><c r=\"B1\" t=\"str\"><v> p\r\nq </v></c>",
+                { "a&b", "p\nq" } },
+        { "<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"b\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"e\"><v>#N/A</v></c>",
+                { "乙", "TRUE", "#N/A" } },
+        { "<c r=\"A1\"><v></v></c><c r=\"B1\"><v>1</v><v>2</v></c><c "
+          "r=\"C1\"><f>1+1</f><v>2</v></c>"
+          "<c r=\"D1\"><v>3</v> </c><c r=\"E1\"><x/><v>4</v></c>",
+                { "12", "2", "3", "4" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cells);
+        FixtureWorkbook workbook;
+        workbook.sharedStrings = { "甲", "乙" };
+        workbook.sheets = { { "S", std::string("<row r=\"1\">") + c.cells + "</row>" } };
+        const ImportedBook book
+                = readBook(writeTempFile("values.xlsx", testing::makeWorkbook(workbook)));
+        ASSERT_EQ(book.sheets.size(), 1u);
+        EXPECT_EQ(rowsOf(book.sheets[0].table), (Rows { c.row }));
+    }
+}
+
 TEST(XlsxReader, DateSystem1904)
 {
     FixtureWorkbook workbook;

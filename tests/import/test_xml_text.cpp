@@ -1,10 +1,12 @@
 #include "test_xlsx_fixtures.h"
 
+#include "import/office/xlsx_parts.h"
 #include "import/office/xlsx_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace veltrana {
 namespace {
@@ -104,6 +106,78 @@ std::string sheetXml(const std::string &cells)
     return "<row r=\"1\">" + cells + "</row>";
 }
 
+// Shared strings in the plain shape <si><t>text</t></si> and in the shapes next to it read as
+// the same strings, whichever way the reader takes them.
+TEST(XmlTextInWorkbooks, SharedStringsOfEveryShape)
+{
+    const struct
+    {
+        const char *items;
+        std::vector<std::string> texts;
+        std::vector<std::uint32_t> whiteSpaceOnly;
+    } cases[] = {
+        { "<si><t>名</t></si><si><t> 张 三 </t></si>", { "名", "张 三" }, {} },
+        { "<si><t>a&amp;b&#20013;</t></si><si><t>x\r\ny\rz</t></si>", { "a&b中", "x\ny\nz" }, {} },
+        { "<si><t>a_x0042_c</t></si>", { "aBc" }, {} },
+        { "<si><t>   </t></si><si><t></t></si><si/>", { "", "", "" }, { 0 } },
+        { "<si><t>a</t><t>b</t></si><si><t>c</t ></si><si><t xml:space=\"preserve\">d</t></si>",
+                { "ab", "c", "d" }, {} },
+        { "<si><r><t>e</t></r></si><si><t>f</t><rPh><t>ふ</t></rPh></si>", { "e", "f" }, {} },
+        // A phonetic run left open hides the texts after it, also of the plain shape.
+        { "<si><rPh><t>x</t></si><si><t>y</t></si>", { "", "" }, {} },
+    };
+    // The text whole, and in windows of every size as it is inflated: the untaken rest of the
+    // last window, then the next piece.
+    const auto readInWindows = [](const std::string &xml, std::size_t piece, std::string &error) {
+        SharedStringTable strings;
+        SharedStringsReader reader(strings, xml.size());
+        std::string window;
+        for (std::size_t at = 0; at < xml.size();) {
+            window += xml.substr(at, piece);
+            at += piece;
+            const std::optional<std::size_t> taken = reader.feed(window, at >= xml.size());
+            if (!taken) {
+                error = reader.error();
+                break;
+            }
+            window.erase(0, *taken);
+        }
+        return strings;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items);
+        const std::string xml = std::string("<sst>") + c.items + "</sst>";
+        SharedStringTable strings;
+        std::string error;
+        ASSERT_TRUE(parseSharedStrings(xml, strings, &error)) << error;
+        std::vector<std::string> texts;
+        for (const Text &text : strings.texts)
+            texts.push_back(text.str());
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(strings.whiteSpaceOnly, c.whiteSpaceOnly);
+        for (std::size_t piece = 1; piece < xml.size(); ++piece) {
+            SCOPED_TRACE(piece);
+            std::string windowError;
+            const SharedStringTable windowed = readInWindows(xml, piece, windowError);
+            EXPECT_EQ(windowError, "");
+            ASSERT_EQ(windowed.texts, strings.texts);
+            ASSERT_EQ(windowed.whiteSpaceOnly, strings.whiteSpaceOnly);
+        }
+    }
+    // Damaged text is told in the same words, at the same byte, however it arrives.
+    const std::string damaged = "<sst><si><t>a</t></si><si><t>b</t></si><!DOCTYPE x><si/></sst>";
+    std::string wholeError;
+    SharedStringTable wholeStrings;
+    ASSERT_FALSE(parseSharedStrings(damaged, wholeStrings, &wholeError));
+    EXPECT_NE(wholeError.find("at byte 39"), std::string::npos) << wholeError;
+    for (std::size_t piece = 1; piece < damaged.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        std::string windowError;
+        readInWindows(damaged, piece, windowError);
+        EXPECT_EQ(windowError, wholeError);
+    }
+}
+
 // Workbook texts: shared and inline strings, formula texts, numbers, sheet names and cell
 // references all read as XML gives them.
 TEST(XmlTextInWorkbooks, EveryPlaceATextComesFrom)
@@ -187,6 +261,10 @@ TEST(XmlScanner, TextArrivingInPiecesGivesTheSameTokens)
         "<a><!---->text<?pi ?\?>?><b/></a>",
         "<a><![CDATA[]]></a>",
         "<a attr=\"unterminated",
+        // Tags longer than the pieces they are looked through in, quotes and '>' at every offset.
+        "<row r=\"1\" spans=\"1:10\" x14ac:dyDescent=\"0.25\" a='>\"' b=\">'>\"><c r=\"A1\" "
+        "s=\"1\" t=\"s\"><v>0</v></c><c r=\"B1\" a=\"0123456789abcdef>\" "
+        "b='0123456789abcdef\"0123456789'/></row>",
         "<!-- never ends -",
     };
     for (const std::string &document : documents) {

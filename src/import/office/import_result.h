@@ -66,6 +66,9 @@ struct ImportedSheet
 {
     std::string name;
     Table table { TableRole::Query };   // row 0 is the first used row of the sheet
+    // The reader looked at every cell text as it made it, and all are valid UTF-8: they need not
+    // be looked at again.
+    bool textsValid = false;
 };
 
 struct ImportedBook

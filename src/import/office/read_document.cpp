@@ -175,6 +175,8 @@ void makeTextsValid(ImportedBook &book)
     for (ImportedSheet &sheet : book.sheets) {
         if (!isValidUtf8(sheet.name))
             sheet.name = validUtf8(sheet.name);
+        if (sheet.textsValid)
+            continue;   // its reader looked at every cell as it read it
         // Every cell is looked at, the rows in parts on every core; the few cells to mend are
         // mended afterwards, here.
         Table &table = sheet.table;

@@ -3,6 +3,7 @@
 #include "import/office/stop_check.h"
 #include "import/office/xlsx_xml.h"
 #include "workspace/text_rules.h"
+#include "workspace/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -191,69 +192,103 @@ bool SharedStringTable::holdsValue(std::uint32_t index) const
             || std::binary_search(whiteSpaceOnly.begin(), whiteSpaceOnly.end(), index);
 }
 
-bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
-        const std::atomic<bool> *stop, const std::function<void(std::size_t)> &readPast)
+SharedStringsReader::SharedStringsReader(
+        SharedStringTable &strings, std::uint64_t expectedSize, const std::atomic<bool> *stop)
+    : m_strings(strings),
+      m_stopCheck(stop)
 {
-    // What has been read is told in steps, so that its text can go.
-    constexpr std::size_t Step = 8u << 20;
-    std::size_t told = 0;
-    StopCheck stopCheck(stop);
-    XmlScanner scanner(xml, true);
-    std::string current;
-    bool inItem = false;
-    bool inText = false;
-    int phoneticDepth = 0;
     // Entries are at least "<si/>" long, which bounds what a count can make us reserve.
-    strings.texts.reserve(xml.size() / 64);
+    m_strings.texts.reserve(static_cast<std::size_t>(expectedSize / 64));
+}
+
+bool SharedStringsReader::finishItem()
+{
+    decodeOfficeEscapes(m_current);
+    const std::string_view trimmed = trimWhiteSpace(m_current);
+    if (trimmed.empty() && !m_current.empty())
+        m_strings.whiteSpaceOnly.push_back(static_cast<std::uint32_t>(m_strings.texts.size()));
+    // Looked at here, while its bytes are at hand, so that the cells given it need not be.
+    if (m_strings.textsValid && !isValidUtf8(trimmed))
+        m_strings.textsValid = false;
+    m_strings.texts.emplace_back(trimmed);
+    m_inItem = false;
+    return !m_stopCheck.requested();
+}
+
+std::optional<std::size_t> SharedStringsReader::feed(std::string_view text, bool complete)
+{
+    XmlScanner scanner(text, complete, m_taken);
+    // Nearly every string is written <si><t>text</t></si>: that shape is taken at once, the text
+    // read as the scanner would have given it; anything else goes token by token.
+    constexpr std::string_view PlainOpen = "<t>";
+    constexpr std::string_view PlainClose = "</t></si>";
+    const auto takePlainItem = [&]() {
+        const std::string_view rest = scanner.rest();
+        if (m_phoneticDepth != 0 || !rest.starts_with(PlainOpen))
+            return false;
+        const std::size_t end = rest.find('<', PlainOpen.size());
+        if (end == std::string_view::npos || rest.compare(end, PlainClose.size(), PlainClose) != 0)
+            return false;
+        appendXmlText(rest.substr(PlainOpen.size(), end - PlainOpen.size()), m_current);
+        scanner.skip(end + PlainClose.size());
+        m_inText = false;
+        return true;
+    };
+    const auto took = [&]() {
+        m_taken += scanner.position();
+        return std::optional<std::size_t>(scanner.position());
+    };
     while (true) {
         const XmlToken token = scanner.next();
         switch (token.kind) {
-        case XmlTokenKind::End: return true;
-        case XmlTokenKind::Error:
-        case XmlTokenKind::NeedMore: return failed(scanner, error);
+        case XmlTokenKind::End: return took();
+        case XmlTokenKind::NeedMore:
+            if (!complete)
+                return took();   // the token cut by the window's end comes again
+            return failed(scanner.errorText());
+        case XmlTokenKind::Error: return failed(scanner.errorText());
         case XmlTokenKind::StartTag:
             if (token.name == "si") {
-                current.clear();
-                inItem = !token.selfClosing;
+                m_current.clear();
+                m_inItem = !token.selfClosing;
                 if (token.selfClosing)
-                    strings.texts.emplace_back();
+                    m_strings.texts.emplace_back();
+                else if (takePlainItem() && !finishItem())
+                    return failed("stopped");
             } else if (token.name == "rPh" && !token.selfClosing) {
-                ++phoneticDepth;
-            } else if (token.name == "t" && inItem && phoneticDepth == 0) {
-                inText = !token.selfClosing;
+                ++m_phoneticDepth;
+            } else if (token.name == "t" && m_inItem && m_phoneticDepth == 0) {
+                m_inText = !token.selfClosing;
             }
             break;
         case XmlTokenKind::EndTag:
             if (token.name == "t") {
-                inText = false;
+                m_inText = false;
             } else if (token.name == "rPh") {
-                if (phoneticDepth > 0)
-                    --phoneticDepth;
-            } else if (token.name == "si" && inItem) {
-                decodeOfficeEscapes(current);
-                const std::string_view trimmed = trimWhiteSpace(current);
-                if (trimmed.empty() && !current.empty())
-                    strings.whiteSpaceOnly.push_back(
-                            static_cast<std::uint32_t>(strings.texts.size()));
-                strings.texts.emplace_back(trimmed);
-                inItem = false;
-                if (readPast && scanner.position() >= told + Step) {
-                    told = scanner.position();
-                    readPast(told);
-                }
-                if (stopCheck.requested()) {
-                    if (error)
-                        *error = "stopped";
-                    return false;
-                }
+                if (m_phoneticDepth > 0)
+                    --m_phoneticDepth;
+            } else if (token.name == "si" && m_inItem) {
+                if (!finishItem())
+                    return failed("stopped");
             }
             break;
         case XmlTokenKind::Text:
-            if (inText)
-                appendTokenText(token, current);
+            if (m_inText)
+                appendTokenText(token, m_current);
             break;
         }
     }
+}
+
+bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
+        const std::atomic<bool> *stop)
+{
+    SharedStringsReader reader(strings, xml.size(), stop);
+    if (reader.feed(xml, true))
+        return true;
+    if (error)
+        *error = reader.error();
+    return false;
 }
 
 }   // namespace veltrana

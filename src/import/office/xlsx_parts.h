@@ -1,11 +1,13 @@
 #pragma once
 
 #include "import/office/number_format.h"
+#include "import/office/stop_check.h"
 #include "workspace/text.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,16 +85,49 @@ struct SharedStringTable
 {
     std::vector<Text> texts;
     std::vector<std::uint32_t> whiteSpaceOnly;   // indexes of the strings of white space alone
+    bool textsValid = true;                      // every text is valid UTF-8
 
     // For an index within texts.
     bool holdsValue(std::uint32_t index) const;
 };
 
-// Reads the shared strings. Gives up, returning false, soon after the stop flag (when given)
-// rises. readPast, when given, is told now and then how far the text has been read: nothing
-// before that is looked at again.
+// Reads the shared strings a window of their text at a time, as the window comes (see
+// ZipArchive::readThroughWindow), so that their text is never held whole.
+class SharedStringsReader
+{
+public:
+    // expectedSize: how long the whole text says it is, for room ahead.
+    SharedStringsReader(SharedStringTable &strings, std::uint64_t expectedSize,
+            const std::atomic<bool> *stop = nullptr);
+
+    // Reads what it can of the text that follows what it took so far (the whole rest when
+    // complete): how many bytes it took, or nothing when the text is damaged or a stop was asked
+    // for; error() then says which.
+    std::optional<std::size_t> feed(std::string_view text, bool complete);
+    const std::string &error() const { return m_error; }
+
+private:
+    std::optional<std::size_t> failed(std::string error)
+    {
+        m_error = std::move(error);
+        return std::nullopt;
+    }
+    // The string read since its <si> ends with </si>; false when a stop was asked for.
+    bool finishItem();
+
+    SharedStringTable &m_strings;
+    StopCheck m_stopCheck;
+    std::size_t m_taken = 0;   // bytes of the text taken by earlier windows
+    std::string m_current;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phoneticDepth = 0;
+    std::string m_error;
+};
+
+// Reads the shared strings from their whole text. Gives up, returning false, soon after the stop
+// flag (when given) rises.
 bool parseSharedStrings(std::string_view xml, SharedStringTable &strings, std::string *error,
-        const std::atomic<bool> *stop = nullptr,
-        const std::function<void(std::size_t)> &readPast = {});
+        const std::atomic<bool> *stop = nullptr);
 
 }   // namespace veltrana

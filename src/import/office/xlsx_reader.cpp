@@ -18,6 +18,8 @@ constexpr std::string_view WorksheetType = "/worksheet";
 constexpr std::string_view OfficeDocumentType = "/officeDocument";
 constexpr std::string_view SharedStringsType = "/sharedStrings";
 constexpr std::string_view StylesType = "/styles";
+// The shared strings are read through a window of this many bytes.
+constexpr std::size_t SharedStringsWindow = 4u << 20;
 
 struct SharedStrings
 {
@@ -144,29 +146,27 @@ ImportResult WorkbookReader::read()
             const ZipEntry *entry = m_zip.find(sharedStringsPart);
             if (!entry)
                 return result;
-            InflatedBuffer xml;
+            // The text goes through one window, read as it is inflated: it is never held whole.
+            SharedStringsReader reader(result.strings, entry->uncompressedSize, m_limits.stop);
+            bool parsed = true;
             std::string partDetail;
-            ZipStatus status = m_zip.prepare(*entry, m_limits.maxInflatedBytes, xml, &partDetail);
-            if (status == ZipStatus::Ok) {
-                m_zip.inflate(*entry, xml, m_limits.stop);
-                status = xml.status();
-                partDetail = xml.detail();
-            }
+            const ZipStatus status = m_zip.readThroughWindow(
+                    *entry, m_limits.maxInflatedBytes, SharedStringsWindow,
+                    [&](std::string_view text, bool complete) {
+                        const std::optional<std::size_t> taken = reader.feed(text, complete);
+                        parsed = parsed && taken.has_value();
+                        return taken;
+                    },
+                    &partDetail, m_limits.stop);
             if (status != ZipStatus::Ok) {
                 result.error = error(toImportErrorKind(status), partDetail);
                 return result;
             }
-            // The strings are copies: the text read past goes back to the system.
-            std::size_t released = 0;
-            const auto readPast = [&xml, &released](std::size_t at) {
-                xml.release(released, at);
-                released = at;
-            };
-            if (!parseSharedStrings(
-                        xml.view(), result.strings, &partDetail, m_limits.stop, readPast)) {
+            if (!parsed) {
                 result.error = m_limits.stopRequested()
                         ? stopped()
-                        : error(ImportErrorKind::Damaged, sharedStringsPart + ": " + partDetail);
+                        : error(ImportErrorKind::Damaged,
+                                sharedStringsPart + ": " + reader.error());
             }
         } catch (const std::bad_alloc &) {
             result.error = error(ImportErrorKind::TooLarge, "out of memory reading shared strings");
@@ -261,6 +261,7 @@ ImportResult WorkbookReader::read()
                 return stopped();
             return error(ImportErrorKind::TooLarge, "工作表“" + sheet.name + "”的" + detail);
         }
+        imported.textsValid = cells.textsValid();
         book.sheets.push_back(std::move(imported));
     }
     if (const std::optional<ImportError> &problem = takeSharedStrings(); problem)

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <optional>
 #include <system_error>
@@ -97,6 +98,10 @@ public:
 
     // Returns false on a problem; true when the token was taken.
     bool take(const XmlToken &token);
+    // Right after the start tag of a cell, takes the rest of it when it is written
+    // <v>value</v></c>, as the tokens would have given it: how many bytes of the text that was (0
+    // for another shape, left to the tokens). ok is false on a problem.
+    std::size_t takePlainValue(std::string_view rest, bool &ok);
 
 private:
     bool fail(ImportErrorKind kind, std::string detail)
@@ -206,6 +211,25 @@ bool SheetReader::take(const XmlToken &token)
         return true;
     default: return true;
     }
+}
+
+std::size_t SheetReader::takePlainValue(std::string_view rest, bool &ok)
+{
+    constexpr std::string_view Open = "<v>";
+    constexpr std::string_view Close = "</v></c>";
+    ok = true;
+    if (!m_inCell || m_inValue || m_inInline || !rest.starts_with(Open))
+        return 0;
+    const std::size_t end = rest.find('<', Open.size());
+    if (end == std::string_view::npos || rest.compare(end, Close.size(), Close) != 0)
+        return 0;
+    const std::string_view raw = rest.substr(Open.size(), end - Open.size());
+    if (m_cellType == CellType::Number || m_cellType == CellType::Shared)
+        m_value.append(raw);
+    else
+        appendXmlText(raw, m_value);
+    ok = finishCell();
+    return end + Close.size();
 }
 
 bool SheetReader::startCell(const XmlToken &token)
@@ -387,12 +411,17 @@ bool SheetReader::holdsValue() const
 
 }   // namespace
 
-bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings,
-        const CellStyles &styles, SheetProblem &problem)
+namespace {
+
+// Resolves the pending cells of one part of a sheet's cells; the reference refused, if any.
+std::optional<std::uint32_t> resolvePart(
+        CellCollector &cells, const SharedStringTable &strings, const CellStyles &styles)
 {
     using Resolution = CellCollector::Resolution;
     std::string shown;
     std::uint32_t missing = 0;
+    if (!strings.textsValid)
+        cells.noteUncheckedTexts();
     const bool resolved = cells.resolve(
             [&](std::uint32_t reference, std::uint32_t styleIndex, Text &text) {
                 if (reference >= strings.texts.size()) {
@@ -406,15 +435,58 @@ bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings
                     shown.clear();
                     styles.format(style.format).appendText(strings.texts[reference].view(), shown);
                     text = Text(trimWhiteSpace(shown));
+                    cells.noteText(text.view());
                 }
                 return text.empty() && strings.holdsValue(reference) ? Resolution::HiddenValue
                                                                      : Resolution::Text;
             });
-    if (!resolved) {
-        problem.kind = ImportErrorKind::Damaged;
-        problem.detail = "shared string " + std::to_string(missing) + " does not exist";
+    return resolved ? std::nullopt : std::optional<std::uint32_t>(missing);
+}
+
+}   // namespace
+
+bool resolveSharedStrings(CellCollector &cells, const SharedStringTable &strings,
+        const CellStyles &styles, SheetProblem &problem)
+{
+    // The parts of a sheet read at the same time are resolved at the same time too, each on a
+    // thread of its own: by now the other readers are done and their cores free.
+    const std::vector<CellCollector *> parts = cells.parts();
+    std::vector<std::optional<std::uint32_t>> refused(parts.size());
+    std::vector<std::future<void>> others;
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        const auto resolveOne
+                = [&, index] { refused[index] = resolvePart(*parts[index], strings, styles); };
+        try {
+            others.push_back(std::async(std::launch::async, resolveOne));
+        } catch (const std::system_error &) {
+            resolveOne();   // no thread: here, in turn
+        }
     }
-    return resolved;
+    std::exception_ptr failure;
+    try {
+        refused[0] = resolvePart(*parts[0], strings, styles);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<void> &other : others) {
+        try {
+            other.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    // The first refusal in the order of the cells, as one reader going through them would meet.
+    for (const std::optional<std::uint32_t> &missing : refused) {
+        if (missing) {
+            problem.kind = ImportErrorKind::Damaged;
+            problem.detail = "shared string " + std::to_string(*missing) + " does not exist";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool parseCellReference(std::string_view reference, std::uint32_t &row, std::uint32_t &column)
@@ -538,6 +610,13 @@ ScanEnd scanText(Scan &scan)
         }
         if (!scan.reader.take(token))
             return ended(ScanEnd::Problem);
+        if (token.kind == XmlTokenKind::StartTag) {
+            bool ok = true;
+            if (const std::size_t taken = scan.reader.takePlainValue(scanner.rest(), ok))
+                scanner.skip(taken);
+            if (!ok)
+                return ended(ScanEnd::Problem);
+        }
         const std::size_t read = scan.from + scanner.position();
         if (scan.releaseBelow && read >= releasedUpTo + ReleaseStep) {
             const std::size_t upTo = std::min<std::uint64_t>(read, scan.releaseBelow->load());

@@ -1,8 +1,13 @@
 #include "import/office/xlsx_xml.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veltrana {
 
@@ -17,6 +22,45 @@ std::string_view localName(std::string_view name)
 {
     const std::size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Tags are looked through sixteen bytes at a time where the processor offers it: the attributes
+// of the cells of a large sheet are most of what its text holds.
+#if defined(__SSE2__)
+inline int matches(__m128i block, char c)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+}
+#endif
+
+// The first byte c at or after at, or size.
+inline std::size_t findByte(const char *data, std::size_t at, std::size_t size, char c)
+{
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        if (const int mask = matches(block, c))
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < size && data[at] != c)
+        ++at;
+    return at;
+}
+
+// The first '>' or quote at or after at, or size.
+inline std::size_t findTagStop(const char *data, std::size_t at, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        if (const int mask = matches(block, '>') | matches(block, '"') | matches(block, '\''))
+            return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < size && data[at] != '>' && data[at] != '"' && data[at] != '\'')
+        ++at;
+    return at;
 }
 
 int hexValue(char c)
@@ -34,7 +78,7 @@ int hexValue(char c)
 
 void XmlScanner::fail(XmlToken &token, std::string message)
 {
-    m_error = std::move(message) + " at byte " + std::to_string(m_position);
+    m_error = std::move(message) + " at byte " + std::to_string(m_offset + m_position);
     token.kind = XmlTokenKind::Error;
 }
 
@@ -157,17 +201,19 @@ template <bool resuming>
     }
     token.name = localName(m_text.substr(nameStart, nameEnd - nameStart));
     const std::size_t attributesStart = nameEnd;
-    while (at < size) {
-        const char c = data[at];
+    // The tag ends at the first '>' outside a quoted value.
+    while (true) {
         if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
+            at = findByte(data, at, size, quote);
+            if (at >= size)
+                break;
+            quote = 0;
+            ++at;
         }
-        ++at;
+        at = findTagStop(data, at, size);
+        if (at >= size || data[at] == '>')
+            break;
+        quote = data[at++];
     }
     if (at >= size)
         return m_complete ? fail(token, "unterminated tag") : needMore(token, size, nameEnd, quote);

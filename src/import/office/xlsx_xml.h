@@ -28,6 +28,14 @@ class XmlScanner
 {
 public:
     XmlScanner(std::string_view text, bool complete) : m_text(text), m_complete(complete) { }
+    // A text that starts this many bytes into the document (a window over it): positions in
+    // error texts count from the document's start.
+    XmlScanner(std::string_view text, bool complete, std::size_t offset)
+        : m_text(text),
+          m_offset(offset),
+          m_complete(complete)
+    {
+    }
 
     // The text seen so far grew (same start, longer); complete once nothing more will come.
     void extend(std::string_view text, bool complete)
@@ -38,6 +46,10 @@ public:
 
     XmlToken next();
     std::size_t position() const { return m_position; }
+    // The text from position() on, for a reader that takes a shape it knows well itself.
+    std::string_view rest() const { return m_text.substr(m_position); }
+    // Moves past what such a reader took: bytes of the text that end where a token ends.
+    void skip(std::size_t bytes) { m_position += bytes; }
     const std::string &errorText() const { return m_error; }
 
 private:
@@ -61,6 +73,7 @@ private:
     };
 
     std::string_view m_text;
+    std::size_t m_offset = 0;
     std::size_t m_position = 0;
     bool m_complete = true;
     bool m_skipped = false;

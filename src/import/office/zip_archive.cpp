@@ -557,6 +557,104 @@ void ZipArchive::inflate(
     buffer.publish(std::min(written, capacity), true);
 }
 
+ZipStatus ZipArchive::readThroughWindow(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+        std::size_t window,
+        const std::function<std::optional<std::size_t>(std::string_view text, bool complete)> &sink,
+        std::string *detail, const std::atomic<bool> *stop) const
+{
+    std::span<const std::uint8_t> member;
+    const ZipStatus readable = readableData(entry, maxInflatedBytes, member, detail);
+    if (readable != ZipStatus::Ok)
+        return readable;
+    if (entry.method == 0) {
+        // Stored members are read in place.
+        sink({ reinterpret_cast<const char *>(member.data()), member.size() }, true);
+        return ZipStatus::Ok;
+    }
+    window = std::max<std::size_t>(window, 1);
+    std::unique_ptr<char[]> text(new (std::nothrow) char[window]);
+    if (!text) {
+        setDetail(detail, entry.name + ": out of memory");
+        return ZipStatus::TooLarge;
+    }
+    inflate_state stream;
+    isal_inflate_init(&stream);
+    stream.crc_flag = ISAL_DEFLATE;
+    const std::uint64_t capacity = entry.uncompressedSize;
+    InflateInput input { member.data(), member.size() };
+    std::uint64_t written = 0;
+    std::size_t held = 0;   // bytes at the window's start that the sink has not taken
+    bool feeding = true;
+    // Hands the window to the sink and keeps what it leaves; false when out of memory.
+    const auto feed = [&](bool complete) {
+        if (feeding) {
+            const std::optional<std::size_t> taken = sink({ text.get(), held }, complete);
+            if (!taken) {
+                feeding = false;
+                held = 0;
+            } else {
+                const std::size_t left = held - std::min(*taken, held);
+                std::memmove(text.get(), text.get() + (held - left), left);
+                held = left;
+            }
+        } else {
+            held = 0;
+        }
+        // A window more than half full of what the sink could not take yet grows, so that a
+        // long piece of text is looked at a bounded number of times.
+        if (!complete && held > window / 2) {
+            const std::size_t larger = window * 2;
+            std::unique_ptr<char[]> grown(new (std::nothrow) char[larger]);
+            if (!grown)
+                return false;
+            std::memcpy(grown.get(), text.get(), held);
+            text = std::move(grown);
+            window = larger;
+        }
+        return true;
+    };
+    // One spare byte past the declared size tells a stream that is longer than it claims.
+    while (true) {
+        if (held == window && !feed(false)) {
+            setDetail(detail, entry.name + ": out of memory");
+            return ZipStatus::TooLarge;
+        }
+        input.refill(stream);
+        const std::uint64_t step = std::min<std::uint64_t>(window - held, capacity + 1 - written);
+        stream.next_out = reinterpret_cast<std::uint8_t *>(text.get() + held);
+        stream.avail_out = static_cast<std::uint32_t>(std::min<std::uint64_t>(step, 1u << 30));
+        const std::uint32_t offered = stream.avail_out;
+        const int result = isal_inflate(&stream);
+        const std::uint32_t produced = offered - stream.avail_out;
+        written += produced;
+        held += produced;
+        if (written > capacity) {
+            setDetail(detail, entry.name + " inflates to more than its declared size");
+            return ZipStatus::Damaged;
+        }
+        if (result < 0) {
+            setDetail(detail, entry.name + ": " + inflateErrorText(result));
+            return ZipStatus::Damaged;
+        }
+        if (stream.block_state == ISAL_BLOCK_FINISH) {
+            if (written != capacity) {
+                setDetail(detail, entry.name + " is shorter than its declared size");
+                return ZipStatus::Damaged;
+            }
+            feed(true);
+            return ZipStatus::Ok;
+        }
+        if (stream.avail_in == 0 && input.left == 0 && produced == 0) {
+            setDetail(detail, entry.name + " is truncated");
+            return ZipStatus::Damaged;
+        }
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            setDetail(detail, "stopped");
+            return ZipStatus::Stopped;
+        }
+    }
+}
+
 ZipStatus ZipArchive::readPieces(const ZipEntry &entry,
         const std::function<void(std::string_view piece)> &sink, std::string *detail) const
 {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -138,6 +139,19 @@ public:
     // with Stopped soon after the stop flag (when given) rises.
     void inflate(const ZipEntry &entry, InflatedBuffer &buffer,
             const std::atomic<bool> *stop = nullptr) const;
+
+    // Inflates a member through one window of text used again and again, so that a member of any
+    // size holds about the window's bytes at a time. sink(text, complete) is given the text it
+    // has not taken yet, then what was inflated since, and says how much of it it took (the rest
+    // comes again, with more after it; a window mostly left untaken grows), or nothing when it
+    // gives up: the member is then inflated on to its end untaken, so that a damaged member is
+    // told as inflate() tells it. Checked and counted against the budget as by prepare() and
+    // inflate(); ends with Stopped soon after the stop flag (when given) rises.
+    ZipStatus readThroughWindow(const ZipEntry &entry, std::uint64_t maxInflatedBytes,
+            std::size_t window,
+            const std::function<std::optional<std::size_t>(std::string_view text, bool complete)>
+                    &sink,
+            std::string *detail, const std::atomic<bool> *stop = nullptr) const;
 
     // Inflates a member a piece at a time into the sink, however large it is (it counts against no
     // budget), and checks it against its declared size and CRC-32.
