@@ -7,7 +7,8 @@
 // bench_window SOURCE.xlsx QUERY.xlsx OUT.xlsx   (the workbooks from bench_import make)
 //
 // With VELTRANA_STALL_MS=N, a watcher prints the stack of the window's thread whenever the loop
-// has not turned for N ms (once per stall), to find what holds the window: the addresses are
+// has not turned for N ms, and again every 5 ms while the stall lasts, each sample headed by how
+// long the loop has stood still: the samples of one stall show what filled it. The addresses are
 // resolved with addr2line -f -C -e bench_window OFFSET.
 
 #include "extraction/condition_controls.h"
@@ -140,12 +141,12 @@ void watchStalls(pthread_t window, long long stallMs)
     void *warm[2];
     backtrace(warm, 2);   // loads the unwinder before any signal needs it
     std::thread([window, stallMs] {
-        long long reported = 0;
         while (true) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const long long last = lastTurn.load();
-            if (last != reported && steadyNow() - last > stallMs * 1'000'000) {
-                reported = last;
+            const long long stood = steadyNow() - lastTurn.load();
+            if (stood > stallMs * 1'000'000) {
+                std::printf("  -- still for %lld ms\n", stood / 1'000'000);
+                std::fflush(stdout);
                 pthread_kill(window, SIGUSR1);
             }
         }

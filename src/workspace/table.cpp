@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace veltrana {
@@ -476,6 +477,34 @@ void Table::deleteRows(int first, int count)
     }
     m_selection = {};
     notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
+}
+
+Table::TakenRows Table::takeRowsFrom(int first)
+{
+    TakenRows taken;
+    if (first < 0 || first >= rowCount())
+        return taken;
+    const int count = rowCount() - first;
+    notifyStructureAboutToChange(&TableObserver::rowsAboutToBeRemoved, first, count);
+    // The rows that stay move to a store of their own, the old store goes with the taken rows.
+    std::vector<Row> kept;
+    kept.reserve(static_cast<std::size_t>(first));
+    std::move(m_rows.begin(), m_rows.begin() + first, std::back_inserter(kept));
+    m_rows.swap(kept);
+    taken.m_rows = std::move(kept);   // its first rows were moved out and hold nothing
+    // Format lists are shared among rows without a lock: they are let go on this thread.
+    for (auto row = taken.m_rows.begin() + first; row != taken.m_rows.end(); ++row)
+        row->formats.reset();
+    m_fixedRows = std::min(m_fixedRows, first);
+    if (m_cursorRow >= 0) {
+        if (m_cursorRow >= rowCount())
+            m_cursorRow = rowCount() - 1;
+        if (m_cursorRow < 0 || m_cursorRow < m_fixedRows)
+            clearCursor();
+    }
+    m_selection = {};
+    notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
+    return taken;
 }
 
 void Table::deleteRow(int row)

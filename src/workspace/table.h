@@ -185,6 +185,10 @@ public:
     void deleteColumn(int column);
     // Removes rows [first, first + count) in one step.
     void deleteRows(int first, int count);
+    class TakenRows;
+    // Removes the rows from first on as deleteRows does, and hands them over instead of freeing
+    // them: a million rows take a while to free.
+    [[nodiscard]] TakenRows takeRowsFrom(int first);
     void resetTable();
 
     // Moves the data rows so that new position p holds the row that was at order[p]; formats move
@@ -453,6 +457,21 @@ private:
         HeldSpan heights;
     };
     HeldNotices m_held;
+};
+
+// Rows taken out of a table and not yet let go. Nobody shows or reads them any more, so they may be
+// freed on another thread: their formats were let go when they were taken (rows share those
+// without a lock), and texts are safe to free anywhere.
+class Table::TakenRows
+{
+public:
+    std::size_t count() const { return m_rows.size(); }
+    // Frees the rows.
+    void clear() { std::vector<Row>().swap(m_rows); }
+
+private:
+    friend class Table;
+    std::vector<Row> m_rows;
 };
 
 class Table::SavedRows

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace veltrana;
 using veltrana::testing::columnOf;
 using veltrana::testing::rowsOf;
@@ -89,6 +91,49 @@ TEST(Table, InsertRowIntoBareTableMakesFixedHeader)
     EXPECT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.fixedRowCount(), 1);
     EXPECT_EQ(table.fixedColumnCount(), 1);
+}
+
+TEST(Table, TakingRowsLeavesTheTableAsDeletingThemDoes)
+{
+    struct Case
+    {
+        const char *name;
+        int first;
+        int cursorRow;
+        int fixedRows;
+    };
+    const Case cases[] = {
+        { "CursorInATakenRow", 2, 3, 1 },
+        { "CursorInAKeptRow", 2, 1, 1 },
+        { "FixedRowsTakenToo", 1, 0, 3 },
+        { "AllRows", 0, 2, 1 },
+        { "NoneBeyondTheEnd", 4, 3, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table taking
+                = tableFromRows({ { "甲", "1" }, { "乙", "2" }, { "丙", "3" }, { "丁", "4" } });
+        // One format list held by every row: the kept rows keep it, whoever frees the others.
+        taking.setRangeTextColour(0, 0, 3, 1, Colours::Red);
+        taking.setFixedRowCount(c.fixedRows);
+        taking.setCursor(c.cursorRow, 1);
+        Table deleting = taking;
+        deleting.deleteRows(c.first, deleting.rowCount() - c.first);
+        Table::TakenRows taken = taking.takeRowsFrom(c.first);
+        std::thread([&taken] { taken.clear(); }).join();
+
+        EXPECT_EQ(rowsOf(taking), rowsOf(deleting));
+        EXPECT_EQ(taking.fixedRowCount(), deleting.fixedRowCount());
+        EXPECT_EQ(taking.cursorRow(), deleting.cursorRow());
+        EXPECT_EQ(taking.cursorColumn(), deleting.cursorColumn());
+        // A kept row that changes its colours makes the list its own; the others keep theirs.
+        for (Table *table : { &taking, &deleting })
+            if (table->rowCount() > 0)
+                table->setRangeTextColour(0, 0, 0, 0, Colours::Blue);
+        for (int row = 0; row < taking.rowCount(); ++row)
+            for (int column = 0; column < taking.columnCount(); ++column)
+                EXPECT_EQ(taking.cellTextColour(row, column), deleting.cellTextColour(row, column));
+    }
 }
 
 TEST(Table, InsertAndDeleteKeepCursorIndex)
