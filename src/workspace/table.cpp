@@ -169,11 +169,13 @@ void Table::insertRowsAt(int index, int count)
     if (count <= 0)
         return;
     notifyStructureAboutToChange(&TableObserver::rowsAboutToBeInserted, index, count);
-    // Empty rows are slid into place first and given their cells there, so no row is made twice.
+    // Empty rows are slid into place first and given their cells there, so no row is made twice;
+    // the cells of many rows are made on all cores.
     m_rows.insert(m_rows.begin() + index, static_cast<std::size_t>(count), Row {});
-    const auto end = m_rows.begin() + index + count;
-    for (auto row = m_rows.begin() + index; row != end; ++row)
-        *row = makeRow();
+    inParts(index, index + count, partsFor(index, index + count), [this](int, int from, int to) {
+        for (int row = from; row < to; ++row)
+            m_rows[static_cast<std::size_t>(row)] = makeRow();
+    });
     notifyStructureChanged(&TableObserver::rowsInserted, index, count);
 }
 
@@ -182,12 +184,16 @@ void Table::insertColumnsAt(int index, int count)
     if (count <= 0)
         return;
     notifyStructureAboutToChange(&TableObserver::columnsAboutToBeInserted, index, count);
-    for (Row &row : m_rows) {
-        if (static_cast<std::size_t>(index) == row.cells.size())
-            row.cells.resize(row.cells.size() + static_cast<std::size_t>(count));
-        else
-            row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
-    }
+    // Rows are widened on all cores when there are many; their formats, shared among rows, here.
+    inParts(0, rowCount(), partsFor(0, rowCount()), [this, index, count](int, int from, int to) {
+        for (int rowIndex = from; rowIndex < to; ++rowIndex) {
+            std::vector<Text> &cells = m_rows[static_cast<std::size_t>(rowIndex)].cells;
+            if (static_cast<std::size_t>(index) == cells.size())
+                cells.resize(cells.size() + static_cast<std::size_t>(count));
+            else
+                cells.insert(cells.begin() + index, static_cast<std::size_t>(count), Text());
+        }
+    });
     shiftFormatColumns(index, count);
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 using namespace veltrana;
@@ -133,6 +134,42 @@ TEST(Table, TakingRowsLeavesTheTableAsDeletingThemDoes)
         for (int row = 0; row < taking.rowCount(); ++row)
             for (int column = 0; column < taking.columnCount(); ++column)
                 EXPECT_EQ(taking.cellTextColour(row, column), deleting.cellTextColour(row, column));
+    }
+}
+
+TEST(Table, ManyRowsAndColumnsAreMadeAsFewAre)
+{
+    // Enough rows to be made on several cores: every row gets all its cells and its height, and
+    // the texts move right with an inserted column, in every part of the table.
+    constexpr int Rows = 100'000;
+    Table table;
+    table.setColumnCount(3);
+    table.setRowCount(2);
+    table.setRowCount(Rows);
+    for (int row = 0; row < Rows; ++row) {
+        table.setCellText(row, 1, std::to_string(row));
+        table.setCellText(row, 2, "乙");
+    }
+    table.insertColumn("新", 1);
+    table.insertColumn();   // at the end
+    table.setRowCount(2 * Rows);
+    ASSERT_EQ(table.rowCount(), 2 * Rows);
+    ASSERT_EQ(table.columnCount(), 5);
+    const Table fresh;
+    for (const int row : { 1, Rows / 2 - 1, Rows / 2, Rows - 1 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table.rowTexts(row).size(), 5u);
+        EXPECT_EQ(table.cellText(row, 1), "");
+        EXPECT_EQ(table.cellText(row, 2), std::to_string(row));
+        EXPECT_EQ(table.cellText(row, 3), "乙");
+        EXPECT_EQ(table.cellText(row, 4), "");
+    }
+    for (const int row : { Rows, Rows + Rows / 2, 2 * Rows - 1 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table.rowTexts(row).size(), 5u);
+        EXPECT_EQ(table.rowHeight(row), fresh.rowHeight(1));
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(table.cellText(row, column), "");
     }
 }
 
