@@ -216,12 +216,10 @@ bool QtUiPort::pump(const Progress &progress)
 {
     if (m_sinceLastPump.elapsed() < m_pumpIntervalMs)
         return !m_stopRequested;
-    // The interval runs from the start of one breath to the start of the next: what the loop does
-    // in a breath (a repaint) must not lengthen the wait for the next one.
-    m_sinceLastPump.restart();
     emit progressChanged(toQString(progress.text), progress.done, progress.total);
     // May run a command of the person's; the commands refuse what would disturb this work.
     QCoreApplication::processEvents(QEventLoop::AllEvents, m_pumpIntervalMs);
+    m_sinceLastPump.restart();
     return !m_stopRequested;
 }
 
