@@ -329,7 +329,9 @@ public:
     // Puts the saved rows back in place of the rows that now stand where they stood, and the
     // table's shape as it was. The rows after the band must be the rows that followed it then (the
     // command changed rows only in the band); otherwise nothing happens and false is returned.
-    bool restoreRows(SavedRows saved);
+    // When a whole table comes back and displaced is given, the rows it had go there instead of
+    // being freed here.
+    bool restoreRows(SavedRows saved, TakenRows *displaced = nullptr);
 
 private:
     struct Row
@@ -465,6 +467,9 @@ private:
 class Table::TakenRows
 {
 public:
+    // Fewer rows than this are freed faster than a thread starts.
+    static constexpr std::size_t FreedElsewhereRows = 10'000;
+
     std::size_t count() const { return m_rows.size(); }
     // Frees the rows.
     void clear() { std::vector<Row>().swap(m_rows); }

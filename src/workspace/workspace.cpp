@@ -32,8 +32,6 @@ std::array<Table, SlotsPerBank> makeTables(TableRole role, std::index_sequence<I
 
 constexpr int ClearedRows = 7;
 constexpr int ClearedColumns = 5;
-// Fewer rows than this are freed faster than a thread starts.
-constexpr std::size_t FreedElsewhereRows = 10'000;
 
 }   // namespace
 
@@ -94,7 +92,7 @@ void Workspace::clearBank(BankId id, UiPort &ui)
         }
         // The table is cleared; the rows it let go are freed on a thread of their own while the
         // window breathes, as a million of them would hold it.
-        if (gone.count() >= FreedElsewhereRows)
+        if (gone.count() >= Table::TakenRows::FreedElsewhereRows)
             whileBreathing(ui, progress, [&gone] { gone.clear(); });
     }
     if (id == BankId::Query) {

@@ -137,6 +137,25 @@ TEST(Table, TakingRowsLeavesTheTableAsDeletingThemDoes)
     }
 }
 
+TEST(Table, RestoredRowsHandOverTheRowsTheyReplace)
+{
+    Table table = tableFromRows({ { "甲", "乙" }, { "丙", "丁" } });
+    table.setRangeTextColour(1, 0, 1, 1, Colours::Red);
+    const Table original = table;
+    Table::SavedRows saved = table.takeTable();
+    Table grown = tableFromRows(std::vector<std::vector<std::string>>(500, { "新", "行" }));
+    grown.setRangeTextColour(0, 0, 499, 1, Colours::Blue);   // one format list for every row
+    table.replaceCells(std::move(grown));
+    Table::TakenRows displaced;
+    ASSERT_TRUE(table.restoreRows(std::move(saved), &displaced));
+    EXPECT_EQ(displaced.count(), 500u);
+    std::thread([&displaced] { displaced.clear(); }).join();
+    EXPECT_EQ(rowsOf(table), rowsOf(original));
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < table.columnCount(); ++column)
+            EXPECT_EQ(table.cellTextColour(row, column), original.cellTextColour(row, column));
+}
+
 TEST(Table, ManyRowsAndColumnsAreMadeAsFewAre)
 {
     // Enough rows to be made on several cores: every row gets all its cells and its height, and
