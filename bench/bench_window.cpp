@@ -1,9 +1,9 @@
 // The window in a person's hands on a million rows, offscreen: how long the event loop goes without
 // a turn while the window imports a workbook of a million rows and a query workbook, compares them
 // by 等同 and by 包含, sorts a result, exports the results, runs deep extraction, takes it back and
-// imports the workbook of a million rows again over the one the window holds. A timer that
-// asks to run every millisecond notes every turn of the loop; the longest gap between two turns is
-// what a person feels as a frozen window. Goal: no gap over 50 ms.
+// imports the workbook of a million rows again over the one the window holds, and takes that back.
+// A timer that asks to run every millisecond notes every turn of the loop; the longest gap between
+// two turns is what a person feels as a frozen window. Goal: no gap over 50 ms.
 //
 // bench_window SOURCE.xlsx QUERY.xlsx OUT.xlsx   (the workbooks from bench_import make)
 //
@@ -226,6 +226,8 @@ int main(int argc, char **argv)
             [&] { window.runMenuCommand(MenuId::Source, MenuCommand::Undo); });
     // A second import first clears the million rows the bank holds.
     measure(gaps, "import source again", [&] { window.importFile(ImportSide::Source, source); });
+    measure(gaps, "undo the import",
+            [&] { window.runMenuCommand(MenuId::Source, MenuCommand::Undo); });
     std::printf("longest gap of all %.1f ms (goal: at most 50 ms)\n", worst);
     window.port().answerDialogsWith(nullptr);
     return 0;
