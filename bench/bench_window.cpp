@@ -1,13 +1,15 @@
 // The window in a person's hands on a million rows, offscreen: how long the event loop goes without
 // a turn while the window imports a workbook of a million rows and a query workbook, compares them
-// by 等同 and by 包含, sorts a result, exports the results and runs deep extraction. A timer that
-// asks to run every millisecond notes every turn of the loop; the longest gap between two turns is
-// what a person feels as a frozen window. Goal: no gap over 50 ms.
+// by 等同 and by 包含, sorts a result, exports the results, runs deep extraction, takes it back and
+// imports the workbook of a million rows again over the one the window holds, and takes that back.
+// A timer that asks to run every millisecond notes every turn of the loop; the longest gap between
+// two turns is what a person feels as a frozen window. Goal: no gap over 50 ms.
 //
 // bench_window SOURCE.xlsx QUERY.xlsx OUT.xlsx   (the workbooks from bench_import make)
 //
 // With VELTRANA_STALL_MS=N, a watcher prints the stack of the window's thread whenever the loop
-// has not turned for N ms (once per stall), to find what holds the window: the addresses are
+// has not turned for N ms, and again every 5 ms while the stall lasts, each sample headed by how
+// long the loop has stood still: the samples of one stall show what filled it. The addresses are
 // resolved with addr2line -f -C -e bench_window OFFSET.
 
 #include "extraction/condition_controls.h"
@@ -140,12 +142,12 @@ void watchStalls(pthread_t window, long long stallMs)
     void *warm[2];
     backtrace(warm, 2);   // loads the unwinder before any signal needs it
     std::thread([window, stallMs] {
-        long long reported = 0;
         while (true) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const long long last = lastTurn.load();
-            if (last != reported && steadyNow() - last > stallMs * 1'000'000) {
-                reported = last;
+            const long long stood = steadyNow() - lastTurn.load();
+            if (stood > stallMs * 1'000'000) {
+                std::printf("  -- still for %lld ms\n", stood / 1'000'000);
+                std::fflush(stdout);
                 pthread_kill(window, SIGUSR1);
             }
         }
@@ -221,6 +223,10 @@ int main(int argc, char **argv)
     std::printf("  %s\n", ws.statusLine.text.c_str());
     measure(gaps, "deep extraction", [&] { deep->click(); });
     measure(gaps, "undo deep extraction",
+            [&] { window.runMenuCommand(MenuId::Source, MenuCommand::Undo); });
+    // A second import first clears the million rows the bank holds.
+    measure(gaps, "import source again", [&] { window.importFile(ImportSide::Source, source); });
+    measure(gaps, "undo the import",
             [&] { window.runMenuCommand(MenuId::Source, MenuCommand::Undo); });
     std::printf("longest gap of all %.1f ms (goal: at most 50 ms)\n", worst);
     window.port().answerDialogsWith(nullptr);

@@ -80,10 +80,12 @@ void runContainmentMode(RunContext &context, int slotIndex)
     std::vector<int> patternOf(searched, -1);
     {
         std::unordered_map<std::string_view, int> firstPosition;
-        for (std::size_t value = 0; value < searched; ++value)
+        for (std::size_t value = 0; value < searched; ++value) {
+            context.tick(texts::StatusSearching);   // a stop is heard by the search below
             if (!patterns[value].empty())
                 patternOf[value] = firstPosition.emplace(patterns[value], static_cast<int>(value))
                                            .first->second;
+        }
     }
     std::vector<std::vector<std::vector<int>>> found(visits.sources.size());
     for (std::size_t visit = 0; visit < visits.sources.size() && !matcher.empty(); ++visit) {

@@ -25,7 +25,9 @@ class QtUiPort : public QObject, public UiPort
     Q_OBJECT
 
 public:
-    static constexpr int PumpIntervalMs = 30;
+    // What a person feels as a frozen window is this plus the longest step between two calls of
+    // the pump: short, so that the steps may take the rest of the 50 ms nobody notices.
+    static constexpr int PumpIntervalMs = 8;
 
     // Dialogs and message boxes are shown over window.
     explicit QtUiPort(QWidget *window, QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace veltrana {
@@ -168,11 +169,13 @@ void Table::insertRowsAt(int index, int count)
     if (count <= 0)
         return;
     notifyStructureAboutToChange(&TableObserver::rowsAboutToBeInserted, index, count);
-    // Empty rows are slid into place first and given their cells there, so no row is made twice.
+    // Empty rows are slid into place first and given their cells there, so no row is made twice;
+    // the cells of many rows are made on all cores.
     m_rows.insert(m_rows.begin() + index, static_cast<std::size_t>(count), Row {});
-    const auto end = m_rows.begin() + index + count;
-    for (auto row = m_rows.begin() + index; row != end; ++row)
-        *row = makeRow();
+    inParts(index, index + count, partsFor(index, index + count), [this](int, int from, int to) {
+        for (int row = from; row < to; ++row)
+            m_rows[static_cast<std::size_t>(row)] = makeRow();
+    });
     notifyStructureChanged(&TableObserver::rowsInserted, index, count);
 }
 
@@ -181,12 +184,16 @@ void Table::insertColumnsAt(int index, int count)
     if (count <= 0)
         return;
     notifyStructureAboutToChange(&TableObserver::columnsAboutToBeInserted, index, count);
-    for (Row &row : m_rows) {
-        if (static_cast<std::size_t>(index) == row.cells.size())
-            row.cells.resize(row.cells.size() + static_cast<std::size_t>(count));
-        else
-            row.cells.insert(row.cells.begin() + index, static_cast<std::size_t>(count), Text());
-    }
+    // Rows are widened on all cores when there are many; their formats, shared among rows, here.
+    inParts(0, rowCount(), partsFor(0, rowCount()), [this, index, count](int, int from, int to) {
+        for (int rowIndex = from; rowIndex < to; ++rowIndex) {
+            std::vector<Text> &cells = m_rows[static_cast<std::size_t>(rowIndex)].cells;
+            if (static_cast<std::size_t>(index) == cells.size())
+                cells.resize(cells.size() + static_cast<std::size_t>(count));
+            else
+                cells.insert(cells.begin() + index, static_cast<std::size_t>(count), Text());
+        }
+    });
     shiftFormatColumns(index, count);
     m_columnWidths.insert(m_columnWidths.begin() + index, static_cast<std::size_t>(count),
             m_settings.columnWidth);
@@ -476,6 +483,34 @@ void Table::deleteRows(int first, int count)
     }
     m_selection = {};
     notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
+}
+
+Table::TakenRows Table::takeRowsFrom(int first)
+{
+    TakenRows taken;
+    if (first < 0 || first >= rowCount())
+        return taken;
+    const int count = rowCount() - first;
+    notifyStructureAboutToChange(&TableObserver::rowsAboutToBeRemoved, first, count);
+    // The rows that stay move to a store of their own, the old store goes with the taken rows.
+    std::vector<Row> kept;
+    kept.reserve(static_cast<std::size_t>(first));
+    std::move(m_rows.begin(), m_rows.begin() + first, std::back_inserter(kept));
+    m_rows.swap(kept);
+    taken.m_rows = std::move(kept);   // its first rows were moved out and hold nothing
+    // Format lists are shared among rows without a lock: they are let go on this thread.
+    for (auto row = taken.m_rows.begin() + first; row != taken.m_rows.end(); ++row)
+        row->formats.reset();
+    m_fixedRows = std::min(m_fixedRows, first);
+    if (m_cursorRow >= 0) {
+        if (m_cursorRow >= rowCount())
+            m_cursorRow = rowCount() - 1;
+        if (m_cursorRow < 0 || m_cursorRow < m_fixedRows)
+            clearCursor();
+    }
+    m_selection = {};
+    notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
+    return taken;
 }
 
 void Table::deleteRow(int row)

@@ -185,6 +185,10 @@ public:
     void deleteColumn(int column);
     // Removes rows [first, first + count) in one step.
     void deleteRows(int first, int count);
+    class TakenRows;
+    // Removes the rows from first on as deleteRows does, and hands them over instead of freeing
+    // them: a million rows take a while to free.
+    [[nodiscard]] TakenRows takeRowsFrom(int first);
     void resetTable();
 
     // Moves the data rows so that new position p holds the row that was at order[p]; formats move
@@ -325,7 +329,9 @@ public:
     // Puts the saved rows back in place of the rows that now stand where they stood, and the
     // table's shape as it was. The rows after the band must be the rows that followed it then (the
     // command changed rows only in the band); otherwise nothing happens and false is returned.
-    bool restoreRows(SavedRows saved);
+    // When a whole table comes back and displaced is given, the rows it had go there instead of
+    // being freed here.
+    bool restoreRows(SavedRows saved, TakenRows *displaced = nullptr);
 
 private:
     struct Row
@@ -453,6 +459,24 @@ private:
         HeldSpan heights;
     };
     HeldNotices m_held;
+};
+
+// Rows taken out of a table and not yet let go. Nobody shows or reads them any more, so they may be
+// freed on another thread: their formats were let go when they were taken (rows share those
+// without a lock), and texts are safe to free anywhere.
+class Table::TakenRows
+{
+public:
+    // Fewer rows than this are freed faster than a thread starts.
+    static constexpr std::size_t FreedElsewhereRows = 10'000;
+
+    std::size_t count() const { return m_rows.size(); }
+    // Frees the rows.
+    void clear() { std::vector<Row>().swap(m_rows); }
+
+private:
+    friend class Table;
+    std::vector<Row> m_rows;
 };
 
 class Table::SavedRows

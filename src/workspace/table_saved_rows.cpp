@@ -49,7 +49,7 @@ Table::SavedRows Table::takeTable()
     return saved;
 }
 
-bool Table::restoreRows(SavedRows saved)
+bool Table::restoreRows(SavedRows saved, TakenRows *displaced)
 {
     const int replaced = saved.rowCount() + rowCount() - saved.m_rowCountBefore;
     if (replaced < 0 || saved.m_first + replaced > rowCount())
@@ -59,6 +59,12 @@ bool Table::restoreRows(SavedRows saved)
         // The whole table comes back (a bank that was cleared or replaced): its rows change
         // places with the ones it has now, which leave with the band.
         m_rows.swap(saved.m_rows);
+        if (displaced) {
+            // Format lists are shared among rows without a lock: they are let go on this thread.
+            for (Row &row : saved.m_rows)
+                row.formats.reset();
+            displaced->m_rows = std::move(saved.m_rows);
+        }
     } else {
         const auto at = m_rows.begin() + saved.m_first;
         m_rows.erase(at, at + replaced);

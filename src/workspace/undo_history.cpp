@@ -1,6 +1,7 @@
 #include "workspace/undo_history.h"
 
 #include "workspace/long_command.h"
+#include "workspace/while_breathing.h"
 #include "workspace/workspace.h"
 
 #include <algorithm>
@@ -210,17 +211,22 @@ std::optional<std::string> UndoHistory::nextStep(const Workspace &workspace) con
     return std::nullopt;
 }
 
-bool UndoHistory::undo(Workspace &workspace)
+bool UndoHistory::undo(Workspace &workspace, UiPort &ui)
 {
     while (!m_steps.empty()) {
         std::unique_ptr<Step> step = std::move(m_steps.back());
         m_steps.pop_back();
         if (!step->undoable(workspace))
             continue;
-        for (auto kept = step->tables.rbegin(); kept != step->tables.rend(); ++kept) {
+        std::vector<Table::TakenRows> displaced(step->tables.size());
+        std::size_t displacedRows = 0;
+        auto into = displaced.begin();
+        for (auto kept = step->tables.rbegin(); kept != step->tables.rend(); ++kept, ++into) {
             Bank &bank = workspace.bank(kept->bank);
             Table &table = bank.table(kept->slotIndex);
-            if (!table.restoreRows(std::move(kept->rows)))
+            const bool restored = table.restoreRows(std::move(kept->rows), &*into);
+            displacedRows += into->count();
+            if (!restored)
                 continue;
             table.restoreRevision(kept->revisionBefore);
             if (kept->defaultTextBefore != kept->defaultTextAfter
@@ -232,6 +238,13 @@ bool UndoHistory::undo(Workspace &workspace)
         }
         putBackFields(workspace, step->before, step->after);
         workspace.notifyChanged();
+        // Everything is back; the rows of a whole bank that made way are freed on a thread of
+        // their own, as a million of them would hold the window.
+        if (displacedRows >= Table::TakenRows::FreedElsewhereRows)
+            whileBreathing(ui, { std::string(UndoTexts::Undo), 0, 0 }, [&displaced] {
+                for (Table::TakenRows &rows : displaced)
+                    rows.clear();
+            });
         return true;
     }
     return false;
@@ -369,7 +382,7 @@ bool undoLastStep(Workspace &workspace, UiPort &ui)
 {
     if (refuseWhileBusy(workspace, ui))
         return false;
-    return workspace.undoHistory.undo(workspace);
+    return workspace.undoHistory.undo(workspace, ui);
 }
 
 }   // namespace veltrana

@@ -11,6 +11,7 @@
 
 namespace veltrana {
 
+class UiPort;
 class Workspace;
 enum class BankId;
 
@@ -48,8 +49,9 @@ public:
 
     // The name of the step that undoing would take back now; empty when there is none.
     std::optional<std::string> nextStep(const Workspace &workspace) const;
-    // Takes back the newest step that can be; false when there was none.
-    bool undo(Workspace &workspace);
+    // Takes back the newest step that can be; false when there was none. The rows that make way
+    // for the ones that come back are freed while the window breathes through ui.
+    bool undo(Workspace &workspace, UiPort &ui);
 
     std::size_t stepCount() const { return m_steps.size(); }
     // What the steps held alone when they were made, in bytes.
@@ -100,8 +102,6 @@ private:
     Workspace &m_workspace;
     std::unique_ptr<UndoHistory::Step> m_step;
 };
-
-class UiPort;
 
 // "撤销" and Ctrl+Z: refused with the busy message while a long command holds the tables;
 // otherwise the newest step is taken back. True when one was.

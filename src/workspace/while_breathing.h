@@ -20,7 +20,8 @@ auto whileDoing(Work work, Breathe breathe) -> decltype(work())
     } catch (const std::system_error &) {
         return work();
     }
-    constexpr auto Breath = std::chrono::milliseconds(10);
+    // Well under the window's own pump interval, so that a wait never holds up its turn for long.
+    constexpr auto Breath = std::chrono::milliseconds(5);
     while (working.wait_for(Breath) != std::future_status::ready)
         breathe();
     return working.get();

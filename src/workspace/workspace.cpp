@@ -2,6 +2,7 @@
 
 #include "workspace/text_rules.h"
 #include "workspace/ui_port.h"
+#include "workspace/while_breathing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,28 +62,38 @@ void Workspace::clearBank(BankId id, UiPort &ui)
 {
     Bank &cleared = bank(id);
     for (int index = 0; index < SlotsPerBank; ++index) {
-        ui.pump({ "清除", index, SlotsPerBank });
-        Table &table = cleared.table(index);
-        const auto bulk = table.bulkChange();
-        table.resetTable();
-        cleared.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
-        if (id == BankId::Result) {
-            statusLine.text = std::string(ClearedStatus);
-            resultCellColours = false;
-            runSummary.reset();
-        } else
-            cleared.boxes[static_cast<std::size_t>(index)] = { false, false };
-        stagedText.clear();
-        stagedSecondValues.clear();
-        if (id == BankId::Result) {
-            // A result table shrinks to one cell, black on white, before it grows again.
-            table.setFixedRowCount(0);
-            table.setRowCount(1);
-            table.setColumnCount(1);
-            table.setRangeFormat(0, 0, 0, 0, { .text = Colours::Black, .back = Colours::White });
+        const Progress progress { "清除", index, SlotsPerBank };
+        ui.pump(progress);
+        Table::TakenRows gone;
+        {
+            Table &table = cleared.table(index);
+            const auto bulk = table.bulkChange();
+            gone = table.takeRowsFrom(id == BankId::Result ? 1 : ClearedRows);
+            table.resetTable();
+            cleared.captions[static_cast<std::size_t>(index)] = std::string(defaultCaption(index));
+            if (id == BankId::Result) {
+                statusLine.text = std::string(ClearedStatus);
+                resultCellColours = false;
+                runSummary.reset();
+            } else
+                cleared.boxes[static_cast<std::size_t>(index)] = { false, false };
+            stagedText.clear();
+            stagedSecondValues.clear();
+            if (id == BankId::Result) {
+                // A result table shrinks to one cell, black on white, before it grows again.
+                table.setFixedRowCount(0);
+                table.setRowCount(1);
+                table.setColumnCount(1);
+                table.setRangeFormat(
+                        0, 0, 0, 0, { .text = Colours::Black, .back = Colours::White });
+            }
+            table.setRowCount(ClearedRows);
+            table.setColumnCount(ClearedColumns);
         }
-        table.setRowCount(ClearedRows);
-        table.setColumnCount(ClearedColumns);
+        // The table is cleared; the rows it let go are freed on a thread of their own while the
+        // window breathes, as a million of them would hold it.
+        if (gone.count() >= Table::TakenRows::FreedElsewhereRows)
+            whileBreathing(ui, progress, [&gone] { gone.clear(); });
     }
     if (id == BankId::Query) {
         condition.additions.checked = false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace veltrana;
 using veltrana::testing::columnOf;
 using veltrana::testing::fillTable;
@@ -111,6 +113,26 @@ TEST_F(DeepExtractionTest, IsTakenBackWhole)
     deepExtraction(ws, ui, measurer);
     ASSERT_EQ(ws.sourceTable(0).cellText(1, 1), "张三");
     EXPECT_EQ(undoItem(ws).text, "撤销深入提取");
+    ASSERT_TRUE(undoLastStep(ws, ui));
+    EXPECT_EQ(veltrana::testing::pictureOf(ws), before);
+}
+
+// Taking back many rows frees the ones that made way on another thread; what comes back is the
+// same.
+TEST_F(DeepExtractionTest, IsTakenBackWholeAfterManyRows)
+{
+    ws.querySlotLimit = 1;
+    ws.sourceSlotLimit = 1;
+    std::vector<std::vector<std::string>> rows { { "临时序号", "姓名", "备注序号" } };
+    for (int row = 1; row <= 12'000; ++row)
+        rows.push_back(
+                { "C" + std::to_string(row), "张三" + std::to_string(row), std::to_string(row) });
+    fillResult(0, rows);
+    fillTable(ws.sourceTable(0), { { "临时序号", "姓名" }, { "A1", "李四" } });
+    ws.sourceTable(0).setRangeFormat(1, 1, 1, 1, { .text = Colours::Red });
+    const std::string before = veltrana::testing::pictureOf(ws);
+    deepExtraction(ws, ui, measurer);
+    ASSERT_EQ(ws.sourceTable(0).rowCount(), 12'001);
     ASSERT_TRUE(undoLastStep(ws, ui));
     EXPECT_EQ(veltrana::testing::pictureOf(ws), before);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 using namespace veltrana;
 using veltrana::testing::columnOf;
 using veltrana::testing::rowsOf;
@@ -89,6 +92,104 @@ TEST(Table, InsertRowIntoBareTableMakesFixedHeader)
     EXPECT_EQ(table.rowCount(), 2);
     EXPECT_EQ(table.fixedRowCount(), 1);
     EXPECT_EQ(table.fixedColumnCount(), 1);
+}
+
+TEST(Table, TakingRowsLeavesTheTableAsDeletingThemDoes)
+{
+    struct Case
+    {
+        const char *name;
+        int first;
+        int cursorRow;
+        int fixedRows;
+    };
+    const Case cases[] = {
+        { "CursorInATakenRow", 2, 3, 1 },
+        { "CursorInAKeptRow", 2, 1, 1 },
+        { "FixedRowsTakenToo", 1, 0, 3 },
+        { "AllRows", 0, 2, 1 },
+        { "NoneBeyondTheEnd", 4, 3, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table taking
+                = tableFromRows({ { "甲", "1" }, { "乙", "2" }, { "丙", "3" }, { "丁", "4" } });
+        // One format list held by every row: the kept rows keep it, whoever frees the others.
+        taking.setRangeTextColour(0, 0, 3, 1, Colours::Red);
+        taking.setFixedRowCount(c.fixedRows);
+        taking.setCursor(c.cursorRow, 1);
+        Table deleting = taking;
+        deleting.deleteRows(c.first, deleting.rowCount() - c.first);
+        Table::TakenRows taken = taking.takeRowsFrom(c.first);
+        std::thread([&taken] { taken.clear(); }).join();
+
+        EXPECT_EQ(rowsOf(taking), rowsOf(deleting));
+        EXPECT_EQ(taking.fixedRowCount(), deleting.fixedRowCount());
+        EXPECT_EQ(taking.cursorRow(), deleting.cursorRow());
+        EXPECT_EQ(taking.cursorColumn(), deleting.cursorColumn());
+        // A kept row that changes its colours makes the list its own; the others keep theirs.
+        for (Table *table : { &taking, &deleting })
+            if (table->rowCount() > 0)
+                table->setRangeTextColour(0, 0, 0, 0, Colours::Blue);
+        for (int row = 0; row < taking.rowCount(); ++row)
+            for (int column = 0; column < taking.columnCount(); ++column)
+                EXPECT_EQ(taking.cellTextColour(row, column), deleting.cellTextColour(row, column));
+    }
+}
+
+TEST(Table, RestoredRowsHandOverTheRowsTheyReplace)
+{
+    Table table = tableFromRows({ { "甲", "乙" }, { "丙", "丁" } });
+    table.setRangeTextColour(1, 0, 1, 1, Colours::Red);
+    const Table original = table;
+    Table::SavedRows saved = table.takeTable();
+    Table grown = tableFromRows(std::vector<std::vector<std::string>>(500, { "新", "行" }));
+    grown.setRangeTextColour(0, 0, 499, 1, Colours::Blue);   // one format list for every row
+    table.replaceCells(std::move(grown));
+    Table::TakenRows displaced;
+    ASSERT_TRUE(table.restoreRows(std::move(saved), &displaced));
+    EXPECT_EQ(displaced.count(), 500u);
+    std::thread([&displaced] { displaced.clear(); }).join();
+    EXPECT_EQ(rowsOf(table), rowsOf(original));
+    for (int row = 0; row < table.rowCount(); ++row)
+        for (int column = 0; column < table.columnCount(); ++column)
+            EXPECT_EQ(table.cellTextColour(row, column), original.cellTextColour(row, column));
+}
+
+TEST(Table, ManyRowsAndColumnsAreMadeAsFewAre)
+{
+    // Enough rows to be made on several cores: every row gets all its cells and its height, and
+    // the texts move right with an inserted column, in every part of the table.
+    constexpr int Rows = 100'000;
+    Table table;
+    table.setColumnCount(3);
+    table.setRowCount(2);
+    table.setRowCount(Rows);
+    for (int row = 0; row < Rows; ++row) {
+        table.setCellText(row, 1, std::to_string(row));
+        table.setCellText(row, 2, "乙");
+    }
+    table.insertColumn("新", 1);
+    table.insertColumn();   // at the end
+    table.setRowCount(2 * Rows);
+    ASSERT_EQ(table.rowCount(), 2 * Rows);
+    ASSERT_EQ(table.columnCount(), 5);
+    const Table fresh;
+    for (const int row : { 1, Rows / 2 - 1, Rows / 2, Rows - 1 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table.rowTexts(row).size(), 5u);
+        EXPECT_EQ(table.cellText(row, 1), "");
+        EXPECT_EQ(table.cellText(row, 2), std::to_string(row));
+        EXPECT_EQ(table.cellText(row, 3), "乙");
+        EXPECT_EQ(table.cellText(row, 4), "");
+    }
+    for (const int row : { Rows, Rows + Rows / 2, 2 * Rows - 1 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table.rowTexts(row).size(), 5u);
+        EXPECT_EQ(table.rowHeight(row), fresh.rowHeight(1));
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(table.cellText(row, column), "");
+    }
 }
 
 TEST(Table, InsertAndDeleteKeepCursorIndex)

@@ -109,6 +109,7 @@ TEST(TableNotices, ReplayIntoAViewThatEqualsTheTable)
         { "deleteRow", [](Table &t) { t.deleteRow(2); } },
         { "deleteColumn", [](Table &t) { t.deleteColumn(1); } },
         { "deleteRows", [](Table &t) { t.deleteRows(1, 2); } },
+        { "takeRows", [](Table &t) { t.takeRowsFrom(2).clear(); } },
         { "appendRow",
                 [](Table &t) {
                     t.appendRow({ Text("a"), Text("b") });

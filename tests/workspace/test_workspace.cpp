@@ -6,6 +6,7 @@
 
 using namespace veltrana;
 using veltrana::testing::fillTable;
+using veltrana::testing::rowsOf;
 
 TEST(Workspace, StartsWithDesignSettingsAndDefaults)
 {
@@ -63,6 +64,39 @@ TEST(Workspace, ClearCommandsReturnBanksToSevenByFive)
             EXPECT_FALSE(bank.holdsDocument);
             EXPECT_EQ(bank.fileNameLabel, "");
         }
+    }
+}
+
+TEST(Workspace, ClearingLongTablesEndsAsClearingShortOnes)
+{
+    // Many rows are freed while the window breathes; what is left must be what a short table
+    // leaves, in every bank.
+    std::vector<std::vector<std::string>> longRows(20'000, { "甲", "乙", "丙", "丁", "戊", "己" });
+    for (BankId id : { BankId::Query, BankId::Source, BankId::Result }) {
+        SCOPED_TRACE(static_cast<int>(id));
+        Workspace shortWs;
+        Workspace longWs;
+        for (Workspace *ws : { &shortWs, &longWs }) {
+            Table &table = ws->bank(id).table(3);
+            fillTable(table, ws == &longWs ? longRows : std::vector(3, longRows.front()));
+            table.setRangeBackColour(1, 0, std::nullopt, std::nullopt, Colours::Cyan);
+            table.setFixedRowCount(1);
+            table.setCursor(2, 1);
+        }
+        ScriptedUiPort shortUi;
+        ScriptedUiPort longUi;
+        shortWs.clearBank(id, shortUi);
+        longWs.clearBank(id, longUi);
+        const Table &cleared = longWs.bank(id).table(3);
+        const Table &expected = shortWs.bank(id).table(3);
+        EXPECT_EQ(rowsOf(cleared), rowsOf(expected));
+        EXPECT_EQ(cleared.fixedRowCount(), expected.fixedRowCount());
+        EXPECT_EQ(cleared.cursorRow(), expected.cursorRow());
+        for (int row = 0; row < cleared.rowCount(); ++row)
+            for (int column = 0; column < cleared.columnCount(); ++column)
+                EXPECT_EQ(
+                        cleared.cellBackColour(row, column), expected.cellBackColour(row, column));
+        EXPECT_GE(longUi.pumpCount, shortUi.pumpCount);
     }
 }
 
