@@ -1,6 +1,7 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/first_match.h"
 #include "extraction/list_filler.h"
+#include "extraction/lookups_ahead.h"
 #include "extraction/run_context.h"
 
 namespace veltrana {
@@ -56,6 +57,11 @@ void runEqualityMode(RunContext &context, int slotIndex)
         for (const SourceVisit &source : sources)
             similar.push_back(&context.similarityIndex(source.slotIndex, source.key1.keyColumn));
     SimilarityScores scores;
+    // The most similar row of every value is found ahead on every core.
+    LookupsAhead<MostSimilar> mostSimilar(context, values.size(), [&](std::size_t position) {
+        return values[position].empty() ? MostSimilar {}
+                                        : mostSimilarOf(similar, forms[position], threshold);
+    });
     std::size_t bestOf = values.size();
     MostSimilar best;
     fillFirstMatches(
@@ -74,7 +80,7 @@ void runEqualityMode(RunContext &context, int slotIndex)
                     return -1;
                 // The first visit of a value finds its answer among all the tables.
                 if (bestOf != position) {
-                    best = mostSimilarOf(similar, forms[position], threshold);
+                    best = mostSimilar.at(position);
                     bestOf = position;
                 }
                 if (best.visit != static_cast<int>(visit))

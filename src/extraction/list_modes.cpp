@@ -1,5 +1,6 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/list_filler.h"
+#include "extraction/lookups_ahead.h"
 #include "extraction/run_context.h"
 #include "extraction/substring_matcher.h"
 
@@ -26,6 +27,19 @@ void runAllEqualMode(RunContext &context, int slotIndex)
     const int threshold = context.options.similarPercent;
     SimilarityScores scores;
     int nextRow = 1;
+    // With 相似匹配 the similar rows of every value in every table are found ahead on every core.
+    std::vector<const SimilarityIndex *> similar;
+    if (threshold > 0 && searched > 0)
+        for (const SourceVisit &source : visits.sources)
+            similar.push_back(&context.similarityIndex(source.slotIndex, source.key1.keyColumn));
+    LookupsAhead<std::vector<std::vector<SimilarRow>>> similarRows(
+            context, searched, [&](std::size_t value) {
+                std::vector<std::vector<SimilarRow>> found;
+                if (!values[value].empty())
+                    for (const SimilarityIndex *index : similar)
+                        found.push_back(index->allSimilar(forms[value], threshold));
+                return found;
+            });
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t value = 0; value < searched; ++value) {
         if (!context.tick(texts::StatusSearching))
@@ -35,20 +49,21 @@ void runAllEqualMode(RunContext &context, int slotIndex)
         // Each similarity lookup may take a while: the window breathes before each value.
         if (threshold > 0 && !context.breathe(texts::StatusSearching))
             break;
+        if (threshold > 0) {
+            const auto &found = similarRows.at(value);
+            for (std::size_t visit = 0; visit < found.size(); ++visit) {
+                std::vector<int> rows;
+                for (const SimilarRow &match : found[visit]) {
+                    rows.push_back(match.row);
+                    scores.set(nextRow++, match);
+                }
+                filler.addGroup(*visits.sources[visit].table, std::move(rows));
+            }
+            continue;
+        }
         for (const SourceVisit &source : visits.sources) {
-            if (threshold == 0) {
-                const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);
-                filler.addGroup(*source.table, index.rows(forms[value]));
-                continue;
-            }
-            const SimilarityIndex &index
-                    = context.similarityIndex(source.slotIndex, source.key1.keyColumn);
-            std::vector<int> rows;
-            for (const SimilarRow &match : index.allSimilar(forms[value], threshold)) {
-                rows.push_back(match.row);
-                scores.set(nextRow++, match);
-            }
-            filler.addGroup(*source.table, std::move(rows));
+            const KeyIndex &index = context.keyIndex(source.slotIndex, source.key1.keyColumn);
+            filler.addGroup(*source.table, index.rows(forms[value]));
         }
     }
     finishAllMatches(context, result, filler, threshold > 0 ? &scores : nullptr);

@@ -1,11 +1,13 @@
 #include "extraction/extraction_texts.h"
 #include "extraction/first_match.h"
 #include "extraction/list_filler.h"
+#include "extraction/lookups_ahead.h"
 #include "extraction/run_context.h"
 #include "extraction/similarity_scores.h"
 #include "extraction/substring_matcher.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 
 namespace veltrana {
@@ -207,6 +209,20 @@ void runMostSimilarPairs(RunContext &context, int slotIndex, const ValuePairs &p
                     context, source, source.key2.keyColumn, MatchOperator::Equals, forms2.all()));
         }
     }
+    // The most similar row of every pair is found ahead on every core: the table it stands in,
+    // or -1, and the row.
+    using Best = std::pair<int, SimilarRow>;
+    LookupsAhead<Best> mostSimilar(context, pairs.first.size(), [&](std::size_t position) {
+        Best best { -1, {} };
+        if (pairs.first[position].empty() && pairs.second[position].empty())
+            return best;   // a blank pair is never looked up
+        for (std::size_t table = 0; table < firstSides.size(); ++table)
+            for (const SimilarRow &match : scoredMatchingRows(*firstSides[table],
+                         *secondSides[table], forms1[position], forms2[position], conjunctionAnd))
+                if (best.first < 0 || match.moreSimilarThan(best.second))
+                    best = { static_cast<int>(table), match };
+        return best;
+    });
     SimilarityScores scores;
     std::size_t bestOf = pairs.first.size();
     int bestVisit = -1;
@@ -224,15 +240,7 @@ void runMostSimilarPairs(RunContext &context, int slotIndex, const ValuePairs &p
                 // The first visit of a pair finds its answer among all the tables.
                 if (bestOf != position) {
                     bestOf = position;
-                    bestVisit = -1;
-                    for (std::size_t table = 0; table < firstSides.size(); ++table)
-                        for (const SimilarRow &match :
-                                scoredMatchingRows(*firstSides[table], *secondSides[table],
-                                        forms1[position], forms2[position], conjunctionAnd))
-                            if (bestVisit < 0 || match.moreSimilarThan(best)) {
-                                bestVisit = static_cast<int>(table);
-                                best = match;
-                            }
+                    std::tie(bestVisit, best) = mostSimilar.at(position);
                 }
                 if (bestVisit != static_cast<int>(visit))
                     return -1;
@@ -324,6 +332,17 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
             && (op1 != MatchOperator::Contains || op2 != MatchOperator::Contains);
     SimilarityScores scores;
     int nextRow = 1;
+    // With 相似匹配 the rows of every pair in every table are found ahead on every core.
+    LookupsAhead<std::vector<std::vector<SimilarRow>>> similarRows(
+            context, searched, [&](std::size_t position) {
+                std::vector<std::vector<SimilarRow>> found;
+                if (forms1[position].empty() && forms2[position].empty())
+                    return found;   // a blank pair is never looked up
+                for (std::size_t visit = 0; visit < firstSides.size(); ++visit)
+                    found.push_back(scoredMatchingRows(*firstSides[visit], *secondSides[visit],
+                            forms1[position], forms2[position], conjunctionAnd));
+                return found;
+            });
     ListFiller filler(result, ListFiller::Growth::ResizeToRows);
     for (std::size_t position = 0; position < searched; ++position) {
         if (!context.tick(texts::StatusSearching))
@@ -335,16 +354,17 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
         // Each similarity lookup may take a while: the window breathes before each pair.
         if (similar && !context.breathe(texts::StatusSearching))
             break;
-        for (std::size_t visit = 0; visit < visits.sources.size(); ++visit) {
-            if (!similar) {
+        if (!similar) {
+            for (std::size_t visit = 0; visit < visits.sources.size(); ++visit)
                 filler.addGroup(*visits.sources[visit].table,
                         matchingRows(*firstSides[visit], *secondSides[visit], value1, value2,
                                 conjunctionAnd));
-                continue;
-            }
+            continue;
+        }
+        const auto &found = similarRows.at(position);
+        for (std::size_t visit = 0; visit < found.size(); ++visit) {
             std::vector<int> rows;
-            for (const SimilarRow &match : scoredMatchingRows(
-                         *firstSides[visit], *secondSides[visit], value1, value2, conjunctionAnd)) {
+            for (const SimilarRow &match : found[visit]) {
                 rows.push_back(match.row);
                 scores.set(nextRow++, match);
             }

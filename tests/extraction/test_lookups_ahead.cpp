@@ -1,0 +1,47 @@
+#include "extraction/lookups_ahead.h"
+
+#include "support/scripted_ui_port.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace veltrana {
+namespace {
+
+// Every answer comes in order from threads other than the window's, which breathes meanwhile;
+// a stop asked for during a batch is heard after it, and the answers of that batch are still
+// given.
+TEST(LookupsAhead, AnswersComeFromOtherThreadsWhileTheWindowBreathes)
+{
+    for (const bool stopping : { false, true }) {
+        SCOPED_TRACE(stopping ? "stopped" : "whole");
+        Workspace workspace;
+        ScriptedUiPort ui;
+        if (stopping)
+            ui.stopAfterPumps = 1;
+        const FixedTextMeasurer measurer;
+        RunContext context(workspace, ui, measurer);
+        const std::thread::id window = std::this_thread::get_id();
+        std::atomic<int> onTheWindowsThread = 0;
+        LookupsAhead<std::size_t> squares(context, 40, [&](std::size_t position) {
+            if (std::this_thread::get_id() == window)
+                ++onTheWindowsThread;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return position * position;
+        });
+        for (std::size_t position = 0; position < 40; ++position) {
+            if (stopping && context.stopped())
+                break;
+            ASSERT_EQ(squares.at(position), position * position);
+        }
+        EXPECT_EQ(onTheWindowsThread, 0);
+        EXPECT_GT(ui.pumpCount, 0);
+        EXPECT_EQ(context.stopped(), stopping);
+    }
+}
+
+}   // namespace
+}   // namespace veltrana
