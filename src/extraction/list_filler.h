@@ -76,6 +76,21 @@ private:
     std::deque<std::vector<int>> m_owned;
 };
 
+// With 相似匹配, the similar rows one lookup found in each visited table, as groups of the list,
+// and their scores by the result rows they will take from nextRow on.
+inline void addSimilarGroups(ListFiller &filler, const std::vector<SourceVisit> &sources,
+        const std::vector<std::vector<SimilarRow>> &found, SimilarityScores &scores, int &nextRow)
+{
+    for (std::size_t visit = 0; visit < found.size(); ++visit) {
+        std::vector<int> rows;
+        for (const SimilarRow &match : found[visit]) {
+            rows.push_back(match.row);
+            scores.set(nextRow++, match);
+        }
+        filler.addGroup(*sources[visit].table, std::move(rows));
+    }
+}
+
 // The visits of the plain-list modes: every value visits every participating source table, so
 // a table without a key header stops the run while the first value is searched.
 struct ListVisits

@@ -50,15 +50,7 @@ void runAllEqualMode(RunContext &context, int slotIndex)
         if (threshold > 0 && !context.breathe(texts::StatusSearching))
             break;
         if (threshold > 0) {
-            const auto &found = similarRows.at(value);
-            for (std::size_t visit = 0; visit < found.size(); ++visit) {
-                std::vector<int> rows;
-                for (const SimilarRow &match : found[visit]) {
-                    rows.push_back(match.row);
-                    scores.set(nextRow++, match);
-                }
-                filler.addGroup(*visits.sources[visit].table, std::move(rows));
-            }
+            addSimilarGroups(filler, visits.sources, similarRows.at(value), scores, nextRow);
             continue;
         }
         for (const SourceVisit &source : visits.sources) {

@@ -361,15 +361,7 @@ void runAllMatches(RunContext &context, int slotIndex, const ValuePairs &pairs, 
                                 conjunctionAnd));
             continue;
         }
-        const auto &found = similarRows.at(position);
-        for (std::size_t visit = 0; visit < found.size(); ++visit) {
-            std::vector<int> rows;
-            for (const SimilarRow &match : found[visit]) {
-                rows.push_back(match.row);
-                scores.set(nextRow++, match);
-            }
-            filler.addGroup(*visits.sources[visit].table, std::move(rows));
-        }
+        addSimilarGroups(filler, visits.sources, similarRows.at(position), scores, nextRow);
     }
     finishAllMatches(context, result, filler, similar ? &scores : nullptr);
 }
