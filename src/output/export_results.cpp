@@ -143,13 +143,15 @@ std::optional<WorkbookWriteError> writeResults(Workspace &workspace, UiPort &ui,
     stopped = !ui.pump({ what, 0, totalRows });
     if (stopped)
         return std::nullopt;
-    return writeWorkbook(
+    auto failure = writeWorkbook(
             target, sheets,
             [&](long long rowsWritten) {
-                stopped = !ui.pump({ what, rowsWritten, totalRows });
-                return !stopped;
+                return ui.pump({ what, rowsWritten, totalRows });
             },
             &report);
+    // A stop is told by the writer: one asked for while the file is put in place comes too late.
+    stopped = failure && failure->stopped;
+    return failure;
 }
 
 }   // namespace

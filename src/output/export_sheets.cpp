@@ -33,9 +33,9 @@ std::optional<std::filesystem::path> exportSheets(Workspace &workspace, UiPort &
         const TaskScope task(ui, { "导出", 0, true });
         const std::string what = "导出到 " + target.string();
         failure = writeWorkbook(target, sheets, [&](long long rowsWritten) {
-            stopped = !ui.pump({ what, rowsWritten, 0 });
-            return !stopped;
+            return ui.pump({ what, rowsWritten, 0 });
         });
+        stopped = failure && failure->stopped;
     }
     if (stopped) {
         ui.message(ExportTexts::Title, ExportTexts::Stopped, Buttons::Ok);

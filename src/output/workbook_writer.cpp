@@ -195,7 +195,7 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
         if (rows > 0) {
             auto fitted = fittedWidths(*block.table, block.firstColumn, block.lastColumn, progress);
             if (!fitted)
-                return WorkbookWriteError { "导出已中止" };
+                return WorkbookWriteError { "导出已中止", true };
             widths = std::move(*fitted);
         }
         int row = 0;
@@ -260,7 +260,7 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
             ++part;
         } while (row < rows && !stopped);
         if (stopped)
-            return WorkbookWriteError { "导出已中止" };
+            return WorkbookWriteError { "导出已中止", true };
     }
     if (sheets.empty()) {
         if (!workbook_add_worksheet(workbook.get(), nullptr))
@@ -292,9 +292,14 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
     if (const std::optional<std::string> finished = whileDoing(finish, breathe))
         return WorkbookWriteError { *finished };
     if (stopped)
-        return WorkbookWriteError { "导出已中止" };
-    // Putting the file in place waits for the disk; past this point a stop is no longer heard.
-    if (const auto failure = whileDoing([&staged] { return staged->commit(); }, breathe))
+        return WorkbookWriteError { "导出已中止", true };
+    // Putting the file in place waits for the disk; past this point a stop is no longer heard:
+    // the window breathes, and what the progress answers is let go.
+    const auto breatheOnly = [&] {
+        if (progress)
+            progress(rowsWritten);
+    };
+    if (const auto failure = whileDoing([&staged] { return staged->commit(); }, breatheOnly))
         return WorkbookWriteError { "无法替换目标文件：" + *failure };
     if (report)
         report->cutCells = cutCells;

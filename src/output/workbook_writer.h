@@ -25,7 +25,8 @@ struct SheetBlock
 
 struct WorkbookWriteError
 {
-    std::string detail;   // why, in words for the person
+    std::string detail;     // why, in words for the person
+    bool stopped = false;   // the progress asked to stop; the target is as it was
 };
 
 // What a written workbook could not hold as it was.

@@ -242,6 +242,28 @@ TEST(WorkbookWriter, PlantedLinksAreNeverFollowed)
     EXPECT_EQ(entriesOf(folder.path()).size(), planted.size() + 1);
 }
 
+// A stop the progress asks for is told as a stop, apart from the failures, and leaves the target as
+// it was: the callers take the stop from here, not from the last answer of the progress, which
+// may come while the written file is put in place.
+TEST(WorkbookWriter, AStopIsToldApartFromFailures)
+{
+    TemporaryFolder folder("stop");
+    const auto target = folder / "结果.xlsx";
+    std::ofstream(target) << "old workbook";
+    const Table table = numberedRows(10'000);
+    const auto stopped = writeWorkbook(target, { SheetBlock { "人员", &table, 0, 2 } },
+            [](long long rowsWritten) { return rowsWritten < 1000; });
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_EQ(contentOf(target), "old workbook");
+    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string> { "结果.xlsx" });
+
+    const auto missing = writeWorkbook(
+            folder / "无此文件夹" / "结果.xlsx", { SheetBlock { "人员", &table, 0, 2 } });
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->stopped);
+}
+
 TEST(WorkbookWriter, ASignalRemovesTheUnfinishedWorkbook)
 {
     TemporaryFolder folder("signal");
