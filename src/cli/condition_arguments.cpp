@@ -20,15 +20,6 @@ bool oneOf(const std::string &value, std::initializer_list<const char *> allowed
     return false;
 }
 
-// Clicks a label until it shows the wanted value; a disabled label does not react.
-template <typename Value>
-void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wanted,
-        const std::function<void(Workspace &)> &click)
-{
-    for (int clicks = 0; clicks < 4 && label.value != wanted && label.enabled; ++clicks)
-        click(workspace);
-}
-
 }   // namespace
 
 std::optional<int> similarityFromText(std::string_view text)

@@ -23,6 +23,13 @@ void clickOperator2(Workspace &workspace);
 void clickConjunction(Workspace &workspace);
 // A click on `选择框所有`: toggles the box and sets the cue colours that go with it.
 void clickAllEqual(Workspace &workspace);
+// Clicks a label with click until it shows the wanted value; a disabled label does not react.
+template <typename Value, typename Click>
+void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wanted, Click click)
+{
+    for (int clicks = 0; clicks < 4 && label.value != wanted && label.enabled; ++clicks)
+        click(workspace);
+}
 
 // Typing into `编辑框_比对列1` (runs the "changed" handler) and into `编辑框_比对列2`.
 void typeKeyHeader1(Workspace &workspace, std::string_view text);

@@ -46,11 +46,13 @@ void runEqualityMode(RunContext &context, int slotIndex)
     Table &result = context.workspace.resultTable(slotIndex);
 
     const std::vector<SourceVisit> sources = context.participatingSources(false);
-    std::vector<const KeyIndex *> indexes;
-    for (const SourceVisit &source : sources)
-        if (source.headerFound)
-            indexes.push_back(&context.keyIndex(source.slotIndex, source.key1.keyColumn));
     const int threshold = context.options.similarPercent;
+    // Exact lookups go through the key indexes, similar ones through the similarity indexes.
+    std::vector<const KeyIndex *> indexes;
+    if (threshold == 0)
+        for (const SourceVisit &source : sources)
+            if (source.headerFound)
+                indexes.push_back(&context.keyIndex(source.slotIndex, source.key1.keyColumn));
     const bool everyTableHasHeader = sources.empty() || sources.back().headerFound;
     std::vector<const SimilarityIndex *> similar;
     if (threshold > 0 && everyTableHasHeader)

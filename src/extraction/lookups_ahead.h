@@ -53,7 +53,9 @@ private:
     // is making; the answers made without a gap from the position on are kept (the first always).
     void makeFrom(std::size_t position)
     {
-        const int size = static_cast<int>(std::min(m_count - position, m_batch));
+        // After a stop only the answer asked for is made.
+        const int size
+                = m_context.stopped() ? 1 : static_cast<int>(std::min(m_count - position, m_batch));
         const int parts = std::clamp(size, 1, usableCores());
         std::vector<Answer> answers(static_cast<std::size_t>(size));
         std::vector<std::pair<int, int>> made(static_cast<std::size_t>(parts));   // end, part's end

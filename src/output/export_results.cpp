@@ -37,13 +37,6 @@ std::filesystem::path untakenPath(
     }
 }
 
-void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reason)
-{
-    ui.message(ExportTexts::Title,
-            std::string(ExportTexts::WriteFailed) + "\r\n" + what + "\r\n" + std::string(reason),
-            Buttons::Ok);
-}
-
 std::optional<std::filesystem::path> batchTarget(
         Workspace &workspace, const ExportOptions &options, UiPort &ui)
 {
@@ -62,6 +55,13 @@ std::optional<std::filesystem::path> batchTarget(
 }
 
 }   // namespace
+
+void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reason)
+{
+    ui.message(ExportTexts::Title,
+            std::string(ExportTexts::WriteFailed) + "\r\n" + what + "\r\n" + std::string(reason),
+            Buttons::Ok);
+}
 
 // Why the target must not be replaced: it is a file the run has read, or it is read-only.
 // Nothing when it may be written.

@@ -67,6 +67,9 @@ ExportOutcome exportResults(Workspace &workspace, UiPort &ui, const ExportOption
 std::optional<std::string_view> refusedTarget(const Workspace &workspace,
         const std::filesystem::path &target, const ExportOptions &options = {});
 
+// Tells the person that the workbook what names could not be written, and why.
+void tellWriteFailed(UiPort &ui, const std::string &what, std::string_view reason);
+
 // The name the save dialog proposes: every "◇" of the proposed export name surrounded by the
 // condition text.
 std::string proposedSaveName(std::string_view proposedExportName, std::string_view conditionText);

@@ -18,10 +18,7 @@ std::optional<std::filesystem::path> exportSheets(Workspace &workspace, UiPort &
         return std::nullopt;
     const std::filesystem::path target = withWorkbookExtension(*chosen);
     const auto failed = [&](std::string_view reason) {
-        ui.message(ExportTexts::Title,
-                std::string(ExportTexts::WriteFailed) + "\r\n" + target.string() + "\r\n"
-                        + std::string(reason),
-                Buttons::Ok);
+        tellWriteFailed(ui, target.string(), reason);
         return std::nullopt;
     };
     if (const auto refused = refusedTarget(workspace, target))

@@ -75,17 +75,17 @@ std::string firstCharacters(std::string_view text, std::size_t characters)
 }
 
 // Column widths from the texts, in character units as the spreadsheet counts them.
-// Every cell is measured, so progress is told every few thousand of them; nothing (a stop) when
-// it answers false.
+// Every cell is measured, so progress (still at rowsWritten) is told every few thousand of them;
+// nothing (a stop) when it answers false.
 std::optional<std::vector<double>> fittedWidths(const Table &table, int firstColumn, int lastColumn,
-        const std::function<bool(long long)> &progress)
+        long long rowsWritten, const std::function<bool(long long)> &progress)
 {
     std::vector<double> widths;
     for (int column = firstColumn; column <= lastColumn; ++column) {
         std::size_t longest = 0;
         for (int row = 0; row < table.rowCount(); ++row) {
             longest = std::max(longest, legacyByteLength(table.cellText(row, column)));
-            if ((row & 0xFFF) == 0 && progress && !progress(0))
+            if ((row & 0xFFF) == 0 && progress && !progress(rowsWritten))
                 return std::nullopt;
         }
         widths.push_back(std::min(MaxColumnWidth, static_cast<double>(longest) * 1.1 + 2));
@@ -193,7 +193,8 @@ std::optional<WorkbookWriteError> writeWorkbook(const std::filesystem::path &tar
                         | block.fontColour.blue);
         std::vector<double> widths;
         if (rows > 0) {
-            auto fitted = fittedWidths(*block.table, block.firstColumn, block.lastColumn, progress);
+            auto fitted = fittedWidths(
+                    *block.table, block.firstColumn, block.lastColumn, rowsWritten, progress);
             if (!fitted)
                 return WorkbookWriteError { "导出已中止", true };
             widths = std::move(*fitted);

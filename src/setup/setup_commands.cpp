@@ -57,15 +57,6 @@ bool locate(SetupFile &file, const std::filesystem::path &setupFolder, std::stri
     return true;
 }
 
-// Clicks a label until it shows the wanted value; a disabled label does not react.
-template <typename Value>
-void clickUntil(Workspace &workspace, const ChoiceLabel<Value> &label, Value wanted,
-        const std::function<void(Workspace &)> &click)
-{
-    for (int clicks = 0; clicks < 4 && label.value != wanted && label.enabled; ++clicks)
-        click(workspace);
-}
-
 // A setup that would turn on macros runs programs inside the workbooks it imports: the person
 // decides, as ticking "表包含宏" is the person's own decision.
 bool macrosAllowed(Workspace &workspace, UiPort &ui, const ComparisonSetup &setup)

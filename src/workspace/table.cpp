@@ -475,14 +475,7 @@ void Table::deleteRows(int first, int count)
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
     const int fixedRemoved = std::max(0, std::min(m_fixedRows, first + count) - first);
     m_fixedRows -= fixedRemoved;
-    if (m_cursorRow >= 0) {
-        if (m_cursorRow >= rowCount())
-            m_cursorRow = rowCount() - 1;
-        if (m_cursorRow < 0 || m_cursorRow < m_fixedRows)
-            clearCursor();
-    }
-    m_selection = {};
-    notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
+    afterRowsRemoved(first, count);
 }
 
 Table::TakenRows Table::takeRowsFrom(int first)
@@ -502,6 +495,12 @@ Table::TakenRows Table::takeRowsFrom(int first)
     for (auto row = taken.m_rows.begin() + first; row != taken.m_rows.end(); ++row)
         row->formats.reset();
     m_fixedRows = std::min(m_fixedRows, first);
+    afterRowsRemoved(first, count);
+    return taken;
+}
+
+void Table::afterRowsRemoved(int first, int count)
+{
     if (m_cursorRow >= 0) {
         if (m_cursorRow >= rowCount())
             m_cursorRow = rowCount() - 1;
@@ -510,7 +509,6 @@ Table::TakenRows Table::takeRowsFrom(int first)
     }
     m_selection = {};
     notifyStructureChanged(&TableObserver::rowsRemoved, first, count);
-    return taken;
 }
 
 void Table::deleteRow(int row)

@@ -199,6 +199,8 @@ public:
     int cursorColumn() const { return m_cursorColumn; }
     void setCursor(int row, int column);
     void clearCursor();
+    // The cursor, the selection and the observers after rows [first, first + count) went.
+    void afterRowsRemoved(int first, int count);
 
     CellRange selectionRange() const;
     void selectRange(int firstRow, int firstColumn, std::optional<int> lastRow = std::nullopt,
