@@ -15,6 +15,7 @@
 #include <future>
 #include <new>
 #include <optional>
+#include <system_error>
 
 // The content of an OpenDocument spreadsheet, read with our own zip archive and XML scanner (the
 // ones the .xlsx reader uses): content.xml inflates on a thread of its own while it is scanned, the
@@ -648,9 +649,16 @@ ImportResult readPackage(
     if (const ZipStatus status = zip.prepare(*content, limits.maxInflatedBytes, buffer, &detail);
             status != ZipStatus::Ok)
         return toImportError(status, path, detail);
-    // The content inflates on another thread while this one reads what has arrived.
-    std::future<void> inflating
-            = std::async(std::launch::async, [&]() { zip.inflate(*content, buffer, limits.stop); });
+    // The content inflates on another thread while this one reads what has arrived; where no
+    // thread can be started, it inflates here first.
+    std::future<void> inflating;
+    try {
+        inflating = std::async(
+                std::launch::async, [&]() { zip.inflate(*content, buffer, limits.stop); });
+    } catch (const std::system_error &) {
+        zip.inflate(*content, buffer, limits.stop);
+        inflating = std::async(std::launch::deferred, [] {});
+    }
     ImportedBook book;
     ContentReader reader(limits, book);
     Problem problem;

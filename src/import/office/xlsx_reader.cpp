@@ -9,6 +9,7 @@
 #include <future>
 #include <new>
 #include <optional>
+#include <system_error>
 
 namespace veltrana {
 
@@ -222,9 +223,16 @@ ImportResult WorkbookReader::read()
             takeSharedStrings();
             return error(toImportErrorKind(status), detail);
         }
-        // The sheet inflates on another thread while this one reads what has arrived.
-        std::future<void> inflating = std::async(
-                std::launch::async, [&]() { m_zip.inflate(*entry, buffer, m_limits.stop); });
+        // The sheet inflates on another thread while this one reads what has arrived; where no
+        // thread can be started, it inflates here first.
+        std::future<void> inflating;
+        try {
+            inflating = std::async(
+                    std::launch::async, [&]() { m_zip.inflate(*entry, buffer, m_limits.stop); });
+        } catch (const std::system_error &) {
+            m_zip.inflate(*entry, buffer, m_limits.stop);
+            inflating = std::async(std::launch::deferred, [] {});
+        }
         SheetContext context;
         context.styles = &styles;
         context.date1904 = workbook.date1904;
