@@ -1,7 +1,7 @@
 #include "oracle_run.h"
 
 #include "extraction/comparison_form.h"
-#include "extraction/similarity_index.h"
+#include "plain_distance.h"
 #include "workspace/text_rules.h"
 
 #include <algorithm>
@@ -196,33 +196,18 @@ struct Oracle
     int threshold() const { return ws.condition.comparison.similarPercent; }
     std::map<int, std::pair<int, int>> scores {};   // result row → distance, length
 
-    static int distance(const std::vector<char32_t> &a, const std::vector<char32_t> &b)
-    {
-        std::vector<int> previous(b.size() + 1), current(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j)
-            previous[j] = static_cast<int>(j);
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            current[0] = static_cast<int>(i);
-            for (std::size_t j = 1; j <= b.size(); ++j)
-                current[j] = std::min({ previous[j] + 1, current[j - 1] + 1,
-                        previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1) });
-            std::swap(previous, current);
-        }
-        return previous[b.size()];
-    }
-
     // True when the key is at least as similar to the value as the threshold asks; d and length
     // are the distance and the longer key's length.
     bool similar(const std::string &key, const std::string &value, int &d, int &length) const
     {
         const ComparisonOptions &options = ws.condition.comparison;
-        std::vector<char32_t> a, b;
-        decodeCodePoints(comparisonFormOf(key, options, KeyUse::Whole), a);
-        decodeCodePoints(comparisonFormOf(value, options, KeyUse::Whole), b);
-        length = static_cast<int>(std::max(a.size(), b.size()));
+        const std::string a = comparisonFormOf(key, options, KeyUse::Whole);
+        const std::string b = comparisonFormOf(value, options, KeyUse::Whole);
+        length = static_cast<int>(
+                std::max(testing::plainUnits(a).size(), testing::plainUnits(b).size()));
         if (length == 0)
             return false;
-        d = distance(a, b);
+        d = testing::plainDistance(a, b);
         return 100 * d <= (100 - threshold()) * length;
     }
 
