@@ -76,32 +76,6 @@ bool fold(std::string_view key, bool ignoreCase, bool foldWidth, std::string &ou
     return true;
 }
 
-char *appendUtf8(char *out, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        *out++ = static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
-}
-
-void appendUtf8(std::string &out, char32_t codePoint)
-{
-    char bytes[4];
-    out.append(bytes, static_cast<std::size_t>(appendUtf8(bytes, codePoint) - bytes));
-}
-
 // Characters nobody sees: C0 and C1 controls, zero-width characters, and the no-break space,
 // which counts as a space and goes like the spaces already stripped.
 bool invisible(char32_t c)
@@ -224,7 +198,7 @@ Quick quickForm(std::string_view key, bool ignoreCase, bool simplified, bool str
             continue;
         }
         const char32_t codePoint = at3(at);
-        write = appendUtf8(write, table ? table->formInPlane(codePoint) : codePoint);
+        write = encodeUtf8(write, table ? table->formInPlane(codePoint) : codePoint);
         at += 3;
     }
     out.resize(static_cast<std::size_t>(write - begin));

@@ -97,4 +97,10 @@ std::string validUtf8(std::string_view text)
     return out;
 }
 
+void appendUtf8(std::string &out, char32_t codePoint)
+{
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(encodeUtf8(bytes, codePoint) - bytes));
+}
+
 }   // namespace veltrana

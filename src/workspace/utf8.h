@@ -24,6 +24,32 @@ Utf8Step nextUtf8(std::string_view text, std::size_t at);
 
 bool isValidUtf8(std::string_view text);
 
+// Writes the character in UTF-8 at out (at most four bytes) and returns the end; a surrogate or a
+// value past U+10FFFF is written as U+FFFD.
+inline char *encodeUtf8(char *out, char32_t codePoint)
+{
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        codePoint = ReplacementCharacter;
+    if (codePoint < 0x80) {
+        *out++ = static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+void appendUtf8(std::string &out, char32_t codePoint);
+
 // The text with every broken sequence replaced by U+FFFD; valid text comes back unchanged.
 std::string validUtf8(std::string_view text);
 

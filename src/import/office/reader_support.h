@@ -3,6 +3,7 @@
 #include "import/office/import_result.h"
 #include "import/office/ole2_storage.h"
 #include "import/office/zip_archive.h"
+#include "workspace/utf8.h"
 
 #include <atomic>
 #include <cstddef>
@@ -19,7 +20,6 @@
 // Small text and file helpers shared by the binary and XML document readers.
 namespace veltrana {
 
-void appendUtf8(std::string &out, char32_t codePoint);
 // UTF-16LE code units to UTF-8; lone surrogates become U+FFFD.
 std::string utf16LeToUtf8(const std::uint8_t *data, std::size_t unitCount);
 // A Windows-1252 byte as a code point, and appended as UTF-8.

@@ -53,7 +53,7 @@ std::optional<std::string> decodeUtf16(
             } else if (c >= 0xDC00 && c <= 0xDFFF) {
                 c = 0xFFFD;
             }
-            appendUtf8(c, out);
+            appendUtf8(out, c);
         }
     }
     if (at < bytes.size())

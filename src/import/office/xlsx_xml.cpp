@@ -267,27 +267,6 @@ std::string_view xmlAttribute(std::string_view attributes, std::string_view want
     return {};
 }
 
-void appendUtf8(char32_t c, std::string &out)
-{
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 namespace {
 
 // A code point XML 1.0 allows in a document, by reference or otherwise.
@@ -324,7 +303,7 @@ bool appendReference(std::string_view name, std::string &out)
             if (value <= 0x10FFFF)
                 value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
         }
-        appendUtf8(isXmlCharacter(value) ? value : char32_t(0xFFFD), out);
+        appendUtf8(out, isXmlCharacter(value) ? value : char32_t(0xFFFD));
     } else {
         return false;
     }
@@ -460,7 +439,7 @@ void decodeOfficeEscapes(std::string &text)
                 value = value * 16 + (digit >= 0 ? digit : 0);
             }
             if (valid) {
-                appendUtf8(static_cast<char32_t>(value), out);
+                appendUtf8(out, static_cast<char32_t>(value));
                 at += 7;
                 continue;
             }

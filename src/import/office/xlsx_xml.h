@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -109,8 +111,5 @@ inline void appendTokenText(const XmlToken &token, std::string &out)
 
 // Resolves the _xHHHH_ escapes that office files use for control characters.
 void decodeOfficeEscapes(std::string &text);
-
-// Appends the UTF-8 form of a code point (U+FFFD for invalid ones).
-void appendUtf8(char32_t codePoint, std::string &out);
 
 }   // namespace veltrana
