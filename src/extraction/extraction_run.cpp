@@ -8,6 +8,9 @@
 #include "workspace/long_command.h"
 #include "workspace/text_rules.h"
 
+#include <atomic>
+#include <memory>
+
 namespace veltrana {
 
 RunContext::RunContext(Workspace &ws, UiPort &port, const TextMeasurer &textMeasurer)
@@ -270,10 +273,20 @@ ExtractionCounts runWithinScope(Workspace &workspace, UiPort &ui, const TextMeas
                 : workspace.abort              ? RunEnd::HeaderMissing
                                                : RunEnd::Finished;
         // "附汇总表": what the run found, for the export's summary sheets.
+        // It reads the tables on a thread of its own while the window breathes (its indexes of a
+        // million keys take a while); a stop asked for before it begins or meanwhile leaves none.
         if (workspace.summaryWanted && context.counts.end == RunEnd::Finished) {
-            workspace.runSummary = summarizeRun(workspace, [&] {
-                return ui.pump({ std::string(texts::StatusSearching), 0, 0 });
-            });
+            const Progress summing { std::string(texts::StatusSearching), 0, 0 };
+            std::atomic<bool> stopAsked = !ui.pump(summing);
+            std::shared_ptr<const RunSummary> summary;
+            if (!stopAsked)
+                summary = whileDoing(
+                        [&] { return summarizeRun(workspace, [&] { return !stopAsked; }); },
+                        [&] {
+                            if (!ui.pump(summing))
+                                stopAsked = true;
+                        });
+            workspace.runSummary = stopAsked ? nullptr : summary;
             if (!workspace.runSummary)
                 context.counts.end = RunEnd::Stopped;
         }
